@@ -1,0 +1,21 @@
+// TempDir.h - a scratch folder made for one test and removed with everything in it.
+#pragma once
+
+#include <string>
+
+class TempDir {
+public:
+    explicit TempDir(const char* prefix = "orvo-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    // Path of a file inside the folder.
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
+    // Writes a whole file inside the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string mPath;
+};

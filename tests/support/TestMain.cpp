@@ -1,0 +1,20 @@
+// Test entry point: every test process gets its own scratch folder for the settings
+// store and the shared data folder, so no test touches the user's real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/TempDir.h"
+
+int main(int argc, char** argv) {
+    static TempDir scratch("orvo-test-home");
+    const std::string home = scratch.Path();
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("ORVO_REGISTRY_ROOT", (home + "/registry").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
