@@ -64,6 +64,33 @@ int IndexOfNoCase(const char* text, const char* pattern);
 // Whether text begins with prefix, comparing at most n characters case-insensitively.
 bool StartsWithNoCase(const char* text, const char* prefix, int n);
 
+// --- Paths and files. Both '\' and '/' are separators everywhere.
+
+// The current directory.
+std::string GetWorkingDirectory();
+// ResolvePath(path, GetWorkingDirectory()).
+std::string MakeAbsolutePath(const std::string& path);
+// Joins a relative path to a base folder, resolving the path's leading "." and ".."
+// components; a path with a drive comes back unchanged.
+std::string ResolvePath(const std::string& path, const std::string& baseFolder);
+// The text after the last separator; with noExtension, without its last '.' part.
+std::string GetFileNamePart(const std::string& path, bool noExtension);
+// The text before the last separator (with it when keepSlash); empty without one.
+std::string GetDirectoryPart(const std::string& path, bool keepSlash);
+// Removes one trailing separator.
+std::string StripTrailingSlash(const std::string& path);
+// Appends '\' (backslash) or '/' unless the path is empty or ends in a separator.
+std::string EnsureTrailingSlash(const std::string& path, bool backslash);
+// Creates every folder along the path; folders that exist are passed over.
+void CreateDirectoryChain(const std::string& path);
+// Deletes a folder with everything in it. Symbolic links are removed, never followed.
+bool RemoveFolderTree(const std::string& folder);
+bool PathExists(const std::string& path);
+// Last-write time in seconds since 1970-01-01 UTC, 0 when nothing matches.
+int64_t GetFileTimestamp(const std::string& path);
+// Opening a file to every user is refused on this system: always false.
+bool GrantEveryoneAccess(const std::string& path);
+
 // --- Key names: Windows virtual-key codes and their short upper-case names.
 
 struct KeyNameEntry {
