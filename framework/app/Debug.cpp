@@ -1,6 +1,7 @@
 // Debug.cpp - trace-file rotation, the allocation tracker and its leak report, DebugPrintf.
 #include "framework/app/Debug.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -21,9 +22,10 @@ FILE* gTraceFile = nullptr;
 int gTraceFileIndex = 1;
 int gTraceCharCount = 0;
 
-// They outlive the tracker object: calls made after its destruction read them safely.
-bool gAllocTrackerAlive = false;
-bool gAllocationRecorded = false;
+// They outlive the tracker object, so calls made after its destruction read them safely;
+// any thread may read them.
+std::atomic<bool> gAllocTrackerAlive{false};
+std::atomic<bool> gAllocationRecorded{false};
 
 bool OpenTraceFile() {
     if (gTraceFile != nullptr) return true;
