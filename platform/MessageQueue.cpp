@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/WindowSystem.h"
 
@@ -37,24 +38,9 @@ struct QueueState {
     std::map<std::string, win32::UINT, detail::NoCaseLess> registered;
 };
 
-struct ClockState {
-    std::mutex mutex;
-    MessageClock clock;
-};
-
-ClockState& Clock() {
-    static ClockState state;
-    return state;
-}
-
 QueueState& Queue() {
     static QueueState state;
     return state;
-}
-
-win32::DWORD RealClock() {
-    using namespace std::chrono;
-    return win32::DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 bool Matches(const win32::MSG& msg, win32::HWND window, win32::UINT low, win32::UINT high) {
@@ -137,21 +123,7 @@ int MillisecondsToNextTimer(QueueState& queue, int cap) {
 
 }  // namespace
 
-MessageClock SetMessageClock(MessageClock clock) {
-    std::lock_guard<std::mutex> lock(Clock().mutex);
-    MessageClock previous = Clock().clock;
-    Clock().clock = std::move(clock);
-    return previous;
-}
-
-win32::DWORD MessageTime() {
-    MessageClock clock;
-    {
-        std::lock_guard<std::mutex> lock(Clock().mutex);
-        clock = Clock().clock;
-    }
-    return clock ? clock() : RealClock();
-}
+win32::DWORD MessageTime() { return win32::GetTickCount(); }
 
 namespace detail {
 

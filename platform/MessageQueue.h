@@ -4,8 +4,6 @@
 // PeekMessageA/GetMessageA turn pending SDL events into messages first.
 #pragma once
 
-#include <functional>
-
 #include "platform/Win32Types.h"
 #include "platform/WindowMessages.h"
 
@@ -47,10 +45,8 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 
 namespace platform {
 
-// The millisecond clock of message times and timers; tests replace it to drive timers.
-// An empty function restores the real clock. Returns the previous one.
-using MessageClock = std::function<win32::DWORD()>;
-MessageClock SetMessageClock(MessageClock clock);
+// The millisecond clock of message times and timers: GetTickCount (tests drive timers by
+// replacing the tick source).
 win32::DWORD MessageTime();
 
 }  // namespace platform

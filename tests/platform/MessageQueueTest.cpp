@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/MessageQueue.h"
+#include "platform/Time.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -12,7 +13,7 @@ namespace {
 class MessageQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetMessageClock([this] { return mNow; });
+        SetTickSource([this] { return mNow; });
         mWindow = MakeRecordingWindow();
         ASSERT_NE(mWindow, nullptr);
         DrainAll();
@@ -20,7 +21,7 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(mWindow)) DestroyWindow(mWindow);
-        platform::SetMessageClock(nullptr);
+        SetTickSource(nullptr);
     }
     std::vector<MSG> DrainAll() {
         std::vector<MSG> messages;
