@@ -324,3 +324,36 @@ TEST_F(RegistryTest, StoreFolderFollowsTheEnvironment) {
     setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
     setenv("ORVO_REGISTRY_ROOT", mRoot.Path().c_str(), 1);
 }
+
+TEST(RegistryStoreTest, DamagedTextIsRefusedOrReadConsistently) {
+    RegistryKey root;
+    root.AddSubkey("SOFTWARE").AddSubkey("Game").SetValue("Name", REG_SZ, {'a', ' ', '%', 0x00, 0xC9});
+    root.AddSubkey("SOFTWARE").AddSubkey("Game").SetValue("Count", REG_DWORD, {1, 0, 0, 0});
+    root.AddSubkey("Other");
+    const std::string good = RegistryStore::Serialize(root);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = good;
+        for (uint32_t hits = 1 + next() % 3; hits > 0; --hits) {
+            const size_t at = next() % damaged.size();
+            switch (next() % 3) {
+                case 0: damaged[at] = char(next()); break;
+                case 1: damaged.erase(at, 1 + next() % 4); break;
+                default: damaged.insert(at, 1, "\"%\\ \n0aZ"[next() % 8]); break;
+            }
+            if (damaged.empty()) damaged = "x";
+        }
+        RegistryKey parsed;
+        std::string error;
+        if (!RegistryStore::Parse(damaged, parsed, error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        // Whatever was accepted writes back to text that reads the same.
+        const std::string again = RegistryStore::Serialize(parsed);
+        RegistryKey reparsed;
+        ASSERT_TRUE(RegistryStore::Parse(again, reparsed, error)) << error;
+        EXPECT_EQ(RegistryStore::Serialize(reparsed), again);
+    }
+}
