@@ -5,8 +5,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <set>
+
+#include "framework/app/CritSect.h"
 
 namespace Orvo {
 
@@ -31,7 +32,7 @@ public:
     std::set<MemoryImage*> mLiveImages;
     // Guards mLiveImages and the shared images. The display's own lock takes this role
     // once the display exists; images are also made before it and in headless runs.
-    std::recursive_mutex mImageSetLock;
+    CriticalSection mImageSetLock;
     // Some shared image's reference count fell to 0; the next update frees such images.
     std::atomic<bool> mSharedImageCleanupPending{false};
     // min(i, 255) for a channel sum i of two bytes; the additive drawing looks sums up here.

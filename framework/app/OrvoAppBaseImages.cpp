@@ -5,12 +5,12 @@
 namespace Orvo {
 
 void OrvoAppBase::RegisterMemoryImage(MemoryImage* image) {
-    std::lock_guard<std::recursive_mutex> guard(mImageSetLock);
+    CriticalSectionGuard guard(&mImageSetLock);
     mLiveImages.insert(image);
 }
 
 void OrvoAppBase::UnregisterMemoryImage(MemoryImage* image) {
-    std::lock_guard<std::recursive_mutex> guard(mImageSetLock);
+    CriticalSectionGuard guard(&mImageSetLock);
     mLiveImages.erase(image);
     DropImageTextures(image);
 }
