@@ -8,6 +8,8 @@
 #include <string>
 
 #include "framework/resources/ImageLib.h"
+#include "platform/Files.h"
+// After the platform headers: libjpeg defines TRUE and FALSE as macros.
 #include "framework/resources/ImageLibJpeg.h"
 
 namespace Orvo::ImageLib {
@@ -17,12 +19,7 @@ namespace {
 constexpr int JPEG_QUALITY = 80;
 constexpr int MAX_TGA_SIDE = 65535;
 
-// Windows names use '\'; the disk wants '/'.
-FILE* OpenForWriting(const std::string& fileName) {
-    std::string disk(fileName);
-    std::replace(disk.begin(), disk.end(), '\\', '/');
-    return std::fopen(disk.c_str(), "wb");
-}
+FILE* OpenForWriting(const std::string& fileName) { return win32::OpenFile(fileName.c_str(), "wb"); }
 
 bool HasPixels(const Image* image) {
     return image != nullptr && image->mBits != nullptr && image->mWidth > 0 && image->mHeight > 0;

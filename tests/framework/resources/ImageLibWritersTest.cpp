@@ -2,6 +2,9 @@
 // failures that must not look like success.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -23,6 +26,21 @@ std::string ReadFile(const std::string& path) {
 uint32_t U32At(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+}
+
+// Writes with the process's file size capped at 20 bytes, as on a full disk: every
+// write past the cap fails.
+bool WriteWithFileSizeLimit(bool (*write)(const std::string&, Image*), const std::string& path, Image* image) {
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit capped = old;
+    capped.rlim_cur = 20;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &capped);
+    const bool written = write(path, image);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return written;
 }
 
 const std::vector<uint32_t> TWO_BY_TWO = {0x11223344, 0x00FFFFFF, 0x80000000, 0xFF0A0B0C};
@@ -93,9 +111,7 @@ TEST(ImageLibWritersTest, FailuresAreReported) {
     for (Writer write : writers) {
         EXPECT_FALSE(write(dir.File("missing/x.img"), image.get()));
         EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
-        if (std::filesystem::exists("/dev/full")) {
-            EXPECT_FALSE(write("/dev/full", image.get()));  // a full disk is no success
-        }
+        EXPECT_FALSE(WriteWithFileSizeLimit(write, dir.File("full.img"), image.get()));
         Image empty;
         EXPECT_FALSE(write(dir.File("empty.img"), &empty));
     }
