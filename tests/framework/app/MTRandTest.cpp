@@ -69,12 +69,10 @@ TEST(MTRandTest, SavedStateRestoresTheSequence) {
     restored.RestoreState(state);
     // Built from a state, a generator starts by regenerating the block.
     MTRand rebuilt(state);
-    MTRand copy = original;
     for (int i = 0; i < 619; ++i) EXPECT_EQ(restored.GenerateUnchecked(), original.GenerateUnchecked());
     uint32_t afterBlock = original.GenerateUnchecked();
     EXPECT_EQ(rebuilt.GenerateUnchecked(), afterBlock);
     EXPECT_EQ(rebuilt.mIndex, 1);
-    (void)copy;
 
     // The words are stored little-endian.
     MTRand seeded(0x01020304);
