@@ -66,6 +66,9 @@ bool StartsWithNoCase(const char* text, const char* prefix, int n);
 
 // --- Paths and files. Both '\' and '/' are separators everywhere.
 
+// The system's version family; the answer is kept once the system has given one.
+bool IsWindows9x();
+bool IsWindowsVistaOrLater();
 // The current directory.
 std::string GetWorkingDirectory();
 // ResolvePath(path, GetWorkingDirectory()).
