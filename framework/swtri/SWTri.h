@@ -4,7 +4,13 @@
 
 #include <cstdint>
 
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/TriangleVertex.h"
+
 namespace Orvo {
+
+class MemoryImage;
 
 // One triangle corner in 16.16 fixed point, as every draw function receives it.
 struct SWTri_Vertex {
@@ -77,5 +83,20 @@ void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modula
                         const SWTri_Vertex* vertices, void* pixels, int pitch,
                         const SWTri_TextureInfo* texture, const SWTri_ColorInfo* color,
                         int pixelFormat, bool linearFilter);
+
+// Cuts one triangle down to the part inside the bounds (first and last pixel column and
+// row that may be drawn), left, right, top and bottom in turn. Fills `result` (room for
+// SWTRI_MAX_CLIP_VERTICES, ended by null) and returns its length: 0 or at least 3.
+// Vertices made by the cuts live in a process-wide pool until the next clip.
+constexpr int SWTRI_MAX_CLIP_VERTICES = 64;
+int SWTri_ClipTriangle(TriangleVertex** result, TriangleVertex* const triangle[3], float left, float right,
+                       float top, float bottom);
+
+// Draws the vertices as a triangle strip (the winding alternates), each triangle clipped
+// to the clip rectangle, into the destination in the given pixel format. The draw mode
+// is not used. Returns the vertex count plus one for three or more vertices, else 3.
+int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
+                       int drawMode, const Rect& clip, uint32_t* pixels, int pitch, int pixelFormat,
+                       bool linearFilter, bool vertexColors);
 
 }  // namespace Orvo
