@@ -120,7 +120,9 @@ TEST(MemoryImageStretchTest, EdgeRoundingNeverReadsPastTheSource) {
     for (bool palettize : {false, true}) {
         MemoryImage src, dest;
         src.SetBits(pixels.data(), 8, 3);
-        if (palettize) ASSERT_TRUE(src.Palettize());
+        if (palettize) {
+            ASSERT_TRUE(src.Palettize());
+        }
         Fill(dest, 26, 3, 0);
         DebugCapture capture;
         dest.BlitStretched(&src, Rect(0, 0, 26, 3), Rect(0, 0, 8, 3), Rect(0, 0, 26, 3), Color::White, 0, false);
