@@ -10,6 +10,8 @@
 namespace Orvo {
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*/) {
+    // A rectangle clipped to nothing changes nothing, and keeps the derived tables.
+    if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
     const uint32_t c = color.ToARGB();
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
@@ -17,7 +19,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     if (color.mAlpha == 255) {
         for (int row = 0; row < rect.mHeight; ++row) {
             uint32_t* d = bits + size_t(rect.mY + row) * stride + size_t(rect.mX);
-            std::fill_n(d, std::max(rect.mWidth, 0), c);
+            std::fill_n(d, rect.mWidth, c);
         }
     } else if (ca != 0) {
         const OverWeights opaque = OverBlendWeights(ca, 255);
@@ -34,9 +36,10 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
 }
 
 void MemoryImage::ClearRect(const Rect& rect) {
+    if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
     for (int row = 0; row < rect.mHeight; ++row) {
-        std::fill_n(bits + size_t(rect.mY + row) * size_t(mWidth) + size_t(rect.mX), std::max(rect.mWidth, 0), 0u);
+        std::fill_n(bits + size_t(rect.mY + row) * size_t(mWidth) + size_t(rect.mX), rect.mWidth, 0u);
     }
     BitsChanged();
 }

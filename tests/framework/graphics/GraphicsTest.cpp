@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -248,4 +249,27 @@ TEST(GraphicsTest, WithoutDestinationEverythingIsClippedAway) {
     g.DrawLine(0, 0, 5, 5);
     const Point triangle[] = {{0, 0}, {10, 0}, {0, 10}};
     g.FillPolygonAA(triangle, 3, false);
+}
+
+// The fills keep their working data per call, so two threads may fill at once.
+TEST(GraphicsTest, PolygonFillsOnTwoThreadsMatchOneThread) {
+    const Point shape[] = {{3, 1}, {60, 10}, {40, 62}, {20, 30}, {1, 50}};
+    auto fill = [&](MemoryImage& image) {
+        image.Create(64, 64);
+        Graphics g(&image);
+        g.SetColor(Color(200, 100, 50, 255));
+        for (int i = 0; i < 50; ++i) {
+            g.FillPolygonAA(shape, 5, false);
+            g.FillPolygon(shape, 5, false);
+        }
+    };
+    MemoryImage reference(nullptr), first(nullptr), second(nullptr);
+    fill(reference);
+    std::thread a([&] { fill(first); });
+    std::thread b([&] { fill(second); });
+    a.join();
+    b.join();
+    const std::vector<uint32_t> want(reference.GetBits(), reference.GetBits() + 64 * 64);
+    EXPECT_EQ(std::vector<uint32_t>(first.GetBits(), first.GetBits() + 64 * 64), want);
+    EXPECT_EQ(std::vector<uint32_t>(second.GetBits(), second.GetBits() + 64 * 64), want);
 }

@@ -112,6 +112,17 @@ TEST(MemoryImageDrawTest, CoverageSpansUseTheirOwnColumns) {
     EXPECT_EQ(At(image, 5, 1), 0xFF000000u);
 }
 
+TEST(MemoryImageDrawTest, EmptyRectanglesKeepTheDerivedTables) {
+    MemoryImage image(nullptr);
+    Fill(image, 4, 4, 0xFF000000);
+    const uint8_t* runs = image.GetRLAlphaData();
+    const int changes = image.mChangeCount;
+    image.FillRect(Rect(2, 2, 0, 3), Color::White, DRAW_MODE_NORMAL);
+    image.ClearRect(Rect(1, 1, 2, 0));
+    EXPECT_EQ(image.mChangeCount, changes);
+    EXPECT_EQ(image.mRLAlphaData, runs);
+}
+
 TEST(MemoryImageDrawTest, ClearRectAndClear) {
     MemoryImage image(nullptr);
     Fill(image, 3, 3, 0xFFFFFFFF);
