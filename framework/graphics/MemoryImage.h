@@ -70,6 +70,41 @@ public:
     void BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                      int drawMode) override;
 
+    // Transformed blits (MemoryImageRotate.cpp, MemoryImageStretch.cpp,
+    // MI_SlowStretchBlt.cpp, MemoryImageMatrix.cpp). Unlike the slots above they clip
+    // themselves against the clip rectangle they are given.
+    void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                     int drawMode, double angle, float centreX, float centreY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                       const Color& color, int drawMode, bool fastStretch) override;
+    void BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip, const Color& color,
+                    int drawMode, const Rect& srcRect, bool blend) override;
+    void BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
+                       const Color& color, int drawMode, float tx, float ty, bool blend) override;
+
+    // The destination bounds of a rotated source, clipped; false when nothing is left.
+    static bool GetRotatedCorners(float* x, float* y, const Rect& srcRect, const Rect& clip, double angle,
+                                  DoubleRect* bounds, float centreX, float centreY);
+    // The destination cut to the clip and the matching part of the source; false when
+    // nothing is left. The mirrored form takes what is cut off on the right of the
+    // destination from the left of the source.
+    static bool ClipStretchRects(const Rect& srcRect, const Rect& clip, const Rect& destRect, DoubleRect* srcOut,
+                                 Rect* destOut);
+    static bool ClipStretchRectsMirrored(const Rect& srcRect, const Rect& clip, const Rect& destRect,
+                                         DoubleRect* srcOut, Rect* destOut);
+    // The two stretches of already clipped rectangles: area-weighted and nearest pixel.
+    void SlowStretchBlit(Image* source, const Rect& destRect, const DoubleRect& srcRect, const Color& color,
+                         int drawMode);
+    void FastStretchBlit(Image* source, const Rect& destRect, const DoubleRect& srcRect, const Color& color,
+                         int drawMode);
+    // Matrix and triangle drawing into any 32-bit pixels, through the triangle rasterizer.
+    void BlitMatrixTo(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
+                      const Color& color, int drawMode, const Rect& srcRect, uint32_t* pixels, int pitch,
+                      int pixelFormat, bool blend);
+    void BlitTrianglesTo(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
+                         const Color& color, int drawMode, uint32_t* pixels, int pitch, int pixelFormat, float tx,
+                         float ty, bool blend);
+
     // Storage slots.
     virtual uint32_t* GetNativeAlphaData(NativeDisplay* display);
     virtual uint8_t* GetRLAlphaData();

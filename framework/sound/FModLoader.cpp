@@ -1,14 +1,14 @@
 // FModLoader.cpp - loads "fmod.dll" on first use and looks up its functions by their
 // decorated export names. A missing library or function is fatal: the sound code cannot
-// run without them, so the process ends after telling why, with a failure exit code.
+// run without them, so the process ends after an error box, with a failure exit code.
 #include "framework/sound/FModLoader.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "framework/app/Common.h"
-#include "platform/DebugOutput.h"
 #include "platform/Library.h"
+#include "platform/MessageBox.h"
 #include "platform/Threads.h"
 
 namespace Orvo {
@@ -21,7 +21,7 @@ namespace {
 constexpr int FATAL_EXIT_CODE = 1;
 
 [[noreturn]] void FailFatally(const std::string& text) {
-    win32::OutputDebugStringA(("Error: " + text + "\n").c_str());
+    win32::MessageBoxA(nullptr, text.c_str(), "Error", win32::MB_ICONERROR | win32::MB_OK);
     std::exit(FATAL_EXIT_CODE);
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModLoader.h"
 #include "platform/Library.h"
+#include "platform/MessageBox.h"
 #include "tests/framework/sound/SoundTestSupport.h"
 
 namespace {
@@ -92,14 +94,24 @@ TEST_F(FModLoaderTest, SharesOneCountedInstance) {
     EXPECT_EQ(gFModRefCount, 1);
 }
 
+// Shows the box as "[caption|text|type]" on stderr, where the death test reads it.
+void GetFModInstanceShowingBoxes() {
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& box) {
+        fprintf(stderr, "[%s|%s|%u]\n", box.caption.c_str(), box.text.c_str(), box.type);
+        return win32::IDOK;
+    });
+    GetFModInstance();
+}
+
 TEST_F(FModLoaderTest, AMissingFunctionEndsTheProcessNamingIt) {
     RegisterFakeFMod("_FMUSIC_IsPlaying@4");
-    EXPECT_EXIT(GetFModInstance(), ::testing::ExitedWithCode(1),
-                "\"_FMUSIC_IsPlaying@4\" function not found in fmod\\.dll");
+    EXPECT_EXIT(GetFModInstanceShowingBoxes(), ::testing::ExitedWithCode(1),
+                "\\[Error\\|\"_FMUSIC_IsPlaying@4\" function not found in fmod\\.dll\\|16\\]");
 }
 
 TEST_F(FModLoaderTest, AMissingLibraryEndsTheProcess) {
-    EXPECT_EXIT(GetFModInstance(), ::testing::ExitedWithCode(1), "Can't find fmod\\.dll\\.");
+    EXPECT_EXIT(GetFModInstanceShowingBoxes(), ::testing::ExitedWithCode(1),
+                "\\[Error\\|Can't find fmod\\.dll\\.\\|16\\]");
 }
 
 TEST_F(SoundDeviceTest, FModStartsAndClosesWithTheDevice) {
