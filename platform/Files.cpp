@@ -14,30 +14,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/CaseFold.h"
 #include "platform/Library.h"
 
 namespace win32 {
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
-
-bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t i = 0; i < common; ++i) {
-        const unsigned char left = LowerAscii(a[i]), right = LowerAscii(b[i]);
-        if (left != right) return left < right;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;  // names that differ only in case keep a fixed order
-}
 
 bool Exists(const std::string& nativePath) {
     struct stat info;

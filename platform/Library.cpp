@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/CaseFold.h"
 #include "platform/Threads.h"
 
 namespace win32 {
@@ -30,8 +31,6 @@ ModuleTable& Table() {
     static ModuleTable table;
     return table;
 }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 std::string MatchKey(const std::string& fileName) {
     const size_t slash = fileName.find_last_of("\\/");

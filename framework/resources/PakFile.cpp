@@ -1,16 +1,12 @@
 // PakFile.cpp - the pak-aware file functions: every call goes to the published pak
 // interface, or to standard I/O when the process has none.
-#include <algorithm>
-
 #include "framework/resources/PakInterface.h"
 
 namespace Orvo {
 
 PakFileHandle* PakFOpen(const char* fileName, const char* access) {
     if (PakInterfaceBase* pak = GetSharedPakInterface()) return pak->FOpen(fileName, access);
-    std::string diskName(fileName);
-    std::replace(diskName.begin(), diskName.end(), '\\', '/');
-    FILE* fp = std::fopen(diskName.c_str(), access);
+    FILE* fp = win32::OpenFile(fileName, access);
     if (fp == nullptr) return nullptr;
     return new PakFileHandle{nullptr, 0, fp};
 }

@@ -2,8 +2,6 @@
 // process-wide publication of the interface.
 #include "framework/resources/PakInterface.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -20,13 +18,6 @@ std::atomic<PakInterfaceBase*> gSharedPakInterface{nullptr};
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-// Windows names use '\'; the disk wants '/'.
-std::string ToDiskName(const char* name) {
-    std::string disk(name);
-    std::replace(disk.begin(), disk.end(), '\\', '/');
-    return disk;
-}
 
 bool IsReadMode(const char* access) {
     std::string mode;
@@ -53,8 +44,9 @@ size_t CurrentDirectoryPrefix(const char* in) {
     const bool absolute = IsSeparator(in[0]) || (in[0] != 0 && in[1] == ':');
     if (!absolute) return 0;
     char cwd[4096];
-    if (getcwd(cwd, sizeof(cwd)) == nullptr) return 0;
-    std::string prefix(cwd);
+    const win32::DWORD length = win32::GetCurrentDirectoryA(sizeof(cwd), cwd);
+    if (length == 0 || length >= sizeof(cwd)) return 0;
+    std::string prefix(cwd, length);
     if (prefix.empty() || !IsSeparator(prefix.back())) prefix += '\\';
     for (size_t i = 0; i < prefix.size(); ++i) {
         const char a = in[i];
@@ -125,7 +117,7 @@ PakInterface::~PakInterface() {
 }
 
 bool PakInterface::AddPakFile(const std::string& fileName) {
-    std::unique_ptr<win32::FileMapping> mapping = win32::FileMapping::Open(ToDiskName(fileName.c_str()));
+    std::unique_ptr<win32::FileMapping> mapping = win32::FileMapping::Open(win32::ToNativePath(fileName));
     if (mapping == nullptr) return false;
 
     PakCollection& collection = mPakCollectionList.emplace_back();
@@ -201,7 +193,7 @@ PakFileHandle* PakInterface::FOpen(const char* fileName, const char* access) {
             if (found != mPakRecordMap.end()) return new PakFileHandle{&found->second, 0, nullptr};
         }
     }
-    FILE* fp = std::fopen(ToDiskName(fileName).c_str(), access);
+    FILE* fp = win32::OpenFile(fileName, access);
     if (fp == nullptr) return nullptr;
     return new PakFileHandle{nullptr, 0, fp};
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/FileMapping.h"
+#include "platform/Files.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
@@ -66,6 +67,9 @@ public:
     virtual wchar_t* FGetSWide(wchar_t* buffer, int size, PakFileHandle* file);
     virtual char* FGetS(char* buffer, int size, PakFileHandle* file) = 0;
     virtual int FEof(PakFileHandle* file) = 0;
+    virtual win32::HANDLE FFindFirst(const char* pattern, win32::WIN32_FIND_DATAA* data) = 0;
+    virtual win32::BOOL FFindNext(win32::HANDLE find, win32::WIN32_FIND_DATAA* data) = 0;
+    virtual win32::BOOL FFindClose(win32::HANDLE find) = 0;
 
 protected:
     ~PakInterfaceBase() = default;
@@ -91,6 +95,12 @@ public:
     int UnGetC(int c, PakFileHandle* file) override;
     char* FGetS(char* buffer, int size, PakFileHandle* file) override;
     int FEof(PakFileHandle* file) override;
+    // Archive entries first (in key order), then the disk's matches.
+    win32::HANDLE FFindFirst(const char* pattern, win32::WIN32_FIND_DATAA* data) override;
+    win32::BOOL FFindNext(win32::HANDLE find, win32::WIN32_FIND_DATAA* data) override;
+    win32::BOOL FFindClose(win32::HANDLE find) override;
+
+    bool FindNextPakMatch(PakFindData* find, win32::WIN32_FIND_DATAA* data);
 
     std::list<PakCollection> mPakCollectionList;
     std::map<std::string, PakRecord> mPakRecordMap;

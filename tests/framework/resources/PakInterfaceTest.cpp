@@ -242,3 +242,46 @@ TEST(PakInterfaceTest, KeepsEntryTimes) {
     EXPECT_EQ(record.mFileTime.dwHighDateTime, 0x01234567u);
     EXPECT_EQ(pak.mPakRecordMap.at("T.PAK").mSize, int64_t(8 + 1 + 1 + 5 + 12 + 1 + 1));
 }
+
+TEST(PakInterfaceTest, SearchListsArchiveEntriesThenDiskFiles) {
+    ScratchCwd cwd;
+    cwd.Write("s.pak", Archive({{"images\\a.png", "aa", 7},
+                                {"images\\sub\\B.png", "b", 7},
+                                {"images\\c.jpg", "c", 7},
+                                {"other\\d.png", "d", 7}}));
+    cwd.Write("images/e.png", "e");
+    cwd.Write("images/f.txt", "f");
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddPakFile("s.pak"));
+
+    auto list = [&](const char* pattern) {
+        std::vector<std::string> names;
+        win32::WIN32_FIND_DATAA data;
+        win32::HANDLE find = pak.FFindFirst(pattern, &data);
+        if (find == win32::INVALID_HANDLE_VALUE) return names;
+        do {
+            names.push_back(data.cFileName);
+        } while (pak.FFindNext(find, &data) && names.size() < 20);
+        EXPECT_EQ(pak.FFindClose(find), win32::TRUE);
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    struct Case { const char* pattern; Names want; } cases[] = {
+        {"images/*.png", {"a.png", "B.png", "e.png"}},
+        {"IMAGES\\*", {"a.png", "c.jpg", "B.png", ".", "..", "e.png", "f.txt"}},
+        {"images\\*.*", {"a.png", "c.jpg", "B.png", ".", "..", "e.png", "f.txt"}},
+        {"images\\a.png", {}},        // without '*' only the disk is searched
+        {"images\\e.png", {"e.png"}},
+        {"none\\*.png", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(list(c.pattern), c.want) << c.pattern;
+
+    win32::WIN32_FIND_DATAA data;
+    win32::HANDLE find = pak.FFindFirst("images\\*.png", &data);
+    ASSERT_NE(find, win32::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, 0u);
+    EXPECT_EQ(data.nFileSizeLow, 2u);
+    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, 7u);
+    EXPECT_EQ(data.ftCreationTime.dwLowDateTime, 7u);
+    pak.FFindClose(find);
+}

@@ -1,0 +1,150 @@
+// ImageLibJpeg.cpp - the JPEG reader on libjpeg, with a data source of its own over
+// the pak-aware file functions. Library errors long-jump back into ReadJpegImage:
+// nothing between the jump buffer and the library has a destructor.
+#include "framework/resources/ImageLibJpeg.h"
+
+#include <jerror.h>
+
+#include "framework/resources/ImageLib.h"
+#include "framework/resources/PakInterface.h"
+
+namespace Orvo::ImageLib {
+
+constexpr int JPEG_SOURCE_BUFFER_SIZE = 4096;
+
+struct JpegPakSourceMgr {
+    jpeg_source_mgr mPub;
+    PakFileHandle* mFile;
+    JOCTET* mBuffer;
+    bool mStartOfFile;
+};
+
+void JpegErrorExit(j_common_ptr cinfo) {
+    JpegErrorMgr* err = reinterpret_cast<JpegErrorMgr*>(cinfo->err);
+    (*cinfo->err->output_message)(cinfo);
+    std::longjmp(err->mJumpBuffer, 1);
+}
+
+void JpegPakInitSource(j_decompress_ptr cinfo) {
+    reinterpret_cast<JpegPakSourceMgr*>(cinfo->src)->mStartOfFile = true;
+}
+
+boolean JpegPakFillInput(j_decompress_ptr cinfo) {
+    JpegPakSourceMgr* src = reinterpret_cast<JpegPakSourceMgr*>(cinfo->src);
+    int count = PakFRead(src->mBuffer, 1, JPEG_SOURCE_BUFFER_SIZE, src->mFile);
+    if (count <= 0) {
+        if (src->mStartOfFile) {
+            cinfo->err->msg_code = JERR_INPUT_EMPTY;
+            (*cinfo->err->error_exit)(reinterpret_cast<j_common_ptr>(cinfo));
+        }
+        cinfo->err->msg_code = JWRN_JPEG_EOF;
+        (*cinfo->err->emit_message)(reinterpret_cast<j_common_ptr>(cinfo), -1);
+        // An end-of-image marker in place of the missing data.
+        src->mBuffer[0] = JOCTET(0xFF);
+        src->mBuffer[1] = JOCTET(JPEG_EOI);
+        count = 2;
+    }
+    src->mPub.next_input_byte = src->mBuffer;
+    src->mPub.bytes_in_buffer = size_t(count);
+    src->mStartOfFile = false;
+    return TRUE;
+}
+
+void JpegPakSkipInput(j_decompress_ptr cinfo, long count) {
+    if (count < 1) return;
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        JpegPakFillInput(cinfo);
+    }
+    src->next_input_byte += size_t(count);
+    src->bytes_in_buffer -= size_t(count);
+}
+
+void JpegPakTermSource(j_decompress_ptr) {}
+
+void JpegPakSource(j_decompress_ptr cinfo, PakFileHandle* file) {
+    if (cinfo->src == nullptr) {
+        auto* src = static_cast<JpegPakSourceMgr*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegPakSourceMgr)));
+        src->mBuffer = static_cast<JOCTET*>((*cinfo->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, JPEG_SOURCE_BUFFER_SIZE));
+        cinfo->src = &src->mPub;
+    }
+    JpegPakSourceMgr* src = reinterpret_cast<JpegPakSourceMgr*>(cinfo->src);
+    src->mPub.init_source = JpegPakInitSource;
+    src->mPub.fill_input_buffer = JpegPakFillInput;
+    src->mPub.skip_input_data = JpegPakSkipInput;
+    src->mPub.resync_to_restart = jpeg_resync_to_restart;
+    src->mPub.term_source = JpegPakTermSource;
+    src->mFile = file;
+    src->mPub.bytes_in_buffer = 0;
+    src->mPub.next_input_byte = nullptr;
+}
+
+namespace {
+
+void ConvertJpegRow(const JSAMPLE* row, int width, int components, uint32_t* out) {
+    for (int x = 0; x < width; ++x) {
+        if (components == 1) {
+            const uint32_t v = row[x];
+            out[x] = 0xFF000000u | v << 16 | v << 8 | v;
+        } else {
+            const JSAMPLE* p = row + size_t(x) * 3;
+            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+        }
+    }
+}
+
+}  // namespace
+
+Image* ReadJpegImage(const std::string& fileName) {
+    PakFileHandle* file = PakFOpen(fileName.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+
+    jpeg_decompress_struct cinfo;
+    JpegErrorMgr err;
+    cinfo.err = jpeg_std_error(&err.mPub);
+    err.mPub.error_exit = JpegErrorExit;
+    uint32_t* volatile bits = nullptr;
+    if (setjmp(err.mJumpBuffer)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete[] bits;
+        PakFClose(file);
+        return nullptr;
+    }
+
+    jpeg_create_decompress(&cinfo);
+    JpegPakSource(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    // Only grey and colour files decode to one or three components; a size the
+    // pixel array can't hold is refused before the library allocates for it.
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+    }
+    if (uint64_t(cinfo.image_width) * cinfo.image_height > MAX_IMAGE_PIXELS) {
+        ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, cinfo.image_width);
+    }
+    jpeg_start_decompress(&cinfo);
+    const int components = cinfo.output_components;
+    if (components != 1 && components != 3) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+
+    const int width = int(cinfo.output_width);
+    const int height = int(cinfo.output_height);
+    JSAMPARRAY rowBuffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                      JDIMENSION(width * components), 1);
+    bits = AllocImageBits(width, height);
+    if (bits == nullptr) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
+
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uint32_t* out = bits + size_t(cinfo.output_scanline) * size_t(width);
+        if (jpeg_read_scanlines(&cinfo, rowBuffer, 1) != 1) break;
+        ConvertJpegRow(rowBuffer[0], width, components, out);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    PakFClose(file);
+    return new Image(width, height, bits);
+}
+
+}  // namespace Orvo::ImageLib

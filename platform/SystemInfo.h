@@ -1,0 +1,64 @@
+// SystemInfo.h - what the program asks about the system: screen metrics, the work area,
+// the screen saver (never active here), display modes (the desktop mode is never
+// changed) and the Windows version (a Vista-or-later one, so per-user data folders are
+// used).
+#pragma once
+
+#include "platform/Win32Types.h"
+
+namespace win32 {
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+constexpr int SM_CMONITORS = 80;
+constexpr int SM_TABLETPC = 86;
+
+constexpr UINT SPI_GETSCREENSAVETIMEOUT = 0x000E;
+constexpr UINT SPI_GETSCREENSAVEACTIVE = 0x0010;
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr UINT SPI_SETSCREENSAVERRUNNING = 0x0061;
+constexpr UINT SPI_SCREENSAVERRUNNING = SPI_SETSCREENSAVERRUNNING;
+constexpr UINT SPI_GETSCREENSAVERRUNNING = 0x0072;
+
+constexpr DWORD CDS_FULLSCREEN = 0x00000004;
+constexpr LONG DISP_CHANGE_SUCCESSFUL = 0;
+constexpr LONG DISP_CHANGE_FAILED = -1;
+constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
+constexpr DWORD DM_BITSPERPEL = 0x00040000;
+constexpr DWORD DM_PELSWIDTH = 0x00080000;
+constexpr DWORD DM_PELSHEIGHT = 0x00100000;
+constexpr DWORD DM_DISPLAYFREQUENCY = 0x00400000;
+
+constexpr DWORD VER_PLATFORM_WIN32_WINDOWS = 1;
+constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
+
+// The display-mode fields the program reads and sets.
+struct DEVMODEA {
+    WORD dmSize;
+    DWORD dmFields;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFrequency;
+};
+
+struct OSVERSIONINFOA {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    CHAR szCSDVersion[128];
+};
+
+int GetSystemMetrics(int index);
+BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni);
+// Changing the desktop mode always fails, so callers keep to windowed or to the
+// display's own full screen; restoring (a null mode) succeeds.
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
+BOOL GetVersionExA(OSVERSIONINFOA* info);
+
+}  // namespace win32

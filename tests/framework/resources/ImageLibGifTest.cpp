@@ -1,0 +1,135 @@
+// Tests of the GIF reader: header variants, transparency, interlaced row order and
+// code streams that end early or fill the code table.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/resources/ImageLib.h"
+#include "tests/framework/resources/ImageTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using namespace Orvo;
+using namespace ImageTest;
+
+namespace {
+
+constexpr uint32_t RED = 0xFFFF0000, GREEN = 0xFF00FF00, BLUE = 0xFF0000FF, WHITE = 0xFFFFFFFF;
+
+std::vector<uint32_t> ReadGif(const TempDir& dir, const std::string& bytes) {
+    const std::string path = dir.Write("t.gif", bytes);
+    std::unique_ptr<Image> image(ImageLib::ReadGifImage(path));
+    if (image == nullptr) return {};
+    return Pixels(image.get());
+}
+
+}  // namespace
+
+TEST(ImageLibGifTest, HeadersAndBlocks) {
+    TempDir dir;
+    GifSpec plain = SmallGif(2, {4, 0, 3, 5});
+    auto with = [&](auto change) {
+        GifSpec spec = plain;
+        change(spec);
+        return Gif(spec);
+    };
+    std::string onlyExtensions = Gif(plain).substr(0, 6 + 7 + 12) + "\x21\xFE\x02hi\x00;";
+    std::string noTrailer = Gif(plain).substr(0, 6 + 7 + 12);
+
+    struct Case { const char* what; std::string bytes; std::vector<uint32_t> want; } cases[] = {
+        {"GIF89a", Gif(plain), {RED, WHITE}},
+        {"GIF87a", with([](GifSpec& s) { s.header = "GIF87a"; }), {RED, WHITE}},
+        {"GIF89b reads: the sixth byte is not looked at", with([](GifSpec& s) { s.header = "GIF89b"; }), {RED, WHITE}},
+        {"GIF88a fails", with([](GifSpec& s) { s.header = "GIF88a"; }), {}},
+        {"extensions before the image are skipped",
+         with([](GifSpec& s) { s.extensions = std::string("\x21\xFF\x03" "abc" "\x00" "\x21\x01\x00" "\x17", 11); }),
+         {RED, WHITE}},
+        {"only extensions and the trailer", onlyExtensions, {}},
+        {"the end of the data before any image", noTrailer, {}},
+        {"width 0", with([](GifSpec& s) { s.width = 0; }), {}},
+        {"code size 0 refused", with([](GifSpec& s) { s.dataSize = 0; }), {}},
+        {"code size 12 refused", with([](GifSpec& s) { s.dataSize = 12; }), {}},
+        {"no colour table: zero entries", with([](GifSpec& s) { s.globalTable.clear(); }), {0, 0}},
+        {"index past a 2-entry table reads zero",
+         with([](GifSpec& s) { s.globalTable = {0x00FF00, 0x0000FF}; }), {GREEN, 0}},
+        {"end code after the first pixel: the rest stays zero", Gif(SmallGif(2, {4, 2, 5, 1})), {BLUE, 0}},
+        {"a code past the next free one stops", Gif(SmallGif(3, {4, 1, 7, 1})), {GREEN, 0, 0}},
+        {"next free code repeats the previous string", Gif(SmallGif(3, {4, 1, 6, 5})), {GREEN, GREEN, GREEN}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadGif(dir, c.bytes), c.want) << c.what;
+}
+
+TEST(ImageLibGifTest, TransparentIndexFromTheLastGraphicControl) {
+    TempDir dir;
+    struct Case { const char* what; std::string extensions; std::vector<uint32_t> want; } cases[] = {
+        {"bit 0 set", GraphicControl(1, 2), {RED, 0, WHITE}},
+        {"bit 0 clear: the index is ignored", GraphicControl(0, 2), {RED, BLUE, WHITE}},
+        {"the later one wins when its bit is set", GraphicControl(1, 0) + GraphicControl(1, 3), {RED, BLUE, 0}},
+        {"a later one without the bit leaves the earlier index", GraphicControl(1, 0) + GraphicControl(0, 3),
+         {0, BLUE, WHITE}},
+    };
+    for (const Case& c : cases) {
+        GifSpec spec = SmallGif(3, {4, 0, 2, 3, 5});
+        spec.extensions = c.extensions;
+        EXPECT_EQ(ReadGif(dir, Gif(spec)), c.want) << c.what;
+    }
+}
+
+TEST(ImageLibGifTest, FirstFrameAtItsOwnSize) {
+    TempDir dir;
+    GifSpec first = SmallGif(1, {4, 1, 5});
+    std::string bytes = Gif(first);
+    bytes.pop_back();  // the trailer: a second frame follows
+    bytes += "\x2C" + Le16(0) + Le16(0) + Le16(3) + Le16(1) + '\0' + '\2' + GifCodeStream(2, {4, 0, 0, 0, 5}) + ";";
+    bytes.replace(6, 4, Le16(9) + Le16(9));  // a logical screen larger than the frame
+    EXPECT_EQ(ReadGif(dir, bytes), std::vector<uint32_t>{GREEN});
+}
+
+TEST(ImageLibGifTest, InterlacedRowsComeInPassOrder) {
+    TempDir dir;
+    struct Case { int height; std::vector<int> order; } cases[] = {
+        {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
+        {2, {0, 1}},
+        {4, {0, 2, 1, 3}},
+        {1, {0}},
+    };
+    for (const Case& c : cases) {
+        // Row k of the stream has the colour index k % 4, so each stored row tells
+        // at which step it was decoded.
+        GifSpec spec = SmallGif(1, {});
+        spec.height = c.height;
+        spec.interlaced = true;
+        spec.codes.push_back(4);
+        for (int k = 0; k < c.height; ++k) spec.codes.push_back(k % 4);
+        spec.codes.push_back(5);
+        const std::vector<uint32_t> palette = {RED, GREEN, BLUE, WHITE};
+        std::vector<uint32_t> want(size_t(c.height));
+        for (int k = 0; k < c.height; ++k) want[size_t(c.order[size_t(k)])] = palette[size_t(k % 4)];
+        EXPECT_EQ(ReadGif(dir, Gif(spec)), want) << c.height;
+    }
+}
+
+TEST(ImageLibGifTest, FullCodeTableStopsTheDecoding) {
+    TempDir dir;
+    // Each literal after the first adds a table entry; with clear code 4 the first
+    // free code is 6, so the 4091st literal is the last one that fits.
+    constexpr int width = 4100;
+    GifSpec spec = SmallGif(width, {4});
+    for (int k = 0; k < 4095; ++k) spec.codes.push_back(k % 4);
+    const std::vector<uint32_t> pixels = ReadGif(dir, Gif(spec));
+    ASSERT_EQ(pixels.size(), size_t(width));
+    const uint32_t palette[] = {RED, GREEN, BLUE, WHITE};
+    EXPECT_EQ(pixels[4089], palette[4089 % 4]);
+    EXPECT_EQ(pixels[4090], palette[4090 % 4]);
+    EXPECT_EQ(pixels[4091], 0u);
+    EXPECT_EQ(pixels[width - 1], 0u);
+
+    // A clear code before the table fills lets the stream go on.
+    GifSpec cleared = SmallGif(width, {4});
+    for (int k = 0; k < width; ++k) {
+        if (k == 4000) cleared.codes.push_back(4);
+        cleared.codes.push_back(k % 4);
+    }
+    const std::vector<uint32_t> all = ReadGif(dir, Gif(cleared));
+    ASSERT_EQ(all.size(), size_t(width));
+    EXPECT_EQ(all[width - 1], palette[(width - 1) % 4]);
+}

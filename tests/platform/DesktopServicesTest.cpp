@@ -1,0 +1,132 @@
+// Cursors, the clipboard and message boxes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/Clipboard.h"
+#include "platform/Cursor.h"
+#include "platform/MessageBox.h"
+
+using namespace win32;
+
+namespace {
+
+TEST(CursorTest, SystemKindsAreSharedAndMasksAreKept) {
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, IDC_ARROW), arrow);
+    EXPECT_NE(LoadCursorA(nullptr, IDC_IBEAM), arrow);
+    EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(1)), nullptr);
+    EXPECT_EQ(LoadCursorA(nullptr, "IDI_MAIN_ICON"), nullptr);
+
+    uint8_t andMask[32 * 4];
+    uint8_t xorMask[32 * 4];
+    memset(andMask, 0xFF, sizeof(andMask));
+    memset(xorMask, 0, sizeof(xorMask));
+    andMask[0] = 0x7F;  // top-left pixel black
+    HCURSOR own = CreateCursor(nullptr, 11, 4, 32, 32, andMask, xorMask);
+    ASSERT_NE(own, nullptr);
+    platform::CursorShape shape;
+    ASSERT_TRUE(platform::GetCursorShape(own, shape));
+    EXPECT_EQ(shape.hotX, 11);
+    EXPECT_EQ(shape.hotY, 4);
+    EXPECT_EQ(shape.andMask[0], 0x7F);
+    EXPECT_EQ(CreateCursor(nullptr, 40, 4, 32, 32, andMask, xorMask), nullptr) << "hot spot outside";
+
+    SetCursor(arrow);
+    EXPECT_EQ(SetCursor(own), arrow);
+    EXPECT_FALSE(DestroyCursor(own)) << "the cursor in use stays";
+    EXPECT_EQ(SetCursor(nullptr), own);
+    EXPECT_FALSE(platform::IsCursorVisible());
+    EXPECT_TRUE(DestroyCursor(own));
+
+    SetCursor(arrow);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_FALSE(platform::IsCursorVisible());
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+    EXPECT_TRUE(platform::IsCursorVisible());
+}
+
+HGLOBAL TextBlock(const std::string& text) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    return block;
+}
+
+TEST(ClipboardTest, Latin1TextRoundTripsInBothFormats) {
+    const std::string text = "Caf\xE9 \xA9 \xFF!";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr)) << "already open";
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_TEXT, TextBlock(text)), nullptr);
+    CloseClipboard();
+
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE narrow = GetClipboardData(CF_TEXT);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(narrow))), text);
+    HANDLE wide = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(wide, nullptr);
+    const auto* units = static_cast<const WCHAR*>(GlobalLock(wide));
+    EXPECT_EQ(units[3], WCHAR(0xE9));
+    EXPECT_EQ(units[text.size()], WCHAR(0));
+    CloseClipboard();
+}
+
+TEST(ClipboardTest, CallsNeedAnOpenClipboard) {
+    EXPECT_FALSE(EmptyClipboard());
+    HGLOBAL block = TextBlock("x");
+    EXPECT_EQ(SetClipboardData(CF_TEXT, block), nullptr);
+    GlobalFree(block);
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
+}
+
+TEST(MessageBoxTest, HeadlessBoxReturnsTheDefaultAndLogsTheText) {
+    struct Case {
+        UINT type;
+        int want;
+    } cases[] = {
+        {MB_OK | MB_ICONERROR, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_OKCANCEL | MB_DEFBUTTON4, IDOK},  // no fourth button: the first
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(MessageBoxA(nullptr, "Disk \xE9t\xE9 full", "FATAL ERROR", c.type), c.want) << c.type;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("FATAL ERROR"), std::string::npos);
+        EXPECT_NE(logged.find("Disk \xC3\xA9t\xC3\xA9 full"), std::string::npos) << "UTF-8 on stderr";
+    }
+}
+
+TEST(MessageBoxTest, WideTextAndOtherThreadsAndHandler) {
+    const WCHAR text[] = {'O', 'k', 0x263A, 0};
+    const WCHAR caption[] = {'C', 0};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxW(nullptr, text, caption, MB_OKCANCEL), IDOK);
+    int fromThread = 0;
+    std::thread([&] { fromThread = MessageBoxA(nullptr, "threaded", "T", MB_YESNO | MB_DEFBUTTON2); }).join();
+    EXPECT_EQ(fromThread, IDNO);
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("Ok\xE2\x98\xBA"), std::string::npos);
+    EXPECT_NE(logged.find("threaded"), std::string::npos);
+
+    std::string seen;
+    platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& request) {
+        seen = request.caption + "|" + request.text;
+        return IDRETRY;
+    });
+    EXPECT_EQ(MessageBoxA(nullptr, "body", "head", MB_RETRYCANCEL), IDRETRY);
+    platform::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(seen, "head|body");
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The registry calls over the file store: typed values that outlive the process,
+// Windows results for small buffers, subkeys and bad paths, and a store that
+// survives interrupted writes and corrupt files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+#include "tests/support/DebugCapture.h"
+#include "tests/support/TempDir.h"
+
+using namespace win32;
+
+namespace {
+
+constexpr const char* GAME_KEY = "SOFTWARE\\Company\\Game";
+
+// Points the store at a fresh folder for one test.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("ORVO_REGISTRY_ROOT", mRoot.Path().c_str(), 1); }
+    std::string StoreFile() const { return mRoot.File("current_user.txt"); }
+
+    static HKEY Create(const char* path, REGSAM access = KEY_ALL_ACCESS) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, "Key", REG_OPTION_NON_VOLATILE, access,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS)
+            << path;
+        return key;
+    }
+    static void SetString(const char* path, const char* name, const std::string& text) {
+        HKEY key = Create(path);
+        EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                 DWORD(text.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // The value's bytes, or "<error N>".
+    static std::string Query(const char* path, const char* name) {
+        HKEY key = nullptr;
+        const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key);
+        if (opened != ERROR_SUCCESS) return "<error " + std::to_string(opened) + ">";
+        BYTE buffer[256];
+        DWORD size = sizeof buffer, type = 0;
+        const LONG result = RegQueryValueExA(key, name, nullptr, &type, buffer, &size);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS) return "<error " + std::to_string(result) + ">";
+        return std::string(reinterpret_cast<char*>(buffer), size);
+    }
+    static std::string ReadWhole(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempDir mRoot{"orvo-registry"};
+};
+
+struct TypedValue {
+    const char* name;
+    DWORD type;
+    std::vector<uint8_t> data;
+};
+
+const std::vector<TypedValue>& TypedValues() {
+    static const std::vector<TypedValue> values = {
+        {"Name", REG_SZ, {'Q', ' ', '"', '%', '\n', 0xFF, '\\'}},  // bytes that need escaping, no terminator
+        {"MusicVolume", REG_DWORD, {85, 0, 0, 0}},
+        {"Blob", REG_BINARY, {0, 1, 2, 255}},
+        {"Empty", REG_BINARY, {}},
+        {"", REG_SZ, {'d', 'e', 'f'}},  // the key's default value
+        {"Odd \"name\" %20", 11, {1, 2, 3, 4, 5, 6, 7, 8}},  // any type number is kept
+    };
+    return values;
+}
+
+// Checks every typed value through the registry calls; returns the number of faults.
+int CountTypedValueFaults(const char* path) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return 100;
+    int faults = 0;
+    for (const TypedValue& value : TypedValues()) {
+        std::vector<uint8_t> buffer(64, 0xEE);
+        DWORD type = 0, size = DWORD(buffer.size());
+        const LONG result = RegQueryValueExA(key, value.name, nullptr, &type, buffer.data(), &size);
+        buffer.resize(size);
+        if (result != ERROR_SUCCESS || type != value.type || buffer != value.data) ++faults;
+    }
+    RegCloseKey(key);
+    return faults;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, TypedValuesSurviveARestartInAnotherProcess) {
+    HKEY key = Create(GAME_KEY);
+    for (const TypedValue& value : TypedValues()) {
+        ASSERT_EQ(RegSetValueExA(key, value.name, 0, value.type, value.data.data(), DWORD(value.data.size())),
+                  ERROR_SUCCESS)
+            << value.name;
+    }
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    // A second process reads them back with names in another case.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(CountTypedValueFaults("software\\COMPANY\\game\\"));
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "values that did not read back in the second process";
+
+    // A fresh store object reading the file agrees, and the file is the owner's only.
+    RegistryStore store(StoreFile());
+    ASSERT_EQ(store.Load(), RegistryStore::LoadResult::Loaded) << store.Error();
+    const RegistryKey* game = store.Root().FindSubkey("Software");
+    game = game ? game->FindSubkey("company") : nullptr;
+    game = game ? game->FindSubkey("GAME") : nullptr;
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->name, "Game") << "the case a name was created with is kept";
+    EXPECT_EQ(game->values.size(), TypedValues().size());
+    struct stat info;
+    ASSERT_EQ(stat(StoreFile().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(RegistryStore::Serialize(store.Root()), ReadWhole(StoreFile()));
+}
+
+TEST_F(RegistryTest, QueryReportsSizesAndRefusesSmallBuffers) {
+    SetString(GAME_KEY, "Title", "Quillmoor");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+    struct Case {
+        const char* what;
+        const char* name;
+        bool withData;
+        DWORD capacity;
+        LONG result;
+        DWORD sizeAfter;
+        const char* bufferAfter;
+    } cases[] = {
+        {"fits exactly", "Title", true, 9, ERROR_SUCCESS, 9, "Quillmoor"},
+        {"larger buffer", "TITLE", true, 20, ERROR_SUCCESS, 9, "Quillmoor"},
+        {"one byte short", "Title", true, 8, ERROR_MORE_DATA, 9, ""},
+        {"empty buffer", "Title", true, 0, ERROR_MORE_DATA, 9, ""},
+        {"size query", "Title", false, 0, ERROR_SUCCESS, 9, ""},
+        {"missing value", "Subtitle", true, 20, ERROR_FILE_NOT_FOUND, 20, ""},
+    };
+    for (const Case& c : cases) {
+        char buffer[32] = {};
+        DWORD size = c.capacity, type = 0;
+        const LONG result = RegQueryValueExA(key, c.name, nullptr, &type,
+                                             c.withData ? reinterpret_cast<BYTE*>(buffer) : nullptr, &size);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(size, c.sizeAfter) << c.what;
+        EXPECT_STREQ(buffer, c.bufferAfter) << c.what << ": a refused buffer is left alone";
+        if (result != ERROR_FILE_NOT_FOUND) {
+            EXPECT_EQ(type, REG_SZ) << c.what;
+        }
+    }
+    BYTE buffer[4];
+    EXPECT_EQ(RegQueryValueExA(key, "Title", nullptr, nullptr, buffer, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegSetValueExA(key, "Title", 0, REG_SZ, buffer, 1), ERROR_ACCESS_DENIED) << "opened for reading";
+    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(Query(GAME_KEY, "Title"), "Quillmoor");
+}
+
+TEST_F(RegistryTest, SubkeysEnumerateInOrderAndBlockDeletingTheirParent) {
+    for (const char* path : {"SOFTWARE\\Game\\beta", "SOFTWARE\\Game\\Alpha", "SOFTWARE\\Game\\Gamma\\Deep"}) {
+        RegCloseKey(Create(path));
+    }
+    HKEY game = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "software\\game", 0, KEY_READ, &game), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    char name[1024];
+    for (DWORD index = 0; RegEnumKeyA(game, index, name, sizeof name) == ERROR_SUCCESS; ++index) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "beta", "Gamma"}));
+    EXPECT_EQ(RegEnumKeyA(game, 3, name, sizeof name), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyA(game, 0, name, 5), ERROR_MORE_DATA) << "\"Alpha\" needs 6 bytes";
+
+    struct Case {
+        const char* path;
+        LONG result;
+    } deletions[] = {
+        {"SOFTWARE\\Game\\Gamma", ERROR_ACCESS_DENIED},  // still has a subkey
+        {"SOFTWARE\\Game\\gamma\\DEEP", ERROR_SUCCESS},
+        {"SOFTWARE\\Game\\Gamma", ERROR_SUCCESS},
+        {"SOFTWARE\\Game\\Gamma", ERROR_FILE_NOT_FOUND},
+        {"SOFTWARE\\Game", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : deletions) EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, c.path), c.result) << c.path;
+
+    HKEY beta = Create("SOFTWARE\\Game\\Beta");
+    ASSERT_EQ(RegDeleteKeyA(game, "BETA"), ERROR_SUCCESS) << "relative to an open key";
+    const BYTE one = 1;
+    EXPECT_EQ(RegSetValueExA(beta, "x", 0, REG_BINARY, &one, 1), ERROR_KEY_DELETED);
+    RegCloseKey(beta);
+    RegCloseKey(game);
+
+    SetString(GAME_KEY, "Gone", "x");
+    HKEY key = Create(GAME_KEY, KEY_WRITE);
+    EXPECT_EQ(RegDeleteValueA(key, "gone"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "gone"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, PathsWithDotsOrEmptyNamesAreRefused) {
+    RegCloseKey(Create(GAME_KEY));
+    struct Case {
+        const char* path;
+        LONG result;
+    } cases[] = {
+        {"SOFTWARE\\.", ERROR_BAD_PATHNAME},
+        {"SOFTWARE\\..\\Other", ERROR_BAD_PATHNAME},
+        {"..", ERROR_BAD_PATHNAME},
+        {"SOFTWARE\\\\Company", ERROR_BAD_PATHNAME},
+        {"\\SOFTWARE", ERROR_BAD_PATHNAME},
+        {"SOFTWARE\\Company\\", ERROR_SUCCESS},  // one trailing separator is fine
+        {"SOFTWARE\\.hidden", ERROR_SUCCESS},    // only whole "." and ".." names are special
+    };
+    for (const Case& c : cases) {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, c.path, 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  c.result)
+            << c.path;
+        RegCloseKey(key);
+        const LONG openResult = RegOpenKeyExA(HKEY_CURRENT_USER, c.path, 0, KEY_READ, &key);
+        EXPECT_EQ(openResult, c.result) << c.path;
+        RegCloseKey(key);
+        EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, c.path) == ERROR_BAD_PATHNAME, c.result == ERROR_BAD_PATHNAME)
+            << c.path;
+    }
+}
+
+TEST_F(RegistryTest, AnInterruptedWriteLeavesTheOldValueReadable) {
+    SetString(GAME_KEY, "Level", "old");
+    // A writer that stopped between writing its temporary file and renaming it.
+    const std::string stray = StoreFile() + ".tmp-Ab12Cd";
+    std::ofstream(stray) << "orvo-registry 1\nkey \"SOFTWARE\\Company\\Game\"\nvalue \"Level\" 1 6e";
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "old");
+
+    SetString(GAME_KEY, "Level", "new");
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "new");
+    EXPECT_FALSE(std::filesystem::exists(stray)) << "the next writer clears what was left";
+    for (const auto& entry : std::filesystem::directory_iterator(mRoot.Path())) {
+        const std::string name = entry.path().filename();
+        EXPECT_TRUE(name == "current_user.txt" || name == "current_user.txt.lock") << name;
+    }
+}
+
+TEST_F(RegistryTest, CorruptStoresReadAsEmptyAndAreSetAsideOnWrite) {
+    const std::string good =
+        "orvo-registry 1\nkey \"\"\nkey \"SOFTWARE\\Company\\Game\"\nvalue \"Level\" 1 6f6c64\nend\n";
+    const std::string cases[] = {
+        "",                                                         // empty file
+        "garbage\x01\x02",
+        "orvo-registry 2\nend\n",                                   // unknown version
+        good.substr(0, good.size() - 5),                            // cut before the end line
+        "orvo-registry 1\nvalue \"Level\" 1 6f\nend\n",             // value before any key
+        "orvo-registry 1\nkey \"A\"\nvalue \"Level\" 1 6f6\nend\n",  // odd hex
+        "orvo-registry 1\nkey \"A\"\nvalue \"Level\" 99999999999 6f\nend\n",
+        "orvo-registry 1\nkey \"A\\..\\B\"\nend\n",
+        "orvo-registry 1\nkey \"A\\\\B\"\nend\n",
+        "orvo-registry 1\nkey \"A%4\"\nend\n",                     // escape cut short
+        "orvo-registry 1\nkey A\nend\n",                            // unquoted
+        "orvo-registry 1\nend\nkey \"A\"\n",                        // text after the end
+    };
+    for (const std::string& text : cases) {
+        std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+        DebugCapture capture;
+        EXPECT_EQ(Query(GAME_KEY, "Level"), "<error 2>") << text;
+        EXPECT_NE(capture.Output().find("is corrupt"), std::string::npos) << text;
+
+        SetString(GAME_KEY, "Level", "fresh");
+        EXPECT_EQ(Query(GAME_KEY, "Level"), "fresh") << text;
+        EXPECT_EQ(ReadWhole(StoreFile() + ".corrupt"), text) << "the corrupt file is kept aside";
+    }
+
+    // Every cut of a good file is refused as a whole, never half read.
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << good;
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "old");
+    for (size_t length = 0; length + 1 < good.size(); ++length) {
+        RegistryKey root;
+        std::string error;
+        EXPECT_FALSE(RegistryStore::Parse(good.substr(0, length), root, error)) << length;
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(root.subkeys.empty() && root.values.empty()) << length;
+    }
+}
+
+TEST_F(RegistryTest, StoreFolderFollowsTheEnvironment) {
+    const std::string savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
+    const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/player", 1);
+    struct Case {
+        const char* registryRoot;
+        const char* configHome;
+        const char* folder;
+    } cases[] = {
+        {"/srv/reg", "/cfg", "/srv/reg"},
+        {"", "/cfg", "/cfg/orvo-registry"},
+        {"", "relative", "/home/player/.config/orvo-registry"},  // a relative setting is ignored
+        {"", "", "/home/player/.config/orvo-registry"},
+    };
+    for (const Case& c : cases) {
+        setenv("ORVO_REGISTRY_ROOT", c.registryRoot, 1);
+        setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        EXPECT_EQ(RegistryFolder(), c.folder) << c.registryRoot << " " << c.configHome;
+    }
+    setenv("HOME", savedHome.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    setenv("ORVO_REGISTRY_ROOT", mRoot.Path().c_str(), 1);
+}
+
+TEST(RegistryStoreTest, DamagedTextIsRefusedOrReadConsistently) {
+    RegistryKey root;
+    root.AddSubkey("SOFTWARE").AddSubkey("Game").SetValue("Name", REG_SZ, {'a', ' ', '%', 0x00, 0xC9});
+    root.AddSubkey("SOFTWARE").AddSubkey("Game").SetValue("Count", REG_DWORD, {1, 0, 0, 0});
+    root.AddSubkey("Other");
+    const std::string good = RegistryStore::Serialize(root);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = good;
+        for (uint32_t hits = 1 + next() % 3; hits > 0; --hits) {
+            const size_t at = next() % damaged.size();
+            switch (next() % 3) {
+                case 0: damaged[at] = char(next()); break;
+                case 1: damaged.erase(at, 1 + next() % 4); break;
+                default: damaged.insert(at, 1, "\"%\\ \n0aZ"[next() % 8]); break;
+            }
+            if (damaged.empty()) damaged = "x";
+        }
+        RegistryKey parsed;
+        std::string error;
+        if (!RegistryStore::Parse(damaged, parsed, error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        // Whatever was accepted writes back to text that reads the same.
+        const std::string again = RegistryStore::Serialize(parsed);
+        RegistryKey reparsed;
+        ASSERT_TRUE(RegistryStore::Parse(again, reparsed, error)) << error;
+        EXPECT_EQ(RegistryStore::Serialize(reparsed), again);
+    }
+}

@@ -1,0 +1,155 @@
+// Windows: creation messages and size, placement, show states, user data and closing.
+#include <gtest/gtest.h>
+
+#include "platform/SystemInfo.h"
+#include "tests/platform/WindowTestSupport.h"
+
+using namespace win32;
+
+namespace {
+
+std::vector<UINT> MessagesOf(HWND window) {
+    std::vector<UINT> out;
+    for (const RecordedMessage& m : Received()) {
+        if (m.window == window) out.push_back(m.message);
+    }
+    return out;
+}
+
+bool Saw(HWND window, UINT message) {
+    for (UINT m : MessagesOf(window)) {
+        if (m == message) return true;
+    }
+    return false;
+}
+
+TEST(WindowTest, ClientSizeIsWhatWasAskedAndCreateSeesTheParameter) {
+    Received().clear();
+    RECT outer{0, 0, 800, 600};
+    ASSERT_TRUE(AdjustWindowRect(&outer, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE));
+    HWND window = MakeRecordingWindow(outer.right - outer.left, outer.bottom - outer.top);
+    ASSERT_NE(window, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    EXPECT_TRUE(Saw(window, WM_CREATE));
+    EXPECT_TRUE(Saw(window, WM_ACTIVATEAPP)) << "showing the first window activates the application";
+    EXPECT_EQ(GetActiveWindow(), window);
+
+    POINT point{5, 6};
+    ClientToScreen(window, &point);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(point.x, rect.left + 5);
+    ScreenToClient(window, &point);
+    EXPECT_EQ(point.y, 6);
+    DestroyWindow(window);
+}
+
+TEST(WindowTest, UnknownClassFails) {
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(WindowTest, HelperWindowWithoutSizeHasNoSdlWindow) {
+    MakeRecordingWindow(1, 1);  // registers the class
+    HWND helper = CreateWindowExA(0, "RecordingWindow", "Helper", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(platform::SdlWindowOf(helper), nullptr);
+    int marker = 0;
+    SetWindowLongPtrA(helper, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&marker));
+    EXPECT_EQ(GetWindowLongPtrA(helper, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&marker));
+    DestroyWindow(helper);
+    EXPECT_EQ(GetWindowLongPtrA(helper, GWLP_USERDATA), 0);
+}
+
+TEST(WindowTest, MoveMinimiseRestoreAndPlacement) {
+    HWND window = MakeRecordingWindow(200, 100);
+    Received().clear();
+    MoveWindow(window, 40, 50, 200, 100, FALSE);
+    EXPECT_TRUE(Saw(window, WM_MOVE));
+    EXPECT_FALSE(Saw(window, WM_SIZE)) << "the size did not change";
+
+    WINDOWPLACEMENT placement{};
+    ASSERT_TRUE(GetWindowPlacement(window, &placement));
+    EXPECT_EQ(placement.showCmd, UINT(SW_SHOWNORMAL));
+    EXPECT_EQ(placement.rcNormalPosition.left, 40);
+    EXPECT_EQ(placement.rcNormalPosition.top, 50);
+
+    Received().clear();
+    ShowWindow(window, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(window));
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().back().message, WM_SIZE);
+    EXPECT_EQ(Received().back().wParam, SIZE_MINIMIZED);
+    GetWindowPlacement(window, &placement);
+    EXPECT_EQ(placement.showCmd, UINT(SW_SHOWMINIMIZED));
+    EXPECT_EQ(placement.rcNormalPosition.left, 40) << "the normal position survives minimising";
+
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(window));
+    DestroyWindow(window);
+}
+
+TEST(WindowTest, EnableSendsEnableAndCloseDestroys) {
+    HWND window = MakeRecordingWindow();
+    Received().clear();
+    EnableWindow(window, FALSE);
+    EXPECT_FALSE(IsWindowEnabled(window));
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().back().message, WM_ENABLE);
+    EXPECT_EQ(Received().back().wParam, WPARAM(0));
+
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(Saw(window, WM_DESTROY));
+}
+
+TEST(WindowTest, EnumWindowsVisitsEachWindow) {
+    HWND first = MakeRecordingWindow(10, 10);
+    HWND second = MakeRecordingWindow(10, 10);
+    std::vector<HWND> seen;
+    EnumWindows(
+        [](HWND window, LPARAM param) {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), first), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), second), seen.end());
+    DestroyWindow(first);
+    DestroyWindow(second);
+}
+
+TEST(SystemInfoTest, MetricsWorkAreaAndFixedAnswers) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(GetSystemMetrics(SM_TABLETPC), 0);
+
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_GE(work.left, 0);
+    EXPECT_LE(work.right, width);
+    EXPECT_GT(work.bottom, work.top);
+
+    BOOL active = TRUE;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &active, 0));
+    EXPECT_FALSE(active);
+
+    DEVMODEA mode{};
+    ASSERT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_EQ(int(mode.dmPelsWidth), width);
+    mode.dmPelsWidth = 640;
+    EXPECT_EQ(ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN), DISP_CHANGE_FAILED);
+    EXPECT_EQ(ChangeDisplaySettingsA(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof(version);
+    ASSERT_TRUE(GetVersionExA(&version));
+    EXPECT_GE(version.dwMajorVersion, 6u);
+    EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
+}
+
+}  // namespace
