@@ -61,6 +61,16 @@ bool IsWindowsVistaOrLater() {
                               [](const win32::OSVERSIONINFOA& info) { return info.dwMajorVersion > 5; });
 }
 
+std::string gSharedDataFolder;
+
+std::string GetSharedDataFolder() { return gSharedDataFolder; }
+
+void SetSharedDataFolder(const std::string& folder) {
+    if (!IsWindowsVistaOrLater()) return;
+    gSharedDataFolder = folder;
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') gSharedDataFolder += '\\';
+}
+
 std::string GetWorkingDirectory() {
     char buffer[WORKING_DIRECTORY_BUFFER];
     win32::DWORD length = win32::GetCurrentDirectoryA(WORKING_DIRECTORY_BUFFER, buffer);

@@ -124,3 +124,17 @@ TEST(CommonFilesTest, SystemQuestions) {
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+
+TEST(CommonFilesTest, SharedDataFolderGetsOneTrailingSeparator) {
+    struct Case { const char* given; const char* stored; } cases[] = {
+        {"C:\\ProgramData\\Co\\Prod", "C:\\ProgramData\\Co\\Prod\\"},
+        {"/data/Co/Prod/", "/data/Co/Prod/"},
+        {"data\\", "data\\"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SetSharedDataFolder(c.given);
+        EXPECT_EQ(GetSharedDataFolder(), c.stored) << c.given;
+    }
+    SetSharedDataFolder("");
+}
