@@ -273,3 +273,19 @@ TEST(GraphicsTest, PolygonFillsOnTwoThreadsMatchOneThread) {
     EXPECT_EQ(std::vector<uint32_t>(first.GetBits(), first.GetBits() + 64 * 64), want);
     EXPECT_EQ(std::vector<uint32_t>(second.GetBits(), second.GetBits() + 64 * 64), want);
 }
+
+// End coverages come from the distance of the edge to the pixel centre: the left end of
+// row 0 lies half a pixel off its edge, the right end on it.
+TEST(GraphicsTest, AntiAliasedRowEndCoverage) {
+    MemoryImage image(nullptr);
+    image.Create(10, 10);
+    Graphics g(&image);
+    g.SetColor(Color::White);
+    const Point triangle[] = {{0, 0}, {8, 0}, {0, 8}};
+    g.FillPolygonAA(triangle, 3, false);
+    const uint32_t* row = image.GetBits();
+    EXPECT_EQ(row[0], 0x7FFEFEFEu);  // coverage 127
+    for (int x = 1; x < 7; ++x) EXPECT_EQ(row[x], 0xFFFEFEFEu) << x;
+    EXPECT_EQ(row[7], 0u);  // coverage 0 leaves the pixel
+    EXPECT_EQ(row[8], 0u);
+}
