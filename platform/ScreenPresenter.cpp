@@ -25,6 +25,8 @@ struct Presentation {
     std::vector<uint32_t> staging;  // 0xRRGGBB, width x height
     int width = 0;
     int height = 0;
+    int left = 0;  // the frame position of the staging picture's top-left pixel
+    int top = 0;
     bool wantFullScreen = false;
     bool isFullScreen = false;
     bool pending = false;
@@ -65,31 +67,35 @@ bool IsPlainXrgb(const FramePixels& frame) {
            frame.blueMask == 0xFF;
 }
 
-// Copies the width x height region of the frame whose top-left is (left, top) into `out`;
-// the parts of the region outside the frame are black.
-void CopyRegion(const FramePixels& frame, int left, int top, int width, int height, uint32_t* out) {
-    std::fill(out, out + size_t(width) * size_t(height), 0u);
-    const int fromX = std::max(left, 0), toX = std::min(left + width, frame.width);
-    const int fromY = std::max(top, 0), toY = std::min(top + height, frame.height);
-    if (fromX >= toX || fromY >= toY || frame.pixels == nullptr) return;
+// Copies the part `area` (frame coordinates, already inside the frame) into the staging
+// picture whose top-left lies at (left, top) of the frame and whose rows are `stride` long.
+void CopyArea(const FramePixels& frame, const win32::RECT& area, int left, int top, int stride, uint32_t* out) {
     const uint32_t bytes = frame.bitsPerPixel / 8;
-    if (bytes < 2 || bytes > 4) return;
+    if (bytes < 2 || bytes > 4 || frame.pixels == nullptr) return;
     const Channel red = ChannelOf(frame.redMask), green = ChannelOf(frame.greenMask), blue = ChannelOf(frame.blueMask);
     const bool plain = IsPlainXrgb(frame);
-    for (int y = fromY; y < toY; ++y) {
-        const uint8_t* in = frame.pixels + size_t(y) * size_t(frame.pitch) + size_t(fromX) * bytes;
-        uint32_t* row = out + size_t(y - top) * size_t(width) + size_t(fromX - left);
+    const int count = area.right - area.left;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint8_t* in = frame.pixels + size_t(y) * size_t(frame.pitch) + size_t(area.left) * bytes;
+        uint32_t* row = out + size_t(y - top) * size_t(stride) + size_t(area.left - left);
         if (plain) {
-            std::memcpy(row, in, size_t(toX - fromX) * 4);
-            for (int x = 0; x < toX - fromX; ++x) row[x] &= 0xFFFFFFu;
+            std::memcpy(row, in, size_t(count) * 4);
+            for (int x = 0; x < count; ++x) row[x] &= 0xFFFFFFu;
             continue;
         }
-        for (int x = 0; x < toX - fromX; ++x, in += bytes) {
+        for (int x = 0; x < count; ++x, in += bytes) {
             const uint32_t pixel = ReadPixel(in, bytes);
             row[x] = ToByte(pixel, red) << 16 | ToByte(pixel, green) << 8 | ToByte(pixel, blue);
         }
     }
 }
+
+// The overlap of two rectangles; empty (right <= left) when they do not meet.
+win32::RECT Overlap(const win32::RECT& a, const win32::RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const win32::RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 bool OnSdlThread() { return detail::VideoStarted() && detail::IsMainThread(); }
 
@@ -145,14 +151,29 @@ void Render(win32::HWND window, Presentation& presentation) {
     SDL_RenderPresent(renderer);
 }
 
-void Stage(win32::HWND window, const FramePixels& frame, int left, int top, int width, int height, bool fullScreen) {
+// Brings the window's staging picture up to date with the frame: the changed part only
+// when the picture still covers the same region, otherwise all of it.
+void Stage(win32::HWND window, const FramePixels& frame, const win32::RECT& region, const win32::RECT* changed,
+           bool fullScreen) {
+    const int width = region.right - region.left, height = region.bottom - region.top;
+    const win32::RECT frameRect{0, 0, frame.width, frame.height};
     {
         std::lock_guard<std::mutex> lock(gMutex);
         Presentation& presentation = gPresentations[window];
-        presentation.staging.resize(size_t(width) * size_t(height));
-        CopyRegion(frame, left, top, width, height, presentation.staging.data());
+        const bool sameRegion = presentation.width == width && presentation.height == height &&
+                                presentation.left == region.left && presentation.top == region.top &&
+                                presentation.wantFullScreen == fullScreen;
+        win32::RECT area = Overlap(region, frameRect);
+        if (sameRegion && changed != nullptr) {
+            area = Overlap(area, *changed);
+        } else {
+            presentation.staging.assign(size_t(width) * size_t(height), 0u);
+        }
+        if (!IsEmpty(area)) CopyArea(frame, area, region.left, region.top, width, presentation.staging.data());
         presentation.width = width;
         presentation.height = height;
+        presentation.left = region.left;
+        presentation.top = region.top;
         presentation.wantFullScreen = fullScreen;
         presentation.pending = true;
     }
@@ -161,19 +182,19 @@ void Stage(win32::HWND window, const FramePixels& frame, int left, int top, int 
 
 }  // namespace
 
-void ShowWindowed(win32::HWND window, const FramePixels& frame) {
+void ShowWindowed(win32::HWND window, const FramePixels& frame, const win32::RECT* changed) {
     win32::RECT client{};
     if (!win32::GetClientRect(window, &client)) return;
     win32::POINT origin{0, 0};
     win32::ClientToScreen(window, &origin);
     const int width = client.right - client.left, height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return;
-    Stage(window, frame, origin.x, origin.y, width, height, false);
+    Stage(window, frame, {origin.x, origin.y, origin.x + width, origin.y + height}, changed, false);
 }
 
-void ShowFullScreen(win32::HWND window, const FramePixels& frame) {
+void ShowFullScreen(win32::HWND window, const FramePixels& frame, const win32::RECT* changed) {
     if (frame.width <= 0 || frame.height <= 0 || !win32::IsWindow(window)) return;
-    Stage(window, frame, 0, 0, frame.width, frame.height, true);
+    Stage(window, frame, {0, 0, frame.width, frame.height}, changed, true);
 }
 
 void LeaveFullScreen(win32::HWND window) {

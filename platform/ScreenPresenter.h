@@ -25,12 +25,13 @@ struct FramePixels {
 
 // Windowed: `frame` is the whole desktop; the client area of `window` shows the part of it
 // that lies under the client area on the screen (black where the desktop ends).
-void ShowWindowed(win32::HWND window, const FramePixels& frame);
+// `changed` (frame coordinates, null for all) says what changed since the last call.
+void ShowWindowed(win32::HWND window, const FramePixels& frame, const win32::RECT* changed);
 
 // Full screen: the window covers the desktop and shows the whole frame, scaled to fit
 // with its aspect kept and black bars beside it, as a monitor shows a display mode that
 // is not its own; mouse positions are reported in the frame's pixels.
-void ShowFullScreen(win32::HWND window, const FramePixels& frame);
+void ShowFullScreen(win32::HWND window, const FramePixels& frame, const win32::RECT* changed);
 
 // The window goes back from full screen to its own placement.
 void LeaveFullScreen(win32::HWND window);
