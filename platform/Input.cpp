@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/Library.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
 #include "platform/WindowSystem.h"
@@ -374,5 +375,11 @@ BOOL GetLastInputInfo(LASTINPUTINFO* info) {
     info->dwTime = platform::gLastInputTime.load();
     return TRUE;
 }
+
+// The window system's library is part of every process, so it is registered loaded.
+const bool gUser32Loaded = [] {
+    RegisterModule("user32.dll", {{"GetLastInputInfo", ToFarProc(&GetLastInputInfo)}});
+    return LoadLibraryA("user32.dll") != nullptr;
+}();
 
 }  // namespace win32

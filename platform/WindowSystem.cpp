@@ -82,15 +82,13 @@ bool IsMainThread() {
 }
 
 bool IsHeadless() {
-    const char* driver = nullptr;
     if (gVideoStarted.load()) {
-        driver = SDL_GetCurrentVideoDriver();
-    } else {
-        driver = SDL_getenv("SDL_VIDEODRIVER");
-        if (!driver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return !driver || strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0;
     }
-    if (!driver) return !gVideoStarted.load() && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
-    return strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (wanted && (strcasecmp(wanted, "dummy") == 0 || strcasecmp(wanted, "offscreen") == 0)) return true;
+    return !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
 }
 
 win32::LRESULT CallProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Input.h"
+#include "platform/Library.h"
+#include "platform/Time.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -199,6 +201,20 @@ TEST_F(InputTest, CapturedMouseReportsSignedPositionsOutsideTheWindow) {
     bool captureChanged = false;
     for (const RecordedMessage& m : Received()) captureChanged |= m.message == WM_CAPTURECHANGED;
     EXPECT_TRUE(captureChanged);
+}
+
+TEST_F(InputTest, LastInputTimeIsFoundThroughTheLoadedLibrary) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    ASSERT_NE(user32, nullptr);
+    auto lastInput = reinterpret_cast<BOOL (*)(LASTINPUTINFO*)>(GetProcAddress(user32, "GetLastInputInfo"));
+    ASSERT_NE(lastInput, nullptr);
+    SetTickSource([] { return DWORD(123456); });
+    PushKey(mWindow, SDLK_q, SDL_SCANCODE_Q, 0, true);
+    DrainQueue();
+    SetTickSource(nullptr);
+    LASTINPUTINFO info{sizeof(LASTINPUTINFO), 0};
+    ASSERT_TRUE(lastInput(&info));
+    EXPECT_EQ(info.dwTime, DWORD(123456));
 }
 
 TEST_F(InputTest, AltF4ClosesTheWindowThroughTheDefaultProcedure) {
