@@ -131,6 +131,14 @@ win32::POINT ScreenPoint(uint32_t sdlId, int x, int y) {
     return {record->x + x, record->y + y};
 }
 
+// Windows asks the window under the mouse for its cursor before each mouse message,
+// except while the mouse is captured.
+void AskForCursor(HWND window, win32::UINT mouseMessage) {
+    if (win32::GetCapture()) return;
+    detail::CallProc(window, win32::WM_SETCURSOR, win32::WPARAM(win32::IndexFromHandle(window)),
+                     win32::MAKELPARAM(win32::HTCLIENT, int(mouseMessage)));
+}
+
 void Post(HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
     win32::POINT cursor{gCursorX.load(), gCursorY.load()};
     detail::PostToQueue({window, message, wParam, lParam, MessageTime(), cursor});
@@ -189,6 +197,7 @@ void TranslateMotion(const SDL_MouseMotionEvent& event) {
     HWND window = InputWindow(event.windowID, true);
     const win32::LPARAM lParam = window ? ClientPointIn(window, event.windowID, event.x, event.y) : 0;
     if (!window) return;
+    AskForCursor(window, win32::WM_MOUSEMOVE);
     Post(window, win32::WM_MOUSEMOVE, MouseKeyFlags(), lParam);
 }
 
@@ -239,6 +248,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
         // SDL counts clicks in a row: the second, fourth, ... of them are double clicks.
         const bool second = event.clicks > 0 && event.clicks % 2 == 0;
         message = second && WantsDoubleClicks(window) ? info.doubleClick : info.down;
+        AskForCursor(window, message);
     }
     Post(window, message, MouseKeyFlags(), lParam);
 }

@@ -67,6 +67,8 @@ bool EnsureVideo() {
     std::lock_guard<std::mutex> lock(gVideoMutex);
     if (gVideoStarted.load()) return true;
     if (gMainThreadKnown.load() && gMainThread != std::this_thread::get_id()) return false;
+    // Interrupt and termination signals keep their usual effect on the process.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     gMainThread = std::this_thread::get_id();
     gMainThreadKnown.store(true);

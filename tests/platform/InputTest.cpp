@@ -1,6 +1,7 @@
 // Keyboard and mouse events from SDL arrive as the Windows messages a game expects.
 #include <gtest/gtest.h>
 
+#include "platform/Cursor.h"
 #include "platform/Input.h"
 #include "platform/Library.h"
 #include "platform/Time.h"
@@ -201,6 +202,33 @@ TEST_F(InputTest, CapturedMouseReportsSignedPositionsOutsideTheWindow) {
     bool captureChanged = false;
     for (const RecordedMessage& m : Received()) captureChanged |= m.message == WM_CAPTURECHANGED;
     EXPECT_TRUE(captureChanged);
+}
+
+TEST_F(InputTest, MouseMessagesAskForTheCursorUnlessCaptured) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = CALLBACK_RecordingProc;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = "CursorClass";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "CursorClass", "C", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetCursor(nullptr);
+    Received().clear();
+    PushMotion(window, 3, 4);
+    DrainQueue();
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().front().message, WM_SETCURSOR);
+    EXPECT_EQ(LOWORD(uintptr_t(Received().front().lParam)), HTCLIENT);
+    EXPECT_EQ(HIWORD(uintptr_t(Received().front().lParam)), WM_MOUSEMOVE);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM)) << "the default procedure sets the class cursor";
+
+    SetCapture(window);
+    Received().clear();
+    PushMotion(window, 5, 6);
+    DrainQueue();
+    for (const RecordedMessage& m : Received()) EXPECT_NE(m.message, WM_SETCURSOR);
+    ReleaseCapture();
+    DestroyWindow(window);
 }
 
 TEST_F(InputTest, LastInputTimeIsFoundThroughTheLoadedLibrary) {
