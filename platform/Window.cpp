@@ -70,7 +70,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     std::lock_guard<std::recursive_mutex> lock(system.mutex);
     const std::string name = windowClass->lpszClassName;
     if (system.classes.count(name)) return 0;
-    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style};
+    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style, windowClass->hCursor};
     return ATOM(0xC000 + system.classes.size());
 }
 
@@ -93,6 +93,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         record.className = found->second.name;
         record.proc = found->second.proc;
         record.classStyle = found->second.style;
+        record.classCursor = found->second.cursor;
     }
     record.title = windowName ? windowName : "";
     record.style = style & ~WS_VISIBLE;

@@ -20,6 +20,7 @@ struct ClassRecord {
     std::string name;
     win32::WNDPROC proc = nullptr;
     win32::UINT style = 0;
+    win32::HCURSOR cursor = nullptr;
 };
 
 struct WindowRecord {
@@ -27,6 +28,7 @@ struct WindowRecord {
     std::string className;
     win32::WNDPROC proc = nullptr;
     win32::UINT classStyle = 0;
+    win32::HCURSOR classCursor = nullptr;
     std::string title;
     win32::DWORD style = 0;
     win32::DWORD exStyle = 0;
