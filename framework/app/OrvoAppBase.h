@@ -27,7 +27,7 @@ class Widget;
 class WidgetManager;
 
 // The cursor kinds a widget can ask for.
-enum AppCursor {
+enum AppCursor : int {
     CURSOR_ARROW = 0,
     CURSOR_HAND = 1,
     CURSOR_GRAB = 2,

@@ -289,3 +289,21 @@ TEST(GraphicsTest, AntiAliasedRowEndCoverage) {
     EXPECT_EQ(row[7], 0u);  // coverage 0 leaves the pixel
     EXPECT_EQ(row[8], 0u);
 }
+
+// A near end inside the last pixel column or row must not drag the far end past it:
+// the cut then falls on the clip edge itself.
+TEST(GraphicsTest, ClipLineWithANearEndInTheLastRowStaysInside) {
+    RecordingImage image(11, 9);
+    Graphics g(&image);
+    g.SetClipRect(2, 0, 7, 6);
+    double x0 = 0.22, y0 = 6.56, x1 = 13.22, y1 = 4.56;
+    ASSERT_TRUE(g.ClipLine(x0, y0, x1, y1));
+    for (double x : {x0, x1}) {
+        EXPECT_GE(x, 2);
+        EXPECT_LT(x, 9);
+    }
+    for (double y : {y0, y1}) {
+        EXPECT_GE(y, 0);
+        EXPECT_LT(y, 6);
+    }
+}
