@@ -73,10 +73,10 @@ public:
     win32::WNDPROC ProcOf(win32::HWND window);
 };
 
-// Starts SDL's video subsystem once; the first caller's thread owns every SDL call.
+// Starts SDL's video subsystem once, on the main thread only.
 bool EnsureVideo();
 bool VideoStarted();
-// True on the thread that started the video subsystem (or when none has yet).
+// True on the process's first thread, which makes every SDL call.
 bool IsMainThread();
 // No display to show anything on: the dummy or offscreen driver, or no video at all.
 bool IsHeadless();
