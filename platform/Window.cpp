@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ScreenPresenter.h"
 #include "platform/WindowSystem.h"
 
 namespace win32 {
@@ -150,6 +151,7 @@ BOOL DestroyWindow(HWND window) {
         if (wasActive) system.active = nullptr;
     }
     platform::detail::ForgetWindowMessages(window);
+    if (sdlWindow) platform::detail::DropPresentation(sdlWindow);
     if (sdlWindow) SDL_DestroyWindow(sdlWindow);
     if (wasActive) platform::detail::SetAppActive(false);
     return TRUE;
