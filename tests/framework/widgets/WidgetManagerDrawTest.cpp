@@ -97,13 +97,13 @@ TEST(WidgetManagerDrawTest, FlagsDecideWhatIsDrawnAndClipped) {
 }
 
 TEST(WidgetManagerDrawTest, FrameUpdatesAndDisplayRects) {
+    LogWidget widget("w", nullptr, 0, 0, 5, 5);
     struct CountingManager : TestManager {
         void Update() override { ++mOwnUpdates; }
         int mOwnUpdates = 0;
     } manager;
     EXPECT_FALSE(manager.UpdateFrame());
     EXPECT_FALSE(manager.PartialUpdateFrame(0.5f));
-    LogWidget widget("w", nullptr, 0, 0, 5, 5);
     manager.AddWidget(&widget);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(manager.UpdateFrame());
     manager.DrawScreen();
