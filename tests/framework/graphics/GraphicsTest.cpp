@@ -289,3 +289,38 @@ TEST(GraphicsTest, AntiAliasedRowEndCoverage) {
     EXPECT_EQ(row[7], 0u);  // coverage 0 leaves the pixel
     EXPECT_EQ(row[8], 0u);
 }
+
+// A near end inside the last pixel column or row must not drag the far end past it:
+// the cut then falls on the clip edge itself.
+TEST(GraphicsTest, ClipLineWithANearEndInTheLastRowStaysInside) {
+    RecordingImage image(11, 9);
+    Graphics g(&image);
+    g.SetClipRect(2, 0, 7, 6);
+    double x0 = 0.22, y0 = 6.56, x1 = 13.22, y1 = 4.56;
+    ASSERT_TRUE(g.ClipLine(x0, y0, x1, y1));
+    for (double x : {x0, x1}) {
+        EXPECT_GE(x, 2);
+        EXPECT_LT(x, 9);
+    }
+    for (double y : {y0, y1}) {
+        EXPECT_GE(y, 0);
+        EXPECT_LT(y, 6);
+    }
+}
+
+TEST(GraphicsTest, ClearRectIsTranslatedAndClipped) {
+    MemoryImage image(nullptr);
+    std::vector<uint32_t> white(25, 0xFFFFFFFF);
+    image.SetBits(white.data(), 5, 5, true);
+    Graphics g(&image);
+    g.Translate(1, 1);
+    g.SetClipRect(0, 0, 2, 2);
+    g.ClearRect(-5, -5, 20, 20);
+    std::set<std::pair<int, int>> cleared;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            if (image.GetBits()[y * 5 + x] == 0) cleared.insert({x, y});
+        }
+    }
+    EXPECT_EQ(cleared, (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+}
