@@ -8,7 +8,13 @@
 #include <optional>
 #include <string>
 
+#include <SDL2/SDL.h>
+
 #include "platform/Library.h"
+#include "platform/ScreenPresenter.h"
+#include "platform/SystemInfo.h"
+#include "platform/Window.h"
+#include "platform/WindowSystem.h"
 
 namespace win32 {
 
@@ -27,6 +33,26 @@ std::atomic<HRESULT> gCreateFault{DD_OK};
 std::atomic<HRESULT> gCreateSurfaceFault{DD_OK};
 std::atomic<HRESULT> gLockFault{DD_OK};
 std::atomic<uint64_t> gNextOwnerId{1};
+
+struct MonitorFrequencyOverride {
+    std::atomic<bool> set{false};
+    std::atomic<HRESULT> result{DD_OK};
+    std::atomic<DWORD> frequency{0};
+};
+MonitorFrequencyOverride gMonitorFrequency;
+
+HRESULT MonitorFrequency(DWORD* frequency) {
+    if (gMonitorFrequency.set.load()) {
+        *frequency = gMonitorFrequency.frequency.load();
+        return gMonitorFrequency.result.load();
+    }
+    // SDL is asked on its own thread only.
+    if (!platform::detail::VideoStarted() || !platform::detail::IsMainThread()) return DDERR_UNSUPPORTED;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return DDERR_UNSUPPORTED;
+    *frequency = mode.refresh_rate > 0 ? DWORD(mode.refresh_rate) : 0;
+    return DD_OK;
+}
 
 struct DesktopOverride {
     std::mutex mutex;
@@ -104,10 +130,33 @@ public:
         return result;
     }
 
-    HRESULT SetCooperativeLevel(HWND, DWORD flags) override {
+    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+        const bool wasFullScreen = (mLevel & DDSCL_FULLSCREEN) != 0;
+        if (wasFullScreen && (flags & DDSCL_FULLSCREEN) == 0 && mWindow != nullptr) platform::LeaveFullScreen(mWindow);
         mLevel = flags;
+        mWindow = window;
         return DD_OK;
     }
+
+    HRESULT CreateClipper(DWORD, IDirectDrawClipper** clipper, void* outer) override {
+        if (clipper == nullptr || outer != nullptr) return DDERR_INVALIDPARAMS;
+        *clipper = new DirectDrawClipper();
+        return DD_OK;
+    }
+
+    HRESULT FlipToGDISurface() override { return DD_OK; }
+
+    HRESULT GetMonitorFrequency(DWORD* frequency) override {
+        if (frequency == nullptr) return DDERR_INVALIDPARAMS;
+        return MonitorFrequency(frequency);
+    }
+
+    HRESULT GetScanLine(DWORD* scanLine) override {
+        if (scanLine == nullptr) return DDERR_INVALIDPARAMS;
+        return DDERR_UNSUPPORTED;
+    }
+
+    HRESULT WaitForVerticalBlank(DWORD, HANDLE) override { return DD_OK; }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) override {
         if ((mLevel & DDSCL_EXCLUSIVE) == 0) return DDERR_NOEXCLUSIVEMODE;
@@ -184,6 +233,9 @@ private:
             }
             front->AttachBackBuffer(back);
         }
+        // The primary is what the cooperative window shows: the desktop under its client
+        // area, or in full screen the whole display mode.
+        front->SetPresentWindow(mWindow, (mLevel & DDSCL_FULLSCREEN) != 0);
         *out = front;
         return DD_OK;
     }
@@ -193,6 +245,7 @@ private:
     DirectDrawDesktop mDesktop;
     std::optional<DirectDrawDesktop> mMode;
     DWORD mLevel = 0;
+    HWND mWindow = nullptr;
 };
 
 }  // namespace
@@ -218,6 +271,11 @@ DirectDrawDesktop DirectDrawGetDesktop() {
     std::lock_guard<std::mutex> lock(Override().mutex);
     if (Override().desktop) return *Override().desktop;
     DirectDrawDesktop desktop;
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    if (width > 0 && height > 0 && DWORD(width) <= MAX_SURFACE_SIDE && DWORD(height) <= MAX_SURFACE_SIDE) {
+        desktop.width = DWORD(width);
+        desktop.height = DWORD(height);
+    }
     desktop.format = FormatFromEnvironment();
     return desktop;
 }
@@ -239,6 +297,14 @@ void DirectDrawSetFault(DirectDrawFault operation, HRESULT result) {
     case DirectDrawFault::Lock: gLockFault.store(result); break;
     }
 }
+
+void DirectDrawSetMonitorFrequency(HRESULT result, DWORD frequency) {
+    gMonitorFrequency.result.store(result);
+    gMonitorFrequency.frequency.store(frequency);
+    gMonitorFrequency.set.store(true);
+}
+
+void DirectDrawResetMonitorFrequency() { gMonitorFrequency.set.store(false); }
 
 HRESULT DirectDrawFaultFor(DirectDrawFault operation) {
     switch (operation) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/DirectDrawClipper.h"
 #include "platform/DirectDrawSurface.h"
 #include "platform/DirectDrawTypes.h"
 
@@ -23,6 +24,15 @@ public:
     virtual HRESULT RestoreDisplayMode() = 0;
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) = 0;
+    virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, void* outer) = 0;
+    // Nothing to do here: windows and boxes are never hidden behind a flipping display.
+    virtual HRESULT FlipToGDISurface() = 0;
+    // The refresh rate of SDL's display mode; 0 when SDL does not know it.
+    virtual HRESULT GetMonitorFrequency(DWORD* frequency) = 0;
+    // The beam position cannot be read here: always DDERR_UNSUPPORTED.
+    virtual HRESULT GetScanLine(DWORD* scanLine) = 0;
+    // Returns at once; SDL gives no vertical blank to wait for.
+    virtual HRESULT WaitForVerticalBlank(DWORD flags, HANDLE event) = 0;
 
 protected:
     virtual ~IDirectDraw() = default;
@@ -67,6 +77,11 @@ DirectDrawDesktop DirectDrawGetDesktop();
 void DirectDrawSetDesktop(const DirectDrawDesktop& desktop);
 // Forgets a desktop set by DirectDrawSetDesktop; the environment decides again.
 void DirectDrawResetDesktop();
+
+// Test hook: later GetMonitorFrequency calls answer `result` and `frequency`.
+void DirectDrawSetMonitorFrequency(HRESULT result, DWORD frequency);
+// Forgets the frequency set by the hook; SDL's display mode decides again.
+void DirectDrawResetMonitorFrequency();
 
 // Test hook: makes every later call of one operation fail with `result` (DD_OK clears).
 enum class DirectDrawFault { Create, CreateSurface, Lock };

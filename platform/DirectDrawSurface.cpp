@@ -1,6 +1,7 @@
 // DirectDrawSurface.cpp - surfaces over heap memory: lock, blits, flip, colour key, loss.
 #include "platform/DirectDrawSurface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirectDraw.h"
+#include "platform/ScreenPresenter.h"
 
 namespace win32 {
 
@@ -96,6 +98,7 @@ DirectDrawSurface::~DirectDrawSurface() {
         Live().surfaces.erase(this);
     }
     if (mBackBuffer != nullptr) mBackBuffer->Release();
+    if (mClipper != nullptr) mClipper->Release();
 }
 
 HRESULT DirectDrawSurface::QueryInterface(REFIID iid, void** object) {
@@ -187,6 +190,7 @@ HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE)
 HRESULT DirectDrawSurface::Unlock(LPVOID) {
     if (!mLocked) return DDERR_NOTLOCKED;
     mLocked = false;
+    Present(nullptr);
     return DD_OK;
 }
 
@@ -198,6 +202,64 @@ HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
     mHasSourceKey = key != nullptr;
     mSourceKey = key != nullptr ? *key : DDCOLORKEY{};
     return DD_OK;
+}
+
+HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
+    if (clipper != nullptr) clipper->AddRef();
+    if (mClipper != nullptr) mClipper->Release();
+    mClipper = clipper;
+    return DD_OK;
+}
+
+void DirectDrawSurface::SetPresentWindow(HWND window, bool fullScreen) {
+    mPresentWindow = window;
+    mPresentFullScreen = fullScreen;
+}
+
+void DirectDrawSurface::Present(const RECT* changed) {
+    if ((mSpec.caps & DDSCAPS_PRIMARYSURFACE) == 0) return;
+    platform::FramePixels frame;
+    frame.pixels = mPixels.get();
+    frame.pitch = mPitch;
+    frame.width = int(mSpec.width);
+    frame.height = int(mSpec.height);
+    frame.bitsPerPixel = mSpec.format.dwRGBBitCount;
+    frame.redMask = mSpec.format.dwRBitMask;
+    frame.greenMask = mSpec.format.dwGBitMask;
+    frame.blueMask = mSpec.format.dwBBitMask;
+    if (mPresentFullScreen) {
+        if (mPresentWindow != nullptr) platform::ShowFullScreen(mPresentWindow, frame, changed);
+        return;
+    }
+    HWND window = mPresentWindow;
+    if (mClipper != nullptr) {
+        HWND clipperWindow = nullptr;
+        if (mClipper->GetHWnd(&clipperWindow) == DD_OK && clipperWindow != nullptr) window = clipperWindow;
+    }
+    if (window != nullptr) platform::ShowWindowed(window, frame, changed);
+}
+
+bool DirectDrawSurface::ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const {
+    RECT visible{};
+    if (!ClipperClientRect(mClipper, &visible)) return true;
+    const RECT whole = WholeRect();
+    RECT cut{std::max({to.left, visible.left, whole.left}), std::max({to.top, visible.top, whole.top}),
+             std::min({to.right, visible.right, whole.right}), std::min({to.bottom, visible.bottom, whole.bottom})};
+    if (cut.left >= cut.right || cut.top >= cut.bottom) return false;
+    if (from != nullptr && sourceSize != nullptr) {
+        // The source keeps its share of the destination; with a stretch, proportionally.
+        const int64_t toWidth = RectWidth(to), toHeight = RectHeight(to);
+        const int64_t fromWidth = RectWidth(*sourceSize), fromHeight = RectHeight(*sourceSize);
+        RECT source = *sourceSize;
+        source.left = LONG(sourceSize->left + (cut.left - to.left) * fromWidth / toWidth);
+        source.right = LONG(sourceSize->left + (cut.right - to.left) * fromWidth / toWidth);
+        source.top = LONG(sourceSize->top + (cut.top - to.top) * fromHeight / toHeight);
+        source.bottom = LONG(sourceSize->top + (cut.bottom - to.top) * fromHeight / toHeight);
+        if (source.left >= source.right || source.top >= source.bottom) return false;
+        *from = source;
+    }
+    to = cut;
+    return true;
 }
 
 HRESULT DirectDrawSurface::GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) {
@@ -215,6 +277,7 @@ HRESULT DirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD) {
     if (mLost || mBackBuffer->mLost) return DDERR_SURFACELOST;
     if (mLocked || mBackBuffer->mLocked) return DDERR_SURFACEBUSY;
     std::swap(mPixels, mBackBuffer->mPixels);
+    Present(nullptr);
     return DD_OK;
 }
 
@@ -222,26 +285,36 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
                                DDBLTFX* fx) {
     constexpr DWORD KNOWN_FLAGS = DDBLT_COLORFILL | DDBLT_KEYSRC | DDBLT_WAIT;
     if ((flags & ~KNOWN_FLAGS) != 0) return DDERR_UNSUPPORTED;
-    const RECT to = destRect != nullptr ? *destRect : WholeRect();
-    if (!ValidRect(to)) return DDERR_INVALIDRECT;
+    RECT to = destRect != nullptr ? *destRect : WholeRect();
+    const bool clipped = mClipper != nullptr && to.left < to.right && to.top < to.bottom;
+    if (!clipped && !ValidRect(to)) return DDERR_INVALIDRECT;
     if (mLost) return DDERR_SURFACELOST;
     if (mLocked) return DDERR_SURFACEBUSY;
 
     if ((flags & DDBLT_COLORFILL) != 0) {
         if (fx == nullptr) return DDERR_INVALIDPARAMS;
+        if (clipped && !ClipToWindow(to, nullptr, nullptr)) return DD_OK;
+        if (!ValidRect(to)) return DDERR_INVALIDRECT;
         FillRect(to, fx->dwFillColor);
+        Present(&to);
         return DD_OK;
     }
     auto* from = static_cast<DirectDrawSurface*>(source);
     if (from == nullptr) return DDERR_INVALIDPARAMS;
-    const RECT fromRect = sourceRect != nullptr ? *sourceRect : from->WholeRect();
+    RECT fromRect = sourceRect != nullptr ? *sourceRect : from->WholeRect();
     if (!from->ValidRect(fromRect)) return DDERR_INVALIDRECT;
     if (from->mLost) return DDERR_SURFACELOST;
     if (from->mLocked) return DDERR_SURFACEBUSY;
     if (from->mSpec.format.dwRGBBitCount != mSpec.format.dwRGBBitCount) return DDERR_UNSUPPORTED;
     const bool useKey = (flags & DDBLT_KEYSRC) != 0;
     if (useKey && !from->mHasSourceKey) return DDERR_NOCOLORKEY;
+    if (clipped) {
+        const RECT wholeSource = fromRect;
+        if (!ClipToWindow(to, &fromRect, &wholeSource)) return DD_OK;
+        if (!ValidRect(to)) return DDERR_INVALIDRECT;
+    }
     CopyRect(*from, fromRect, to, useKey);
+    Present(&to);
     return DD_OK;
 }
 

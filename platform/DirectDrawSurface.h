@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/DirectDrawClipper.h"
 #include "platform/DirectDrawTypes.h"
 
 namespace win32 {
@@ -26,6 +27,8 @@ public:
     virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
     virtual HRESULT Restore() = 0;
     virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+    // A clipper with a window cuts blits into this surface to the window's client area.
+    virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
     virtual HRESULT Unlock(LPVOID surfaceData) = 0;
 
 protected:
@@ -77,12 +80,16 @@ public:
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
     HRESULT Restore() override;
     HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override;
     HRESULT Unlock(LPVOID surfaceData) override;
     HRESULT Unlock(RECT* rect) override;
 
     // Makes `back` the back buffer of this front buffer; this surface keeps one reference.
     void AttachBackBuffer(DirectDrawSurface* back);
     void MarkLost() { mLost = true; }
+    // A primary surface shows its pictures in this window (the clipper's window, when it
+    // has one, in a window); full screen scales the whole surface to the desktop.
+    void SetPresentWindow(HWND window, bool fullScreen);
     const SurfaceSpec& Spec() const { return mSpec; }
     LONG Pitch() const { return mPitch; }
     // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
@@ -101,6 +108,11 @@ private:
     void CopyRect(const DirectDrawSurface& source, const RECT& from, const RECT& to, bool useKey);
     void FillRect(const RECT& to, DWORD color);
     bool ValidRect(const RECT& rect) const;
+    // Cuts the destination (and the source with it) to the clipper's window; false when
+    // nothing is left to draw.
+    bool ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const;
+    // Hands the changed part (null: all) of a primary surface to the window showing it.
+    void Present(const RECT* changed);
     RECT WholeRect() const;
 
     SurfaceSpec mSpec;
@@ -113,6 +125,9 @@ private:
     bool mHasSourceKey = false;
     DDCOLORKEY mSourceKey{};
     DirectDrawSurface* mBackBuffer = nullptr;  // one reference held, front buffers only
+    IDirectDrawClipper* mClipper = nullptr;    // one reference held
+    HWND mPresentWindow = nullptr;
+    bool mPresentFullScreen = false;
 };
 
 // Whether a primary surface made by the given DirectDraw object is still alive.

@@ -30,6 +30,7 @@ constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawResult(450);
 constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = MakeDirectDrawResult(564);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDirectDrawResult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDirectDrawResult(584);
+constexpr HRESULT DDERR_VERTICALBLANKINPROGRESS = MakeDirectDrawResult(537);
 
 // Surface description flags: which fields of a description are valid.
 constexpr DWORD DDSD_CAPS = 0x00000001u;
@@ -66,6 +67,9 @@ constexpr DWORD DDLOCK_WAIT = 0x00000001u;
 constexpr DWORD DDLOCK_READONLY = 0x00000010u;
 constexpr DWORD DDLOCK_WRITEONLY = 0x00000020u;
 constexpr DWORD DDFLIP_WAIT = 0x00000001u;
+
+// Vertical blank waits.
+constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x00000001u;
 
 // Pixel format flags.
 constexpr DWORD DDPF_ALPHAPIXELS = 0x00000001u;
@@ -151,6 +155,7 @@ extern const IID IID_IDirectDraw;
 extern const IID IID_IDirectDraw7;
 extern const IID IID_IDirectDrawSurface;
 extern const IID IID_IDirectDrawSurface7;
+extern const IID IID_IDirectDrawClipper;
 extern const IID IID_IDirect3D7;
 
 }  // namespace win32

@@ -1,6 +1,8 @@
 // Graphics.cpp - state stack, clipping, translation, rectangles and lines.
 #include "framework/graphics/Graphics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/DebugOutput.h"
@@ -96,6 +98,22 @@ void Graphics::DrawRect(int x, int y, int width, int height) {
 
 void Graphics::DrawRect(const Rect& rect) { DrawRect(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }
 
+namespace {
+
+// Where the far end of a line is cut at a clip edge: the last pixel column or row, or,
+// when the near end already lies inside that last column or row, the edge itself (just
+// inside it). Cutting at the last pixel then would move the end past the near end and
+// out of the clip.
+double FarCut(double lastPixel, double edge, double nearEnd) {
+    return nearEnd <= lastPixel ? lastPixel : std::nextafter(edge, nearEnd);
+}
+
+double ClampInto(double value, double low, double edge) {
+    return std::min(std::max(value, low), std::nextafter(edge, low));
+}
+
+}  // namespace
+
 bool Graphics::ClipLine(double& x0, double& y0, double& x1, double& y1) const {
     // An empty clip keeps nothing; its "last column" would lie left of its first.
     if (mClipRect.mWidth < 1 || mClipRect.mHeight < 1) return false;
@@ -112,8 +130,9 @@ bool Graphics::ClipLine(double& x0, double& y0, double& x1, double& y1) const {
     }
     if (x1 >= right) {
         if (x0 >= right) return false;
-        y1 += ((right - 1) - x1) * (y1 - y0) / (x1 - x0);
-        x1 = right - 1;
+        const double cut = FarCut(right - 1, right, x0);
+        y1 += (cut - x1) * (y1 - y0) / (x1 - x0);
+        x1 = cut;
     }
     if (y0 > y1) {
         std::swap(x0, x1);
@@ -126,9 +145,16 @@ bool Graphics::ClipLine(double& x0, double& y0, double& x1, double& y1) const {
     }
     if (y1 >= bottom) {
         if (y0 >= bottom) return false;
-        x1 += ((bottom - 1) - y1) * (x1 - x0) / (y1 - y0);
-        y1 = bottom - 1;
+        const double cut = FarCut(bottom - 1, bottom, y0);
+        x1 += (cut - y1) * (x1 - x0) / (y1 - y0);
+        y1 = cut;
     }
+    // Rounding in the cuts may leave an end a hair outside; it must truncate to a pixel
+    // of the clip.
+    x0 = ClampInto(x0, cx, right);
+    x1 = ClampInto(x1, cx, right);
+    y0 = ClampInto(y0, cy, bottom);
+    y1 = ClampInto(y1, cy, bottom);
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,7 +43,7 @@ std::vector<std::string> ChildEnvironment(const std::string& display) {
         }
         env.push_back(*entry);
     }
-    env.push_back("DISPLAY=" + display);
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     env.push_back("SDL_VIDEODRIVER=x11");
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
     return env;
@@ -90,36 +89,33 @@ bool ReadUntil(int fd, std::string& text, const std::string& want, int milliseco
     return true;
 }
 
+// A private X server on a display number it picks itself (-displayfd), so parallel
+// runs never share one.
 class XServer {
 public:
     explicit XServer(const std::string& xvfb) {
-        mDisplayNumber = 40 + int(getpid() % 400);
-        mDisplay = ":" + std::to_string(mDisplayNumber);
-        mPid = Spawn({xvfb, mDisplay, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, ChildEnvironment(mDisplay), -1);
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        mPid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                     ChildEnvironment(""), -1);
+        close(fds[1]);
+        std::string number;
+        if (mPid > 0 && ReadUntil(fds[0], number, "\n", 10000)) mDisplay = ":" + number.substr(0, number.find('\n'));
+        close(fds[0]);
     }
     ~XServer() {
-        if (mPid > 0) {
-            kill(mPid, SIGTERM);
-            int status = 0;
-            if (!WaitExit(mPid, 5, &status)) {
-                kill(mPid, SIGKILL);
-                waitpid(mPid, &status, 0);
-            }
+        if (mPid <= 0) return;
+        kill(mPid, SIGTERM);
+        int status = 0;
+        if (!WaitExit(mPid, 5, &status)) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, &status, 0);
         }
     }
-    bool WaitReady() const {
-        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(mDisplayNumber);
-        for (int i = 0; i < 100 && mPid > 0; ++i) {
-            struct stat info{};
-            if (stat(socket.c_str(), &info) == 0) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
+    bool Ready() const { return !mDisplay.empty(); }
     const std::string& Display() const { return mDisplay; }
 
 private:
-    int mDisplayNumber = 0;
     std::string mDisplay;
     pid_t mPid = -1;
 };
@@ -129,7 +125,7 @@ TEST(MessageSpyTest, RealInputArrivesAsWindowMessages) {
     const std::string xdotool = FindProgram("xdotool");
     if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
     XServer server(xvfb);
-    ASSERT_TRUE(server.WaitReady()) << "Xvfb did not start on " << server.Display();
+    ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
     const auto env = ChildEnvironment(server.Display());
 
     int pipeFds[2];

@@ -273,3 +273,54 @@ TEST(GraphicsTest, PolygonFillsOnTwoThreadsMatchOneThread) {
     EXPECT_EQ(std::vector<uint32_t>(first.GetBits(), first.GetBits() + 64 * 64), want);
     EXPECT_EQ(std::vector<uint32_t>(second.GetBits(), second.GetBits() + 64 * 64), want);
 }
+
+// End coverages come from the distance of the edge to the pixel centre: the left end of
+// row 0 lies half a pixel off its edge, the right end on it.
+TEST(GraphicsTest, AntiAliasedRowEndCoverage) {
+    MemoryImage image(nullptr);
+    image.Create(10, 10);
+    Graphics g(&image);
+    g.SetColor(Color::White);
+    const Point triangle[] = {{0, 0}, {8, 0}, {0, 8}};
+    g.FillPolygonAA(triangle, 3, false);
+    const uint32_t* row = image.GetBits();
+    EXPECT_EQ(row[0], 0x7FFEFEFEu);  // coverage 127
+    for (int x = 1; x < 7; ++x) EXPECT_EQ(row[x], 0xFFFEFEFEu) << x;
+    EXPECT_EQ(row[7], 0u);  // coverage 0 leaves the pixel
+    EXPECT_EQ(row[8], 0u);
+}
+
+// A near end inside the last pixel column or row must not drag the far end past it:
+// the cut then falls on the clip edge itself.
+TEST(GraphicsTest, ClipLineWithANearEndInTheLastRowStaysInside) {
+    RecordingImage image(11, 9);
+    Graphics g(&image);
+    g.SetClipRect(2, 0, 7, 6);
+    double x0 = 0.22, y0 = 6.56, x1 = 13.22, y1 = 4.56;
+    ASSERT_TRUE(g.ClipLine(x0, y0, x1, y1));
+    for (double x : {x0, x1}) {
+        EXPECT_GE(x, 2);
+        EXPECT_LT(x, 9);
+    }
+    for (double y : {y0, y1}) {
+        EXPECT_GE(y, 0);
+        EXPECT_LT(y, 6);
+    }
+}
+
+TEST(GraphicsTest, ClearRectIsTranslatedAndClipped) {
+    MemoryImage image(nullptr);
+    std::vector<uint32_t> white(25, 0xFFFFFFFF);
+    image.SetBits(white.data(), 5, 5, true);
+    Graphics g(&image);
+    g.Translate(1, 1);
+    g.SetClipRect(0, 0, 2, 2);
+    g.ClearRect(-5, -5, 20, 20);
+    std::set<std::pair<int, int>> cleared;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            if (image.GetBits()[y * 5 + x] == 0) cleared.insert({x, y});
+        }
+    }
+    EXPECT_EQ(cleared, (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+}
