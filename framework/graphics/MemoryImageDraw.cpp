@@ -13,19 +13,18 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     // A rectangle clipped to nothing changes nothing, and keeps the derived tables.
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
+    // Bounds in locals: the pixel stores could otherwise alias the rectangle.
+    const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
     const uint32_t c = color.ToARGB();
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
     const size_t stride = size_t(mWidth);
     if (color.mAlpha == 255) {
-        for (int row = 0; row < rect.mHeight; ++row) {
-            uint32_t* d = bits + size_t(rect.mY + row) * stride + size_t(rect.mX);
-            std::fill_n(d, rect.mWidth, c);
-        }
+        for (int row = 0; row < height; ++row) std::fill_n(bits + size_t(top + row) * stride + size_t(left), width, c);
     } else if (ca != 0) {
         const OverWeights opaque = OverBlendWeights(ca, 255);
-        for (int row = 0; row < rect.mHeight; ++row) {
-            uint32_t* d = bits + size_t(rect.mY + row) * stride + size_t(rect.mX);
-            for (int i = 0; i < rect.mWidth; ++i) {
+        for (int row = 0; row < height; ++row) {
+            uint32_t* d = bits + size_t(top + row) * stride + size_t(left);
+            for (int i = 0; i < width; ++i) {
                 const uint32_t da = d[i] >> 24;
                 const OverWeights w = da == 255 ? opaque : OverBlendWeights(ca, da);
                 d[i] = OverBlendSumFirst(d[i], c, w);
@@ -38,9 +37,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
 void MemoryImage::ClearRect(const Rect& rect) {
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
-    for (int row = 0; row < rect.mHeight; ++row) {
-        std::fill_n(bits + size_t(rect.mY + row) * size_t(mWidth) + size_t(rect.mX), rect.mWidth, 0u);
-    }
+    const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
+    for (int row = 0; row < height; ++row) std::fill_n(bits + size_t(top + row) * size_t(mWidth) + size_t(left), width, 0u);
     BitsChanged();
 }
 
@@ -51,7 +49,7 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& c
     const uint32_t c = color.ToARGB();
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
     for (int s = 0; s < count; ++s) {
-        const Span& span = spans[s];
+        const Span span = spans[s];
         uint32_t* d = bits + size_t(span.y) * size_t(mWidth) + size_t(span.x);
         const uint8_t* k = coverage + (ptrdiff_t(span.y) - coverY) * coverWidth + (span.x - coverX);
         for (int i = 0; i < span.width; ++i) {

@@ -307,3 +307,20 @@ TEST(GraphicsTest, ClipLineWithANearEndInTheLastRowStaysInside) {
         EXPECT_LT(y, 6);
     }
 }
+
+TEST(GraphicsTest, ClearRectIsTranslatedAndClipped) {
+    MemoryImage image(nullptr);
+    std::vector<uint32_t> white(25, 0xFFFFFFFF);
+    image.SetBits(white.data(), 5, 5, true);
+    Graphics g(&image);
+    g.Translate(1, 1);
+    g.SetClipRect(0, 0, 2, 2);
+    g.ClearRect(-5, -5, 20, 20);
+    std::set<std::pair<int, int>> cleared;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            if (image.GetBits()[y * 5 + x] == 0) cleared.insert({x, y});
+        }
+    }
+    EXPECT_EQ(cleared, (std::set<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+}
