@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/Library.h"
 #include "platform/SoundMixer.h"
 #include "platform/WaveOut.h"
 
@@ -428,6 +429,8 @@ bool IsDefaultDevice(const GUID* device) {
     return *device == none;
 }
 
+std::once_flag gModuleRegistered;
+
 }  // namespace
 
 HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, void* outer) {
@@ -440,6 +443,16 @@ HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, void* 
     *directSound = new SoundDevice(std::move(engine));
     return DS_OK;
 }
+
+void RegisterDirectSoundModule() {
+    std::call_once(gModuleRegistered, [] {
+        RegisterModule("dsound.dll", {{"DirectSoundCreate", ToFarProc(&DirectSoundCreate)}});
+    });
+}
+
+namespace {
+[[maybe_unused]] const bool gModuleRegisteredAtStart = (RegisterDirectSoundModule(), true);
+}  // namespace
 
 void DirectSoundSetManualMixing(bool manual) {
     gManualMixing.store(manual);

@@ -127,6 +127,11 @@ using LPDIRECTSOUND = IDirectSound*;
 HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* directSound, void* outer);
 using LPDIRECTSOUNDCREATE = HRESULT (*)(const GUID*, LPDIRECTSOUND*, void*);
 
+// "dsound.dll" (exporting DirectSoundCreate) is registered at start-up. A static library
+// leaves out a file nothing refers to, so code that needs the module calls this too; it
+// registers the module once only.
+void RegisterDirectSoundModule();
+
 // Test hooks. With manual mixing on, the device plays silence and the buffers advance
 // only when a test pulls frames; DirectSoundPullFrames returns false when no device is open.
 void DirectSoundSetManualMixing(bool manual);

@@ -4,6 +4,7 @@
 
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
+#include "platform/ScreenPresenter.h"
 #include "platform/WindowSystem.h"
 
 namespace platform::detail {
@@ -124,6 +125,8 @@ void PumpSdlEvents() {
             break;
         }
     }
+    // Pictures that other threads put on a primary surface wait for this thread.
+    platform::PresentPendingFrames();
 }
 
 }  // namespace platform::detail

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/Library.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
 #include "platform/WindowSystem.h"
@@ -130,6 +131,14 @@ win32::POINT ScreenPoint(uint32_t sdlId, int x, int y) {
     return {record->x + x, record->y + y};
 }
 
+// Windows asks the window under the mouse for its cursor before each mouse message,
+// except while the mouse is captured.
+void AskForCursor(HWND window, win32::UINT mouseMessage) {
+    if (win32::GetCapture()) return;
+    detail::CallProc(window, win32::WM_SETCURSOR, win32::WPARAM(win32::IndexFromHandle(window)),
+                     win32::MAKELPARAM(win32::HTCLIENT, int(mouseMessage)));
+}
+
 void Post(HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
     win32::POINT cursor{gCursorX.load(), gCursorY.load()};
     detail::PostToQueue({window, message, wParam, lParam, MessageTime(), cursor});
@@ -188,6 +197,7 @@ void TranslateMotion(const SDL_MouseMotionEvent& event) {
     HWND window = InputWindow(event.windowID, true);
     const win32::LPARAM lParam = window ? ClientPointIn(window, event.windowID, event.x, event.y) : 0;
     if (!window) return;
+    AskForCursor(window, win32::WM_MOUSEMOVE);
     Post(window, win32::WM_MOUSEMOVE, MouseKeyFlags(), lParam);
 }
 
@@ -238,6 +248,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
         // SDL counts clicks in a row: the second, fourth, ... of them are double clicks.
         const bool second = event.clicks > 0 && event.clicks % 2 == 0;
         message = second && WantsDoubleClicks(window) ? info.doubleClick : info.down;
+        AskForCursor(window, message);
     }
     Post(window, message, MouseKeyFlags(), lParam);
 }
@@ -374,5 +385,11 @@ BOOL GetLastInputInfo(LASTINPUTINFO* info) {
     info->dwTime = platform::gLastInputTime.load();
     return TRUE;
 }
+
+// The window system's library is part of every process, so it is registered loaded.
+const bool gUser32Loaded = [] {
+    RegisterModule("user32.dll", {{"GetLastInputInfo", ToFarProc(&GetLastInputInfo)}});
+    return LoadLibraryA("user32.dll") != nullptr;
+}();
 
 }  // namespace win32

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Cursor.h"
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
@@ -264,7 +265,7 @@ void PostQuitMessage(int exitCode) {
     Queue().posted.notify_all();
 }
 
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CLOSE:
         DestroyWindow(window);
@@ -286,6 +287,18 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
         BeginPaint(window, &paint);
         EndPaint(window, &paint);
         return 0;
+    }
+    case WM_SETCURSOR: {
+        // The class cursor, when the class has one, over the client area.
+        HCURSOR classCursor = nullptr;
+        {
+            auto& system = platform::detail::WindowSystem::Get();
+            std::lock_guard<std::recursive_mutex> lock(system.mutex);
+            if (auto* record = system.Find(window)) classCursor = record->classCursor;
+        }
+        if (LOWORD(uintptr_t(lParam)) != HTCLIENT || !classCursor) return 0;
+        SetCursor(classCursor);
+        return 1;
     }
     case WM_ERASEBKGND:
         return 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ScreenPresenter.h"
 #include "platform/WindowSystem.h"
 
 namespace win32 {
@@ -69,7 +70,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     std::lock_guard<std::recursive_mutex> lock(system.mutex);
     const std::string name = windowClass->lpszClassName;
     if (system.classes.count(name)) return 0;
-    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style};
+    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style, windowClass->hCursor};
     return ATOM(0xC000 + system.classes.size());
 }
 
@@ -92,6 +93,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         record.className = found->second.name;
         record.proc = found->second.proc;
         record.classStyle = found->second.style;
+        record.classCursor = found->second.cursor;
     }
     record.title = windowName ? windowName : "";
     record.style = style & ~WS_VISIBLE;
@@ -149,6 +151,7 @@ BOOL DestroyWindow(HWND window) {
         if (wasActive) system.active = nullptr;
     }
     platform::detail::ForgetWindowMessages(window);
+    if (sdlWindow) platform::detail::DropPresentation(sdlWindow);
     if (sdlWindow) SDL_DestroyWindow(sdlWindow);
     if (wasActive) platform::detail::SetAppActive(false);
     return TRUE;

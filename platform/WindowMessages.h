@@ -59,6 +59,9 @@ constexpr UINT FIRST_REGISTERED_MESSAGE = 0xC000;
 
 constexpr int WHEEL_DELTA = 120;
 
+// Hit-test code of the client area (the low word of WM_SETCURSOR's lParam).
+constexpr int HTCLIENT = 1;
+
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;

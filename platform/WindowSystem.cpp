@@ -2,6 +2,7 @@
 #include "platform/WindowSystem.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -12,8 +13,6 @@ namespace {
 
 std::mutex gVideoMutex;
 std::atomic<bool> gVideoStarted{false};
-std::thread::id gMainThread;
-std::atomic<bool> gMainThreadKnown{false};
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -66,31 +65,27 @@ win32::WNDPROC WindowSystem::ProcOf(win32::HWND window) {
 bool EnsureVideo() {
     std::lock_guard<std::mutex> lock(gVideoMutex);
     if (gVideoStarted.load()) return true;
-    if (gMainThreadKnown.load() && gMainThread != std::this_thread::get_id()) return false;
+    if (!IsMainThread()) return false;
+    // Interrupt and termination signals keep their usual effect on the process.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    gMainThread = std::this_thread::get_id();
-    gMainThreadKnown.store(true);
     gVideoStarted.store(true);
     return true;
 }
 
 bool VideoStarted() { return gVideoStarted.load(); }
 
-bool IsMainThread() {
-    if (!gMainThreadKnown.load()) return true;
-    return gMainThread == std::this_thread::get_id();
-}
+// The process's first thread (whose id is the process id) owns the window system.
+bool IsMainThread() { return gettid() == getpid(); }
 
 bool IsHeadless() {
-    const char* driver = nullptr;
     if (gVideoStarted.load()) {
-        driver = SDL_GetCurrentVideoDriver();
-    } else {
-        driver = SDL_getenv("SDL_VIDEODRIVER");
-        if (!driver && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return true;
+        const char* driver = SDL_GetCurrentVideoDriver();
+        return !driver || strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0;
     }
-    if (!driver) return !gVideoStarted.load() && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
-    return strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0;
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    if (wanted && (strcasecmp(wanted, "dummy") == 0 || strcasecmp(wanted, "offscreen") == 0)) return true;
+    return !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY");
 }
 
 win32::LRESULT CallProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,

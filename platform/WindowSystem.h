@@ -20,6 +20,7 @@ struct ClassRecord {
     std::string name;
     win32::WNDPROC proc = nullptr;
     win32::UINT style = 0;
+    win32::HCURSOR cursor = nullptr;
 };
 
 struct WindowRecord {
@@ -27,6 +28,7 @@ struct WindowRecord {
     std::string className;
     win32::WNDPROC proc = nullptr;
     win32::UINT classStyle = 0;
+    win32::HCURSOR classCursor = nullptr;
     std::string title;
     win32::DWORD style = 0;
     win32::DWORD exStyle = 0;
@@ -71,10 +73,10 @@ public:
     win32::WNDPROC ProcOf(win32::HWND window);
 };
 
-// Starts SDL's video subsystem once; the first caller's thread owns every SDL call.
+// Starts SDL's video subsystem once, on the main thread only.
 bool EnsureVideo();
 bool VideoStarted();
-// True on the thread that started the video subsystem (or when none has yet).
+// True on the process's first thread, which makes every SDL call.
 bool IsMainThread();
 // No display to show anything on: the dummy or offscreen driver, or no video at all.
 bool IsHeadless();

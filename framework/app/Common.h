@@ -66,6 +66,16 @@ bool StartsWithNoCase(const char* text, const char* prefix, int n);
 
 // --- Paths and files. Both '\' and '/' are separators everywhere.
 
+// The system's version family; the answer is kept once the system has given one.
+bool IsWindows9x();
+bool IsWindowsVistaOrLater();
+// The folder shared by all users of the application (common application data, then
+// company, then product), empty until the start-up sets it.
+extern std::string gSharedDataFolder;
+std::string GetSharedDataFolder();
+// Stores the folder with a trailing '\' added when it has none; only on systems that
+// keep shared application data (Vista or later), elsewhere nothing changes.
+void SetSharedDataFolder(const std::string& folder);
 // The current directory.
 std::string GetWorkingDirectory();
 // ResolvePath(path, GetWorkingDirectory()).

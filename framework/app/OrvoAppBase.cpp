@@ -1,6 +1,9 @@
 // OrvoAppBase.cpp - construction and destruction of the application object.
 #include "framework/app/OrvoAppBase.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Orvo {
 
 OrvoAppBase* gAppBase = nullptr;
@@ -9,6 +12,17 @@ OrvoAppBase::OrvoAppBase() { gAppBase = this; }
 
 OrvoAppBase::~OrvoAppBase() {
     if (gAppBase == this) gAppBase = nullptr;
+}
+
+void OrvoAppBase::ExitApp(int code) {
+    RestoreDisplaySettings();
+    std::fflush(nullptr);
+    std::exit(code);
+}
+
+void OrvoAppBase::RestoreDisplaySettings() {
+    // The desktop mode is never changed on this system (the change is always refused).
+    mSwitchDesktopMode = false;
 }
 
 }  // namespace Orvo

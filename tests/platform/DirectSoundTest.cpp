@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/DirectSound.h"
+#include "platform/Library.h"
 #include "platform/SoundMixer.h"
 #include "platform/WaveOut.h"
 
@@ -293,12 +295,30 @@ TEST_F(DirectSoundTest, InjectedFaultsFailTheirOperation) {
 }
 
 TEST(DirectSoundCreateTest, FailsWithoutAnAudioDevice) {
+    const char* previous = getenv("SDL_AUDIODRIVER");
+    const std::string driver = previous ? previous : "dummy";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LPDIRECTSOUND device = reinterpret_cast<LPDIRECTSOUND>(&device);
     EXPECT_EQ(DirectSoundCreate(nullptr, &device, nullptr), DSERR_NODRIVER);
     EXPECT_EQ(device, nullptr);
     int16_t frames[4];
     EXPECT_FALSE(DirectSoundPullFrames(frames, 2));
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+}
+
+TEST(DirectSoundCreateTest, IsReachedThroughTheDsoundModule) {
+    const HMODULE module = LoadLibraryA("dsound.dll");
+    ASSERT_NE(module, nullptr);
+    auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(GetProcAddress(module, "DirectSoundCreate"));
+    ASSERT_EQ(create, &DirectSoundCreate);
+    LPDIRECTSOUND device = nullptr;
+    ASSERT_EQ(create(nullptr, &device, nullptr), DS_OK);
+    EXPECT_EQ(device->AddRef(), 2u);
+    EXPECT_EQ(device->Release(), 1u);
+    EXPECT_EQ(device->Release(), 0u);
+    RegisterDirectSoundModule();  // once only: the handle stays valid
+    EXPECT_EQ(GetProcAddress(module, "DirectSoundCreate"), ToFarProc(&DirectSoundCreate));
+    EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(DirectSoundCreateTest, RefusesOtherDevicesAndAggregation) {

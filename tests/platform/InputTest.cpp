@@ -1,7 +1,10 @@
 // Keyboard and mouse events from SDL arrive as the Windows messages a game expects.
 #include <gtest/gtest.h>
 
+#include "platform/Cursor.h"
 #include "platform/Input.h"
+#include "platform/Library.h"
+#include "platform/Time.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -199,6 +202,47 @@ TEST_F(InputTest, CapturedMouseReportsSignedPositionsOutsideTheWindow) {
     bool captureChanged = false;
     for (const RecordedMessage& m : Received()) captureChanged |= m.message == WM_CAPTURECHANGED;
     EXPECT_TRUE(captureChanged);
+}
+
+TEST_F(InputTest, MouseMessagesAskForTheCursorUnlessCaptured) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = CALLBACK_RecordingProc;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = "CursorClass";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "CursorClass", "C", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetCursor(nullptr);
+    Received().clear();
+    PushMotion(window, 3, 4);
+    DrainQueue();
+    ASSERT_FALSE(Received().empty());
+    EXPECT_EQ(Received().front().message, WM_SETCURSOR);
+    EXPECT_EQ(LOWORD(uintptr_t(Received().front().lParam)), HTCLIENT);
+    EXPECT_EQ(HIWORD(uintptr_t(Received().front().lParam)), WM_MOUSEMOVE);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM)) << "the default procedure sets the class cursor";
+
+    SetCapture(window);
+    Received().clear();
+    PushMotion(window, 5, 6);
+    DrainQueue();
+    for (const RecordedMessage& m : Received()) EXPECT_NE(m.message, WM_SETCURSOR);
+    ReleaseCapture();
+    DestroyWindow(window);
+}
+
+TEST_F(InputTest, LastInputTimeIsFoundThroughTheLoadedLibrary) {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    ASSERT_NE(user32, nullptr);
+    auto lastInput = reinterpret_cast<BOOL (*)(LASTINPUTINFO*)>(GetProcAddress(user32, "GetLastInputInfo"));
+    ASSERT_NE(lastInput, nullptr);
+    SetTickSource([] { return DWORD(123456); });
+    PushKey(mWindow, SDLK_q, SDL_SCANCODE_Q, 0, true);
+    DrainQueue();
+    SetTickSource(nullptr);
+    LASTINPUTINFO info{sizeof(LASTINPUTINFO), 0};
+    ASSERT_TRUE(lastInput(&info));
+    EXPECT_EQ(info.dwTime, DWORD(123456));
 }
 
 TEST_F(InputTest, AltF4ClosesTheWindowThroughTheDefaultProcedure) {

@@ -1,0 +1,26 @@
+// OrvoAppBaseImages.cpp - the application's set of live memory images and the display
+// services that images ask for.
+#include "framework/app/OrvoAppBase.h"
+
+namespace Orvo {
+
+void OrvoAppBase::RegisterMemoryImage(MemoryImage* image) {
+    CriticalSectionGuard guard(&mImageSetLock);
+    mLiveImages.insert(image);
+}
+
+void OrvoAppBase::UnregisterMemoryImage(MemoryImage* image) {
+    CriticalSectionGuard guard(&mImageSetLock);
+    mLiveImages.erase(image);
+    DropImageTextures(image);
+}
+
+void OrvoAppBase::DropImageTextures(MemoryImage*) {
+    // Textures exist only on a Direct3D display, which has not been created here.
+}
+
+bool OrvoAppBase::Is3DMode() { return false; }
+
+NativeDisplay* OrvoAppBase::GetNativeDisplay() { return nullptr; }
+
+}  // namespace Orvo

@@ -1,0 +1,101 @@
+// MemoryImageStretch.cpp - stretched blits of MemoryImage: clipping of the destination
+// and source rectangles, and the nearest-pixel (fast) stretch. The filtered stretch
+// lives in MI_SlowStretchBlt.cpp.
+#include <algorithm>
+#include <cstdint>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/MemoryImageSource.h"
+
+namespace Orvo {
+
+namespace {
+
+bool ClipStretch(const Rect& srcRect, const Rect& clip, const Rect& destRect, DoubleRect* srcOut, Rect* destOut,
+                 bool mirrored) {
+    if (destRect.mWidth <= 0 || destRect.mHeight <= 0) return false;
+    *destOut = destRect.Intersection(clip);
+    const double sx = double(srcRect.mWidth) / destRect.mWidth;
+    const double sy = double(srcRect.mHeight) / destRect.mHeight;
+    const double leftCut = double(destOut->mX) - destRect.mX;
+    // Mirrored, the part cut away on the right of the destination comes from the left
+    // of the source.
+    const double srcX = mirrored
+        ? srcRect.mX + ((double(destRect.mWidth) - destOut->mWidth) - leftCut) * sx
+        : srcRect.mX + leftCut * sx;
+    *srcOut = DoubleRect(srcX, srcRect.mY + (double(destOut->mY) - destRect.mY) * sy,
+                         srcRect.mWidth + (double(destOut->mWidth) - destRect.mWidth) * sx,
+                         srcRect.mHeight + (double(destOut->mHeight) - destRect.mHeight) * sy);
+    return srcOut->mWidth > 0 && srcOut->mHeight > 0;
+}
+
+}  // namespace
+
+bool MemoryImage::ClipStretchRects(const Rect& srcRect, const Rect& clip, const Rect& destRect, DoubleRect* srcOut,
+                                   Rect* destOut) {
+    return ClipStretch(srcRect, clip, destRect, srcOut, destOut, false);
+}
+
+bool MemoryImage::ClipStretchRectsMirrored(const Rect& srcRect, const Rect& clip, const Rect& destRect,
+                                           DoubleRect* srcOut, Rect* destOut) {
+    return ClipStretch(srcRect, clip, destRect, srcOut, destOut, true);
+}
+
+void MemoryImage::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                                const Color& color, int drawMode, bool fastStretch) {
+    source->mDrawn = true;
+    // A source reaching outside the image is refused rather than read past its pixels.
+    if (!SourceRectInside(srcRect, source->mWidth, source->mHeight)) return;
+    DoubleRect srcOut;
+    Rect destOut;
+    const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (!ClipStretchRects(srcRect, destClip, destRect, &srcOut, &destOut)) return;
+    if (fastStretch) {
+        FastStretchBlit(source, destOut, srcOut, color, drawMode);
+    } else {
+        SlowStretchBlit(source, destOut, srcOut, color, drawMode);
+    }
+}
+
+// Nearest-pixel stretch. Only an untinted draw is done: a tinted fast stretch draws
+// nothing, and the draw mode plays no part, so an additive fast stretch is a normal one.
+void MemoryImage::FastStretchBlit(Image* source, const Rect& destRect, const DoubleRect& srcRect, const Color& color,
+                                  int) {
+    source->mDrawn = true;
+    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    const Rect dest = destRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (src != nullptr && color == Color::White && dest.mWidth > 0 && dest.mHeight > 0 && src->mWidth > 0 &&
+        src->mHeight > 0) {
+        const uint32_t* srcBits = src->GetBits();
+        uint32_t* destBits = GetBits();
+        const double dx = srcRect.mWidth / destRect.mWidth;
+        const double dy = srcRect.mHeight / destRect.mHeight;
+        const int offX = dest.mX - destRect.mX;
+        const int offY = dest.mY - destRect.mY;
+        for (int j = 0; j < dest.mHeight; ++j) {
+            // Sample positions are kept inside the source even where rounding of the
+            // steps would land on the pixel just past its edge.
+            const int sy = std::clamp(int(srcRect.mY + (j + offY) * dy), 0, src->mHeight - 1);
+            const uint32_t* srcRow = srcBits + int64_t(sy) * src->mWidth;
+            uint32_t* d = destBits + int64_t(dest.mY + j) * mWidth + dest.mX;
+            for (int i = 0; i < dest.mWidth; ++i, ++d) {
+                const int sx = std::clamp(int(srcRect.mX + (i + offX) * dx), 0, src->mWidth - 1);
+                const uint32_t s = srcRow[sx];
+                const uint32_t sa = s >> 24;
+                if (sa == 0) continue;
+                const uint32_t da = *d >> 24;
+                const uint32_t na = ((255 - da) * sa) / 255 + da;
+                const uint32_t f = (sa * 255) / na;
+                const uint32_t m = 256 - f;
+                uint32_t out = na << 24;
+                for (uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u}) {
+                    out |= ((((*d & mask) * m) >> 8) + (((s & mask) * f) >> 8)) & mask;
+                }
+                *d = out;
+            }
+        }
+    }
+    BitsChanged();
+}
+
+}  // namespace Orvo

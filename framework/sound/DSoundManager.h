@@ -1,0 +1,78 @@
+// DSoundManager.h - the sound manager on DirectSound: 256 sound ids holding one static
+// buffer each, 32 channels of live instances, the volume curve, and the system mixer's
+// wave-output volume. Without a device it loads nothing and hands out silent instances.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "framework/sound/SoundManager.h"
+#include "platform/DirectSound.h"
+
+namespace Orvo {
+
+class DSoundInstance;
+
+// The "dsound.dll" module the application loads at construction and frees at destruction;
+// the sound manager looks up DirectSoundCreate in it.
+extern win32::HMODULE gDSoundModule;
+
+class DSoundManager : public SoundManager {
+public:
+    DSoundManager(win32::HWND hwnd, bool useFMod);
+    ~DSoundManager() override;
+
+    bool Initialized() override;
+    int GetSoundIdFromFile(const std::string& fileName) override;
+    bool LoadSound(unsigned int id, const std::string& fileName) override;
+    void ReleaseSound(unsigned int id) override;
+    void SetVolume(double volume) override;
+    bool SetBaseVolume(unsigned int id, double volume) override;
+    bool SetBasePan(unsigned int id, int pan) override;
+    SoundInstance* GetSoundInstance(unsigned int id) override;
+    void ReleaseSounds() override;
+    void ReleaseChannels() override;
+    double GetMasterVolume() override;
+    void SetMasterVolume(double volume) override;
+    void Flush() override;
+    void SetCooperativeWindow(win32::HWND hwnd, bool isWindowed) override;
+    void StopAllSounds() override;
+    int GetFreeSoundId() override;
+    int GetNumSounds() override;
+
+    // A free channel (emptying a released one on the way), -1 when none.
+    int FindFreeChannel();
+    // Deletes every released instance.
+    void ReleaseFreeChannels();
+    // Hundredths of a decibel for a linear volume: 1.0 gives 0, anything below -2000
+    // becomes -10000 (silence).
+    static int VolumeToDB(double volume);
+
+    // The file loaders; each takes the file name with its extension and fills the id's
+    // buffer, assuming a device.
+    bool LoadWavSound(unsigned int id, const std::string& fileName);
+    bool LoadFModSound(unsigned int id, const std::string& fileName);
+    bool LoadOggSound(unsigned int id, const std::string& fileName);
+    bool LoadAuSound(unsigned int id, const std::string& fileName);
+
+    win32::LPDIRECTSOUNDBUFFER mSourceSounds[SOUND_ID_COUNT] = {};
+    std::string mSourceFileNames[SOUND_ID_COUNT];
+    win32::LPDIRECTSOUNDBUFFER mPrimaryBuffer = nullptr;
+    uint32_t mSourceDataSizes[SOUND_ID_COUNT] = {};
+    double mBaseVolumes[SOUND_ID_COUNT];
+    int mBasePans[SOUND_ID_COUNT] = {};
+    DSoundInstance* mPlayingSounds[SOUND_CHANNEL_COUNT] = {};
+    double mMasterVolume = 1.0;
+    win32::DWORD mLastReleaseTick = 0;
+    win32::LPDIRECTSOUND mDirectSound = nullptr;
+    bool mUseFMod;
+
+    // The main thread and the resource-loading thread both reach the tables: every
+    // operation on ids and channels holds this lock (recursive: operations call each other).
+    std::recursive_mutex mLock;
+
+private:
+    void OpenDevice(win32::HWND hwnd);
+};
+
+}  // namespace Orvo

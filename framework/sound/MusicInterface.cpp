@@ -1,0 +1,28 @@
+// MusicInterface.cpp - the silent player: it touches no device and no file.
+#include "framework/sound/MusicInterface.h"
+
+namespace Orvo {
+
+MusicInterface::~MusicInterface() = default;
+
+bool MusicInterface::LoadMusic(int, const std::string&) { return false; }
+void MusicInterface::PlayMusic(int, int, bool) {}
+void MusicInterface::StopMusic(int) {}
+void MusicInterface::PauseMusic(int) {}
+void MusicInterface::ResumeMusic(int) {}
+void MusicInterface::StopAllMusic() {}
+void MusicInterface::UnloadMusic(int) {}
+void MusicInterface::UnloadAllMusic() {}
+void MusicInterface::PauseAllMusic() {}
+void MusicInterface::ResumeAllMusic() {}
+void MusicInterface::FadeIn(int, int, double, bool) {}
+void MusicInterface::FadeOut(int, bool, double) {}
+void MusicInterface::FadeOutAll(bool, double) {}
+void MusicInterface::SetSongVolume(int, double) {}
+void MusicInterface::SetSongMaxVolume(int, double) {}
+bool MusicInterface::IsPlaying(int) { return false; }
+void MusicInterface::SetVolume(double) {}
+void MusicInterface::SetSongAmplify(int, double) {}
+void MusicInterface::Update() {}
+
+}  // namespace Orvo

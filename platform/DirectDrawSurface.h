@@ -1,0 +1,139 @@
+// DirectDrawSurface.h - DirectDraw surfaces: reference-counted pixel memory with a lock,
+// blits (colour fill, source colour key, nearest-pixel stretch), a flip chain of one back
+// buffer and the lost state. Every surface lives in ordinary heap memory.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/DirectDrawClipper.h"
+#include "platform/DirectDrawTypes.h"
+
+namespace win32 {
+
+class IDirectDrawSurface {
+public:
+    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    // Null rectangles mean whole surfaces; different sizes stretch by the nearest pixel.
+    virtual HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags,
+                        DDBLTFX* fx) = 0;
+    virtual HRESULT Flip(IDirectDrawSurface* target, DWORD flags) = 0;
+    virtual HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) = 0;
+    virtual HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) = 0;
+    virtual HRESULT IsLost() = 0;
+    virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
+    virtual HRESULT Restore() = 0;
+    virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+    // A clipper with a window cuts blits into this surface to the window's client area.
+    virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
+    virtual HRESULT Unlock(LPVOID surfaceData) = 0;
+
+protected:
+    virtual ~IDirectDrawSurface() = default;
+};
+using LPDIRECTDRAWSURFACE = IDirectDrawSurface*;
+
+class IDirectDrawSurface7 {
+public:
+    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) = 0;
+    virtual HRESULT IsLost() = 0;
+    virtual HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) = 0;
+    virtual HRESULT Restore() = 0;
+    virtual HRESULT Unlock(RECT* rect) = 0;
+
+protected:
+    virtual ~IDirectDrawSurface7() = default;
+};
+using LPDIRECTDRAWSURFACE7 = IDirectDrawSurface7*;
+
+// What a new surface is made of; the DirectDraw object fills it from a description.
+struct SurfaceSpec {
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD caps = 0;
+    DDPIXELFORMAT format{};
+    uint64_t ownerId = 0;  // the DirectDraw object that made it
+};
+
+// The one surface object behind both interface versions.
+class DirectDrawSurface final : public IDirectDrawSurface, public IDirectDrawSurface7 {
+public:
+    // Null when the pixel memory cannot be had.
+    static DirectDrawSurface* Create(const SurfaceSpec& spec);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override;
+    HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
+    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) override;
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override;
+    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+    HRESULT IsLost() override;
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) override;
+    HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
+    HRESULT Restore() override;
+    HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT Unlock(LPVOID surfaceData) override;
+    HRESULT Unlock(RECT* rect) override;
+
+    // Makes `back` the back buffer of this front buffer; this surface keeps one reference.
+    void AttachBackBuffer(DirectDrawSurface* back);
+    void MarkLost() { mLost = true; }
+    // A primary surface shows its pictures in this window (the clipper's window, when it
+    // has one, in a window); full screen scales the whole surface to the desktop.
+    void SetPresentWindow(HWND window, bool fullScreen);
+    const SurfaceSpec& Spec() const { return mSpec; }
+    LONG Pitch() const { return mPitch; }
+    // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
+    uint8_t* Pixels() { return mPixels.get(); }
+
+private:
+    explicit DirectDrawSurface(const SurfaceSpec& spec);
+    ~DirectDrawSurface() override;
+
+    template <typename Desc>
+    void Describe(Desc* desc, uint8_t* surface) const;
+    template <typename Desc>
+    HRESULT LockInto(RECT* rect, Desc* desc);
+    // Copies source pixels from a rectangle into one of this surface, stretching by the
+    // nearest pixel and skipping the source's colour key when asked.
+    void CopyRect(const DirectDrawSurface& source, const RECT& from, const RECT& to, bool useKey);
+    void FillRect(const RECT& to, DWORD color);
+    bool ValidRect(const RECT& rect) const;
+    // Cuts the destination (and the source with it) to the clipper's window; false when
+    // nothing is left to draw.
+    bool ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const;
+    // Hands the changed part (null: all) of a primary surface to the window showing it.
+    void Present(const RECT* changed);
+    RECT WholeRect() const;
+
+    SurfaceSpec mSpec;
+    LONG mPitch = 0;
+    int mBytesPerPixel = 0;
+    std::unique_ptr<uint8_t[]> mPixels;
+    std::atomic<ULONG> mRefCount{1};
+    bool mLocked = false;
+    bool mLost = false;
+    bool mHasSourceKey = false;
+    DDCOLORKEY mSourceKey{};
+    DirectDrawSurface* mBackBuffer = nullptr;  // one reference held, front buffers only
+    IDirectDrawClipper* mClipper = nullptr;    // one reference held
+    HWND mPresentWindow = nullptr;
+    bool mPresentFullScreen = false;
+};
+
+// Whether a primary surface made by the given DirectDraw object is still alive.
+bool DirectDrawPrimaryExists(uint64_t ownerId);
+
+// Test hook: every surface alive now is lost, as after a display mode change.
+void DirectDrawLoseSurfaces();
+
+}  // namespace win32

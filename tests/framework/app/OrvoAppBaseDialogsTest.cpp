@@ -1,0 +1,181 @@
+// Message boxes and the error box, the screen-saver error log, the cursor table and the
+// application's own cursors, the clipboard and the widget delete queue.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "framework/app/Common.h"
+#include "framework/app/OrvoAppBase.h"
+#include "platform/Cursor.h"
+#include "platform/MessageBox.h"
+#include "tests/support/TempDir.h"
+
+using namespace Orvo;
+
+namespace {
+
+// Answers boxes in place of a user and remembers what they showed.
+class BoxRecorder {
+public:
+    explicit BoxRecorder(int answer) {
+        platform::SetMessageBoxHandler([this, answer](const platform::MessageBoxRequest& request) {
+            mBoxes.push_back(request);
+            return answer;
+        });
+    }
+    ~BoxRecorder() { platform::SetMessageBoxHandler(nullptr); }
+    std::vector<platform::MessageBoxRequest> mBoxes;
+};
+
+TEST(DialogsTest, HeadlessBoxesReturnTheDefaultAndWriteTheText) {
+    OrvoAppBase app;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(app.ShowMessageBoxA("Keep it?", "Question", win32::MB_YESNO | win32::MB_DEFBUTTON2), win32::IDNO);
+    EXPECT_EQ(app.ShowMessageBoxW(L"Wide", L"Caption", win32::MB_OKCANCEL), win32::IDOK);
+    app.ShowErrorBoxA("Disk full");
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(logged.find("Question: Keep it?"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Caption: Wide"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("FATAL ERROR: Disk full"), std::string::npos) << logged;
+}
+
+TEST(DialogsTest, ErrorBoxCaptionComesFromTheStringTableAndNothingShowsAfterShutdown) {
+    OrvoAppBase app;
+    BoxRecorder boxes(win32::IDOK);
+    app.SetStringProperty("FATAL_ERROR", L"Fehler");
+    app.ShowErrorBoxW(L"Kaputt");
+    ASSERT_EQ(boxes.mBoxes.size(), 1u);
+    EXPECT_EQ(boxes.mBoxes[0].caption, "Fehler");
+    EXPECT_EQ(boxes.mBoxes[0].text, "Kaputt");
+    EXPECT_EQ(boxes.mBoxes[0].type & win32::MB_ICONMASK, win32::MB_ICONERROR);
+
+    app.mIsShutDown = true;
+    app.ShowErrorBoxA("late");
+    EXPECT_EQ(boxes.mBoxes.size(), 1u);
+    EXPECT_FALSE(app.mPopupOpen);
+}
+
+TEST(DialogsTest, ScreenSaverModeLogsInsteadOfShowing) {
+    TempDir folder;
+    const std::string oldDirectory = GetWorkingDirectory();
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    folder.Write("ScrError.txt", "from an earlier run\n");
+
+    OrvoAppBase app;
+    app.mScreenSaverMode = true;
+    BoxRecorder boxes(win32::IDNO);
+    EXPECT_EQ(app.ShowMessageBoxA("first", "C", win32::MB_YESNO), win32::IDOK);
+    app.ShowErrorBoxA("second");
+    EXPECT_TRUE(boxes.mBoxes.empty());
+
+    std::ifstream file(folder.File("ScrError.txt"));
+    std::string line1, line2, extra;
+    ASSERT_TRUE(std::getline(file, line1));
+    ASSERT_TRUE(std::getline(file, line2));
+    EXPECT_FALSE(std::getline(file, extra)) << "the earlier run's text is gone";
+    // "<text> hh:mm:ss <tick>"
+    std::istringstream first(line1);
+    std::string text, time, tick;
+    first >> text >> time >> tick;
+    EXPECT_EQ(text, "first");
+    EXPECT_EQ(time.size(), 8u);
+    EXPECT_EQ(time[2], ':');
+    EXPECT_FALSE(tick.empty());
+    EXPECT_EQ(line2.rfind("second ", 0), 0u);
+    EXPECT_EQ(chdir(oldDirectory.c_str()), 0);
+}
+
+TEST(DialogsTest, CursorKindsMapToWindowsCursors) {
+    OrvoAppBase app;
+    app.CreateOwnCursors();
+    ASSERT_NE(app.mHandCursor, nullptr);
+    ASSERT_NE(app.mGrabCursor, nullptr);
+    struct Case {
+        AppCursor kind;
+        win32::HCURSOR want;
+    } cases[] = {
+        {CURSOR_ARROW, win32::LoadCursorA(nullptr, win32::IDC_ARROW)},
+        {CURSOR_HAND, app.mHandCursor},
+        {CURSOR_GRAB, app.mGrabCursor},
+        {CURSOR_IBEAM, win32::LoadCursorA(nullptr, win32::IDC_IBEAM)},
+        {CURSOR_FORBIDDEN, win32::LoadCursorA(nullptr, win32::IDC_NO)},
+        {CURSOR_MOVE, win32::LoadCursorA(nullptr, win32::IDC_SIZEALL)},
+        {CURSOR_RESIZE_NESW, win32::LoadCursorA(nullptr, win32::IDC_SIZENESW)},
+        {CURSOR_RESIZE_NS, win32::LoadCursorA(nullptr, win32::IDC_SIZENS)},
+        {CURSOR_RESIZE_NWSE, win32::LoadCursorA(nullptr, win32::IDC_SIZENWSE)},
+        {CURSOR_RESIZE_WE, win32::LoadCursorA(nullptr, win32::IDC_SIZEWE)},
+        {CURSOR_BUSY, win32::LoadCursorA(nullptr, win32::IDC_WAIT)},
+        {CURSOR_HIDDEN, nullptr},
+        {CURSOR_IMAGE, nullptr},
+        {AppCursor(99), win32::LoadCursorA(nullptr, win32::IDC_ARROW)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app.WindowsCursorFor(c.kind), c.want) << int(c.kind);
+}
+
+TEST(DialogsTest, OwnCursorsAreOpaqueAtTheirHotSpots) {
+    OrvoAppBase app;
+    app.CreateOwnCursors();
+    struct Case {
+        win32::HCURSOR cursor;
+        int hotX, hotY;
+    } cases[] = {{app.mHandCursor, 11, 4}, {app.mGrabCursor, 15, 10}};
+    for (const Case& c : cases) {
+        platform::CursorShape shape;
+        ASSERT_TRUE(platform::GetCursorShape(c.cursor, shape));
+        EXPECT_EQ(shape.width, 32);
+        EXPECT_EQ(shape.hotX, c.hotX);
+        EXPECT_EQ(shape.hotY, c.hotY);
+        const size_t byte = size_t(c.hotY * 4 + c.hotX / 8);
+        const uint8_t bit = uint8_t(0x80 >> (c.hotX % 8));
+        EXPECT_EQ(shape.andMask[byte] & bit, 0) << "opaque";
+        EXPECT_NE(shape.xorMask[byte] & bit, 0) << "white inside the outline";
+        EXPECT_EQ(shape.andMask[0] & 0x80, 0x80) << "the corner is transparent";
+    }
+}
+
+TEST(DialogsTest, CursorSelectionWithoutADisplay) {
+    OrvoAppBase app;
+    app.SelectCursor(CURSOR_BUSY);
+    EXPECT_EQ(app.GetCurrentCursor(), CURSOR_BUSY);
+    EXPECT_TRUE(app.ApplyCursor());
+    app.UseCustomCursors(true);
+    EXPECT_TRUE(app.mCustomCursors);
+
+    Image* marker = reinterpret_cast<Image*>(&app);
+    app.AssignCursorImage(CURSOR_IMAGE, marker);
+    EXPECT_EQ(app.mCursorImages[CURSOR_IMAGE], marker);
+    app.AssignCursorImage(13, marker);
+    app.AssignCursorImage(-1, marker);
+    for (int kind = 0; kind < NUM_CURSORS; ++kind) {
+        EXPECT_EQ(app.mCursorImages[size_t(kind)], kind == CURSOR_IMAGE ? marker : nullptr) << kind;
+    }
+    app.AssignCursorImage(CURSOR_IMAGE, nullptr);
+    EXPECT_EQ(app.mCursorImages[CURSOR_IMAGE], nullptr);
+}
+
+TEST(DialogsTest, ClipboardKeepsLatin1Text) {
+    OrvoAppBase app;
+    const std::string text = "Caf\xE9 \xA9 2026";
+    app.SetClipboardText(text);
+    EXPECT_EQ(app.GetClipboardText(), text);
+
+    app.mPlayingDemo = true;
+    app.SetClipboardText("ignored");
+    EXPECT_EQ(app.GetClipboardText(), "") << "playback takes clipboard text from the demo";
+    app.mPlayingDemo = false;
+    EXPECT_EQ(app.GetClipboardText(), text);
+}
+
+TEST(DialogsTest, QueuedWidgetsRememberTheUpdateDepth) {
+    OrvoAppBase app;
+    Widget* first = reinterpret_cast<Widget*>(&app);
+    app.mUpdateDepth = 2;
+    app.QueueWidgetDelete(first);
+    ASSERT_EQ(app.mSafeDeleteList.size(), 1u);
+    EXPECT_EQ(app.mSafeDeleteList[0].mUpdateDepth, 2);
+    EXPECT_EQ(app.mSafeDeleteList[0].mWidget, first);
+}
+
+}  // namespace
