@@ -1,0 +1,124 @@
+// DDImage.h - an image whose picture can also live in a DirectDraw surface in the
+// display's format. The picture moves between the 32-bit bits and the surface on demand;
+// each drawing call goes to Direct3D, to a routine that writes into the locked surface,
+// or to MemoryImage's software routine on the bits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "framework/graphics/MemoryImage.h"
+#include "platform/DirectDraw.h"
+
+namespace Orvo {
+
+class DDInterface;
+
+class DDImage : public MemoryImage {
+public:
+    DDInterface* mDDInterface = nullptr;             // not owned
+    win32::IDirectDrawSurface* mSurface = nullptr;   // one reference held while set
+    bool mExternalSurface = false;   // handed in by SetSurface
+    bool mLockForbidden = false;     // the display draws this surface in video memory
+    bool mSurfaceInVideoMemory = false;
+    bool mUseColorKey = false;       // transparency through a key taken from the first pixel
+    bool mWantDDSurface = false;     // keep the picture in a surface
+    bool mSoftwareOnly = false;      // always draw in software into the bits
+    int mLockCount = 0;              // nesting depth of LockSurface, 0 to 7
+    win32::DDSURFACEDESC mLockedSurfaceDesc{};  // filled by the outermost lock
+
+    DDImage();
+    explicit DDImage(DDInterface* ddInterface);
+    DDImage(const DDImage&) = delete;
+    DDImage& operator=(const DDImage&) = delete;
+    ~DDImage() override;
+
+    // Whether this image is the surface Direct3D draws into.
+    bool IsD3DTarget() const;
+    static bool IsD3DTarget(const Image* image);
+
+    // The surface, built from the pixels when there is none; null when none can be made.
+    win32::IDirectDrawSurface* GetSurface();
+    bool BuildDDSurface();
+    // Drops the surface, reading the picture back first when nothing else holds it.
+    void ReleaseSurface();
+    // Frees the memory copies of the picture once the surface alone holds it.
+    void DiscardMemoryPixels();
+
+    // Drawing slots.
+    bool FillConvexPolygon(const Point* vertices, int count, const Rect* clip, const Color& color, int drawMode,
+                           int tx, int ty, bool convex) override;
+    void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode, const uint8_t* coverage,
+                           int coverX, int coverY, int coverWidth, int coverHeight) override;
+    void Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                     int drawMode) override;
+    void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                     int drawMode, double angle, float centreX, float centreY) override;
+    void BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                       const Color& color, int drawMode, bool fastStretch) override;
+    void BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip, const Color& color,
+                    int drawMode, const Rect& srcRect, bool blend) override;
+    void BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
+                       const Color& color, int drawMode, float tx, float ty, bool blend) override;
+    void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
+    void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                               const Color& color, int drawMode, bool fastStretch) override;
+
+    // Storage slots.
+    void PurgeBits() override;
+    void DropAllCaches() override;
+    void ReapplyStorageFlags() override;
+    void BitsChanged() override;
+    void CommitBits() override;
+    void DropNativeData() override;
+    void Create(int width, int height) override;
+    // Null when the picture is only in a surface that cannot be read (lock refused).
+    uint32_t* GetBits() override;
+    bool Palettize() override;
+
+    // Surface slots.
+    virtual void SetSurfaceInVideoMemory(bool inVideoMemory);
+    virtual void ApplyColorKey();
+    virtual void SurfaceFillRectNormal(const Rect& rect, const Color& color);
+    virtual void SurfaceFillRectAdditive(const Rect& rect, const Color& color);
+    virtual void SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    virtual void SurfaceBlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    virtual void SurfaceDrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceDrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceDrawLineAAAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    virtual void SurfaceBlitMirroredNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    virtual void SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color);
+    virtual bool LockSurface();
+    virtual bool UnlockSurface();
+    virtual void SetSurface(win32::IDirectDrawSurface* surface);
+
+private:
+    bool Is3DDisplay() const;
+    // After CommitBits: whether a fill or blit may write into the surface.
+    bool SurfaceDrawAllowed() const;
+    // Whether the surface routes may take the lines, from the flags as they stand.
+    bool SurfaceLinesAllowed() const;
+    void CheckColor(const Color& color) const;
+    // Routes the display has no direct-surface routine for yet: the software routine runs
+    // on the bits, or, when the surface holds the picture, on a copy read from the locked
+    // surface that is written back.
+    void DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& draw);
+    // Converts the locked surface to 32-bit ARGB pixels (alpha 255) and back.
+    void ReadLockedSurface(uint32_t* out) const;
+    void WriteLockedSurface(const uint32_t* pixels);
+    // The pixel-format code of the locked surface for the triangle rasterizer, 0 when it
+    // has none.
+    int RasterizerFormat() const;
+    template <typename Pixel>
+    void WriteConverted(const uint32_t* bits);
+    template <typename Pixel>
+    void FillCoverage(const Span* spans, int count, const Color& color, const uint8_t* coverage, int coverX,
+                      int coverY, int coverWidth);
+};
+
+}  // namespace Orvo

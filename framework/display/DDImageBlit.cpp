@@ -1,0 +1,551 @@
+// DDImageBlit.cpp - image blits straight into the locked surface: the copy, run-length
+// alpha, volatile, DirectDraw Blt and additive routes, plain and mirrored.
+//
+// One row walker per route is written once as a template over the pixel width, the
+// direction of the destination, the source form (direct or palettized) and a blender
+// that holds the per-pixel arithmetic of one layout and tint. Every blender computes in
+// uint32_t, with wrap-around, as the formulas are stated.
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+
+namespace Orvo {
+
+using namespace win32;
+
+namespace {
+
+// ---- sources
+
+// The native (display-layout, premultiplied) or raw ARGB value of source pixel i.
+struct DirectSource {
+    const uint32_t* values;
+    uint32_t operator()(size_t i) const { return values[i]; }
+};
+
+struct PaletteSource {
+    const uint32_t* values;
+    const uint8_t* indices;
+    uint32_t operator()(size_t i) const { return values[indices[i]]; }
+};
+
+// ---- the walk over the destination and source rectangles
+
+template <typename Pixel>
+struct Walk {
+    Pixel* dest;           // the first pixel written in row 0
+    ptrdiff_t destPitch;   // pixels from one row to the next
+    size_t source;         // index of the first source pixel
+    size_t sourcePitch;    // the source's width
+    int width;
+    int height;
+};
+
+// The 16-bit layouts whose three channels fit one 32-bit word with a gap between them.
+template <uint32_t K>
+struct Spread {
+    static uint32_t Out(uint32_t p) { return (p | p << 16) & K; }
+    static uint32_t Fold(uint32_t q) { return (q >> 16) | (q & 0xFFFF); }
+};
+constexpr uint32_t SPREAD_565 = 0x07E0F81F;
+constexpr uint32_t SPREAD_555 = 0x03E07C1F;
+
+struct Masks {
+    uint32_t red, green, blue;
+};
+
+// ---- blenders of the run-length alpha route: Opaque for a run of opaque pixels, Blend
+// for each pixel of any other run that is drawn.
+
+template <uint32_t K>
+struct Untinted16Spread {
+    static constexpr bool opaqueRuns = true;
+    uint32_t Opaque(uint32_t v) const { return v & 0xFFFF; }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t alpha = v >> 24;
+        return Spread<K>::Fold((Spread<K>::Out(d) * ((256 - alpha) >> 3)) >> 5 & K) + (v & 0xFFFF);
+    }
+};
+
+struct Untinted16Masks {
+    static constexpr bool opaqueRuns = true;
+    Masks m;
+    uint32_t Opaque(uint32_t v) const { return v & 0xFFFF; }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t keep = 256 - (v >> 24);
+        return (((d & m.red) * keep) >> 8 & m.red) + (((d & m.green) * keep) >> 8 & m.green) +
+               (((d & m.blue) * keep) >> 8 & m.blue) + (v & 0xFFFF);
+    }
+};
+
+template <uint32_t K>
+struct Grey16Spread {
+    bool opaqueRuns;
+    uint32_t factor;       // the tint's grey level in 5 bits
+    uint32_t tintAlpha;
+    uint32_t Opaque(uint32_t v) const { return Spread<K>::Fold((Spread<K>::Out(v & 0xFFFF) * factor) >> 5 & K); }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t alpha = (v >> 24) * tintAlpha / 255;
+        return Spread<K>::Fold((Spread<K>::Out(d) * ((256 - alpha) >> 3) + Spread<K>::Out(v & 0xFFFF) * factor) >> 5 &
+                               K);
+    }
+};
+
+struct TintMasks {
+    bool opaqueRuns;
+    Masks m;
+    uint32_t red, green, blue;  // the tint's channels times its alpha, over 255
+    uint32_t tintAlpha;
+    uint32_t Opaque(uint32_t v) const {
+        return (((v & m.red) * red) >> 8 & m.red) + (((v & m.green) * green) >> 8 & m.green) +
+               (((v & m.blue) * blue) >> 8 & m.blue);
+    }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t keep = 256 - (v >> 24) * tintAlpha / 255;
+        return ((((d & m.red) * keep) + (v & m.red) * red) >> 8 & m.red) +
+               ((((d & m.green) * keep) + (v & m.green) * green) >> 8 & m.green) +
+               ((((d & m.blue) * keep) + (v & m.blue) * blue) >> 8 & m.blue);
+    }
+};
+
+struct Untinted32 {
+    static constexpr bool opaqueRuns = true;
+    uint32_t Opaque(uint32_t v) const { return v; }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t keep = 256 - (v >> 24);
+        return (((d & 0xFF00FF) * keep) >> 8 & 0xFF00FF) + (((d & 0xFF00) * keep) >> 8 & 0xFF00) + v;
+    }
+};
+
+struct Grey32 {
+    bool opaqueRuns;
+    uint32_t factor;
+    uint32_t tintAlpha;
+    uint32_t Opaque(uint32_t v) const {
+        return (((v & 0xFF00FF) * factor) >> 8 & 0xFF00FF) + (((v & 0xFF00) * factor) >> 8 & 0xFF00);
+    }
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        const uint32_t keep = 256 - (v >> 24) * tintAlpha / 255;
+        return (((d & 0xFF00FF) * keep + (v & 0xFF00FF) * factor) >> 8 & 0xFF00FF) +
+               (((d & 0xFF00) * keep + (v & 0xFF00) * factor) >> 8 & 0xFF00);
+    }
+};
+
+// Walks each row in runs: a transparent run only advances, an opaque run is stored
+// through Opaque, every other run is blended pixel by pixel.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uint8_t* runs, const Blender& blender) {
+    Pixel* destRow = walk.dest;
+    size_t sourceRow = walk.source;
+    for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
+        Pixel* dest = destRow;
+        size_t at = sourceRow;
+        int remaining = walk.width;
+        while (remaining > 0) {
+            const uint32_t first = source(at);
+            int count = runs[at];
+            if (count > remaining) count = remaining;
+            const uint32_t alpha = first >> 24;
+            if (alpha == 255 && blender.opaqueRuns) {
+                for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+            } else if (alpha != 0) {
+                for (int k = 0; k < count; ++k) {
+                    dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
+                }
+            }
+            dest += count * Dir;
+            at += size_t(count);
+            remaining -= count;
+        }
+    }
+}
+
+// ---- the copy route: no partial alpha and no tint
+
+template <typename Pixel, bool SkipTransparent, typename Source>
+void CopyRows(const Walk<Pixel>& walk, const Source& source) {
+    Pixel* destRow = walk.dest;
+    size_t sourceRow = walk.source;
+    for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
+        for (int i = 0; i < walk.width; ++i) {
+            const uint32_t v = source(sourceRow + size_t(i));
+            if (SkipTransparent && (v >> 24) == 0) continue;
+            destRow[i] = Pixel(v);
+        }
+    }
+}
+
+// ---- blenders of the volatile route: raw ARGB pixels, each blended by its own alpha
+
+template <uint32_t K>
+struct Volatile16Spread {
+    uint32_t Blend(uint32_t d, uint32_t p) const {
+        const uint32_t weight = p >> 27;
+        const uint32_t s = K == SPREAD_565 ? ((p & 0xFC00) << 11) + ((p >> 8) & 0xF800) + ((p >> 3) & 0x1F)
+                                           : ((p & 0xF800) << 10) + ((p >> 9) & 0x7C00) + ((p >> 3) & 0x1F);
+        const uint32_t spreadDest = Spread<K>::Out(d);
+        return Spread<K>::Fold(((((s - spreadDest) * weight) >> 5) + spreadDest) & K);
+    }
+};
+
+struct Volatile16Masks {
+    Masks m;
+    static uint32_t Channel(uint32_t c, uint32_t alpha, uint32_t mask, uint32_t d) {
+        return ((((c * alpha * mask) >> 8) + (d & mask) * (256 - alpha) + (mask >> 1)) >> 8) & mask;
+    }
+    uint32_t Blend(uint32_t d, uint32_t p) const {
+        const uint32_t alpha = p >> 24;
+        return Channel((p >> 16) & 0xFF, alpha, m.red, d) + Channel((p >> 8) & 0xFF, alpha, m.green, d) +
+               Channel(p & 0xFF, alpha, m.blue, d);
+    }
+};
+
+struct Volatile32Rgb {
+    uint32_t Blend(uint32_t d, uint32_t p) const {
+        const uint32_t alpha = p >> 24;
+        const uint32_t redBlue = (((((p & 0xFF00FF) - (d & 0xFF00FF)) * alpha) >> 8) + (d & 0xFF00FF)) & 0xFF00FF;
+        const uint32_t green = (((((p & 0xFF00) - (d & 0xFF00)) * alpha) >> 8) + (d & 0xFF00)) & 0xFF00;
+        return green | redBlue;
+    }
+};
+
+struct Volatile32Masks {
+    Masks m;
+    static uint32_t Channel(uint32_t c, uint32_t alpha, uint32_t mask, uint32_t d) {
+        return (((((c * alpha) >> 8) * mask) + (d & mask) * (256 - alpha) + (mask >> 1)) >> 8) & mask;
+    }
+    uint32_t Blend(uint32_t d, uint32_t p) const {
+        const uint32_t alpha = p >> 24;
+        return Channel((p >> 16) & 0xFF, alpha, m.red, d) + Channel((p >> 8) & 0xFF, alpha, m.green, d) +
+               Channel(p & 0xFF, alpha, m.blue, d);
+    }
+};
+
+template <typename Pixel, typename Source, typename Blender>
+void VolatileRows(const Walk<Pixel>& walk, const Source& source, const Blender& blender) {
+    Pixel* destRow = walk.dest;
+    size_t sourceRow = walk.source;
+    for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
+        for (int i = 0; i < walk.width; ++i) destRow[i] = Pixel(blender.Blend(destRow[i], source(sourceRow + size_t(i))));
+    }
+}
+
+// ---- the additive route
+
+struct Additive {
+    Masks m;
+    int redShift, greenShift, blueShift;
+    const int* redTable;
+    const int* greenTable;
+    const int* blueTable;
+    uint32_t Pack(uint32_t red, uint32_t green, uint32_t blue) const {
+        return uint32_t(redTable[red]) << redShift | uint32_t(greenTable[green]) << greenShift |
+               uint32_t(blueTable[blue]) << blueShift;
+    }
+};
+
+struct AdditiveUntinted : Additive {
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        return Pack(((d & m.red) + (v & m.red)) >> redShift, ((d & m.green) + (v & m.green)) >> greenShift,
+                    ((d & m.blue) + (v & m.blue)) >> blueShift);
+    }
+};
+
+struct AdditiveTinted : Additive {
+    uint32_t red, green, blue;  // the tint's channels times its alpha, over 255
+    uint32_t Blend(uint32_t d, uint32_t v) const {
+        return Pack(((d & m.red) >> redShift) + ((((v & m.red) >> redShift) * red) >> 8),
+                    ((d & m.green) >> greenShift) + ((((v & m.green) >> greenShift) * green) >> 8),
+                    ((d & m.blue) >> blueShift) + ((((v & m.blue) >> blueShift) * blue) >> 8));
+    }
+};
+
+// Runs of black (nothing to add) are skipped; every other pixel is added.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void AdditiveRows(const Walk<Pixel>& walk, const Source& source, const uint8_t* runs, const Blender& blender) {
+    Pixel* destRow = walk.dest;
+    size_t sourceRow = walk.source;
+    for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
+        Pixel* dest = destRow;
+        size_t at = sourceRow;
+        int remaining = walk.width;
+        while (remaining > 0) {
+            int count = runs[at];
+            if (count > remaining) count = remaining;
+            if ((source(at) & 0xFFFFFF) != 0) {
+                for (int k = 0; k < count; ++k) {
+                    dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
+                }
+            }
+            dest += count * Dir;
+            at += size_t(count);
+            remaining -= count;
+        }
+    }
+}
+
+// ---- choosing the instantiation
+
+struct Tint {
+    bool tinted;
+    uint32_t red, green, blue, alpha;
+    bool Grey() const { return red == green && green == blue; }
+};
+
+Tint TintOf(const Color& color) {
+    const uint32_t alpha = uint32_t(color.mAlpha);
+    return Tint{!(color == Color::White), uint32_t(color.mRed) * alpha / 255, uint32_t(color.mGreen) * alpha / 255,
+                uint32_t(color.mBlue) * alpha / 255, alpha};
+}
+
+template <typename Pixel>
+Walk<Pixel> MakeWalk(const DDSURFACEDESC& desc, const MemoryImage& source, int x, int y, const Rect& srcRect,
+                     bool mirrored) {
+    Walk<Pixel> walk;
+    walk.destPitch = ptrdiff_t(desc.lPitch / LONG(sizeof(Pixel)));
+    walk.dest = static_cast<Pixel*>(desc.lpSurface) + ptrdiff_t(y) * walk.destPitch + x +
+                (mirrored ? srcRect.mWidth - 1 : 0);
+    walk.sourcePitch = size_t(source.mWidth);
+    walk.source = size_t(srcRect.mY) * walk.sourcePitch + size_t(srcRect.mX);
+    walk.width = srcRect.mWidth;
+    walk.height = srcRect.mHeight;
+    return walk;
+}
+
+template <typename Pixel, int Dir, typename Blender>
+void RunLengthAlphaWith(const Walk<Pixel>& walk, const MemoryImage& source, const uint32_t* native,
+                        const uint8_t* runs, const Blender& blender) {
+    if (source.mPaletteColors != nullptr) {
+        RunLengthAlphaRows<Pixel, Dir>(walk, PaletteSource{native, source.mPaletteIndices}, runs, blender);
+    } else {
+        RunLengthAlphaRows<Pixel, Dir>(walk, DirectSource{native}, runs, blender);
+    }
+}
+
+template <int Dir>
+void RunLengthAlpha16(const DDSURFACEDESC& desc, const MemoryImage& source, const uint32_t* native,
+                      const uint8_t* runs, const Walk<uint16_t>& walk, const Tint& tint) {
+    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    const bool is565 = masks.green == 0x7E0;
+    const bool is555 = masks.green == 0x3E0;
+    const bool opaqueRuns = tint.alpha == 255;
+    if (!tint.tinted) {
+        if (is565) return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, Untinted16Spread<SPREAD_565>{});
+        if (is555) return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, Untinted16Spread<SPREAD_555>{});
+        return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, Untinted16Masks{masks});
+    }
+    if (tint.Grey() && is565) {
+        const Grey16Spread<SPREAD_565> grey{opaqueRuns, tint.red >> 3, tint.alpha};
+        return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, grey);
+    }
+    if (tint.Grey() && is555) {
+        const Grey16Spread<SPREAD_555> grey{opaqueRuns, tint.red >> 3, tint.alpha};
+        return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, grey);
+    }
+    const TintMasks tinted{opaqueRuns, masks, tint.red, tint.green, tint.blue, tint.alpha};
+    RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, tinted);
+}
+
+template <int Dir>
+void RunLengthAlpha32(const DDSURFACEDESC& desc, const MemoryImage& source, const uint32_t* native,
+                      const uint8_t* runs, const Walk<uint32_t>& walk, const Tint& tint) {
+    const bool opaqueRuns = tint.alpha == 255;
+    if (!tint.tinted) return RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs, Untinted32{});
+    if (tint.Grey()) return RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs, Grey32{opaqueRuns, tint.red, tint.alpha});
+    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs,
+                                      TintMasks{opaqueRuns, masks, tint.red, tint.green, tint.blue, tint.alpha});
+}
+
+template <typename Pixel, int Dir>
+void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* display, int x, int y,
+                         const Rect& srcRect, const Tint& tint) {
+    const uint32_t* native = source.GetNativeAlphaData(display);
+    const uint8_t* runs = source.GetRLAlphaData();
+    if (native == nullptr || runs == nullptr) return;
+    const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, Dir < 0);
+    if constexpr (sizeof(Pixel) == 2) {
+        RunLengthAlpha16<Dir>(desc, source, native, runs, walk, tint);
+    } else {
+        RunLengthAlpha32<Dir>(desc, source, native, runs, walk, tint);
+    }
+}
+
+template <typename Pixel>
+void CopyRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* display, int x, int y,
+               const Rect& srcRect) {
+    const uint32_t* native = source.GetNativeAlphaData(display);
+    if (native == nullptr) return;
+    const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
+    if (source.mPaletteColors != nullptr) {
+        const PaletteSource pixels{native, source.mPaletteIndices};
+        if (source.mHasTrans) return CopyRows<Pixel, true>(walk, pixels);
+        return CopyRows<Pixel, false>(walk, pixels);
+    }
+    const DirectSource pixels{native};
+    if (source.mHasTrans) return CopyRows<Pixel, true>(walk, pixels);
+    CopyRows<Pixel, false>(walk, pixels);
+}
+
+template <typename Pixel, typename Source>
+void VolatileRoute(const DDSURFACEDESC& desc, const Source& pixels, const MemoryImage& source, int x, int y,
+                   const Rect& srcRect) {
+    const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
+    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    const bool rgbOrder = gDisplayRGBOrder.load(std::memory_order_relaxed);
+    if constexpr (sizeof(Pixel) == 2) {
+        if (rgbOrder && masks.green == 0x7E0) return VolatileRows(walk, pixels, Volatile16Spread<SPREAD_565>{});
+        if (rgbOrder && masks.green == 0x3E0) return VolatileRows(walk, pixels, Volatile16Spread<SPREAD_555>{});
+        VolatileRows(walk, pixels, Volatile16Masks{masks});
+    } else {
+        if (rgbOrder) return VolatileRows(walk, pixels, Volatile32Rgb{});
+        VolatileRows(walk, pixels, Volatile32Masks{masks});
+    }
+}
+
+template <typename Pixel, int Dir, typename Blender>
+void AdditiveWith(const Walk<Pixel>& walk, const MemoryImage& source, const uint32_t* native, const uint8_t* runs,
+                  const Blender& blender) {
+    if (source.mPaletteColors != nullptr) {
+        AdditiveRows<Pixel, Dir>(walk, PaletteSource{native, source.mPaletteIndices}, runs, blender);
+    } else {
+        AdditiveRows<Pixel, Dir>(walk, DirectSource{native}, runs, blender);
+    }
+}
+
+template <typename Pixel, int Dir>
+void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const DDInterface& display,
+                   const uint32_t* native, const uint8_t* runs, int x, int y, const Rect& srcRect, const Tint& tint) {
+    const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, Dir < 0);
+    const Additive base{{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask},
+                        display.mRedShift,
+                        display.mGreenShift,
+                        display.mBlueShift,
+                        display.mRedSaturateTable.get(),
+                        display.mGreenSaturateTable.get(),
+                        display.mBlueSaturateTable.get()};
+    if (!tint.tinted) return AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveUntinted{base});
+    AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveTinted{base, tint.red, tint.green, tint.blue});
+}
+
+DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitCount; }
+
+}  // namespace
+
+void DDImage::SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
+    source->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(source);
+    auto* surfaceSource = dynamic_cast<DDImage*>(source);
+    if (memorySource == nullptr) return;
+    memorySource->CommitBits();
+    RECT destRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+    RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
+    const bool sourceHasSurface = surfaceSource != nullptr && surfaceSource->mSurface != nullptr;
+    const bool white = color == Color::White;
+
+    if (memorySource->mIsVolatile && !sourceHasSurface && !mLockForbidden && white) {
+        // Volatile pixels change too often to keep tables of; they are converted as drawn.
+        const uint32_t* raw = memorySource->mPaletteColors != nullptr ? memorySource->mPaletteColors
+                                                                      : memorySource->GetBits();
+        if (raw == nullptr || mLockForbidden) return;
+        GetSurface();
+        if (!LockSurface()) return;
+        if (memorySource->mPaletteColors != nullptr) {
+            const PaletteSource pixels{raw, memorySource->mPaletteIndices};
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+        } else {
+            const DirectSource pixels{raw};
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+        }
+        UnlockSurface();
+        return;
+    }
+
+    if (!memorySource->mHasAlpha && white && sourceHasSurface &&
+        (mSurfaceInVideoMemory || !surfaceSource->mSurfaceInVideoMemory)) {
+        // Both pictures are surfaces and nothing blends: DirectDraw copies the rectangle.
+        IDirectDrawSurface* target = GetSurface();
+        if (target == nullptr) return;
+        if (mLockCount > 0) target->Unlock(nullptr);
+        DDBLTFX fx{};
+        fx.dwSize = sizeof(fx);
+        const DWORD flags = DDBLT_WAIT | (memorySource->mHasTrans ? DDBLT_KEYSRC : 0);
+        target->Blt(&destRect, surfaceSource->GetSurface(), &sourceRect, flags, &fx);
+        if (mLockCount > 0) target->Lock(nullptr, &mLockedSurfaceDesc, DDLOCK_WAIT, nullptr);
+        return;
+    }
+
+    if (mLockForbidden) return;
+    GetSurface();
+    if (!LockSurface()) return;
+    NativeDisplay* display = mDDInterface;
+    const DWORD depth = DepthOf(mLockedSurfaceDesc);
+    if (memorySource->mHasAlpha || !white) {
+        const Tint tint = TintOf(color);
+        if (depth == 16) RunLengthAlphaRoute<uint16_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
+        if (depth == 32) RunLengthAlphaRoute<uint32_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
+    } else {
+        if (depth == 16) CopyRoute<uint16_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
+        if (depth == 32) CopyRoute<uint32_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
+    }
+    UnlockSurface();
+}
+
+void DDImage::SurfaceBlitMirroredNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
+    source->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(source);
+    if (memorySource == nullptr) return;
+    memorySource->CommitBits();
+    if (mLockForbidden) return;
+    GetSurface();
+    if (!LockSurface()) return;
+    const Tint tint = TintOf(color);
+    const DWORD depth = DepthOf(mLockedSurfaceDesc);
+    if (depth == 16) RunLengthAlphaRoute<uint16_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
+    if (depth == 32) RunLengthAlphaRoute<uint32_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
+    UnlockSurface();
+}
+
+namespace {
+
+template <int Dir>
+void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRect, const Color& color) {
+    source->mDrawn = true;
+    if (image.mLockForbidden) return;
+    auto* memorySource = dynamic_cast<MemoryImage*>(source);
+    if (memorySource == nullptr) return;
+    const DDInterface* display = image.mDDInterface;
+    if (display == nullptr) return;
+    if (!image.LockSurface()) return;
+    // The saturate tables fit the display's layout only; a surface of another one is left alone.
+    if (!display->HasLayout(image.mLockedSurfaceDesc.ddpfPixelFormat)) {
+        image.UnlockSurface();
+        return;
+    }
+    const uint32_t* native = memorySource->GetNativeAlphaData(image.mDDInterface);
+    memorySource->CommitBits();
+    const uint8_t* runs = memorySource->GetRLAdditiveData(image.mDDInterface);
+    const DDSURFACEDESC& desc = image.mLockedSurfaceDesc;
+    if (native != nullptr && runs != nullptr) {
+        const Tint tint = TintOf(color);
+        if (DepthOf(desc) == 16) AdditiveRoute<uint16_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
+        if (DepthOf(desc) == 32) AdditiveRoute<uint32_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
+    }
+    image.UnlockSurface();
+}
+
+}  // namespace
+
+void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
+    AdditiveBlit<1>(*this, source, x, y, srcRect, color);
+}
+
+void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
+    AdditiveBlit<-1>(*this, source, x, y, srcRect, color);
+}
+
+}  // namespace Orvo

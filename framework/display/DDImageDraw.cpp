@@ -1,0 +1,306 @@
+// DDImageDraw.cpp - the route each drawing call of a surface image takes (Direct3D target,
+// direct-surface routine or MemoryImage's software routine), the coverage fill and the
+// matrix and triangle draws into the locked surface.
+//
+// There is no Direct3D renderer on this platform: the display never draws through it, so
+// an image is never the Direct3D target and those branches draw nothing.
+#include <algorithm>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "platform/DebugOutput.h"
+
+namespace Orvo {
+
+using namespace win32;
+
+namespace {
+
+bool IsCursorArea(const DDImage* image, const DDInterface* display) {
+    return display != nullptr && (image == display->mOldCursorAreaImage || image == display->mNewCursorAreaImage);
+}
+
+}  // namespace
+
+bool DDImage::SurfaceDrawAllowed() const {
+    return !mSoftwareOnly && !mHasAlpha && (!mHasTrans || mUseColorKey);
+}
+
+bool DDImage::SurfaceLinesAllowed() const { return !mSoftwareOnly && !mHasAlpha && !mHasTrans && !Is3DDisplay(); }
+
+void DDImage::CheckColor(const Color& color) const {
+    ORVO_ASSERT((color.mRed >= 0) && (color.mRed <= 255), "(theColor.mRed >= 0) && (theColor.mRed <= 255)");
+    ORVO_ASSERT((color.mGreen >= 0) && (color.mGreen <= 255), "(theColor.mGreen >= 0) && (theColor.mGreen <= 255)");
+    ORVO_ASSERT((color.mBlue >= 0) && (color.mBlue <= 255), "(theColor.mBlue >= 0) && (theColor.mBlue <= 255)");
+    ORVO_ASSERT((color.mAlpha >= 0) && (color.mAlpha <= 255), "(theColor.mAlpha >= 0) && (theColor.mAlpha <= 255)");
+}
+
+bool DDImage::FillConvexPolygon(const Point*, int, const Rect*, const Color&, int, int, int, bool) {
+    // Only the Direct3D target fills polygons itself; everyone else fills by spans.
+    return false;
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
+    if (IsD3DTarget()) return;
+    CommitBits();
+    if (!SurfaceDrawAllowed() || Is3DDisplay()) {
+        if (GetBits() != nullptr) MemoryImage::FillRect(rect, color, drawMode);
+        return;
+    }
+    if (drawMode == DRAW_MODE_NORMAL) {
+        SurfaceFillRectNormal(rect, color);
+    } else if (drawMode == DRAW_MODE_ADDITIVE) {
+        SurfaceFillRectAdditive(rect, color);
+    }
+    if (mSurface != nullptr) DiscardMemoryPixels();
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (IsD3DTarget()) return;
+    if (!SurfaceLinesAllowed()) {
+        if (GetBits() != nullptr) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 == y2) {
+        const int left = int(std::min(x1, x2));
+        const int right = int(std::max(x1, x2));
+        FillRect(Rect(left, int(y1), right - left + 1, int(y2 - y1 + 1)), color, drawMode);
+        return;
+    }
+    if (x1 == x2) {
+        const int top = int(std::min(y1, y2));
+        const int bottom = int(std::max(y1, y2));
+        FillRect(Rect(int(x1), top, int(x2 - x1 + 1), bottom - top + 1), color, drawMode);
+        return;
+    }
+    CommitBits();
+    if (drawMode == DRAW_MODE_NORMAL) {
+        SurfaceDrawLineNormal(x1, y1, x2, y2, color);
+    } else if (drawMode == DRAW_MODE_ADDITIVE) {
+        SurfaceDrawLineAdditive(x1, y1, x2, y2, color);
+    }
+    if (mSurface != nullptr) DiscardMemoryPixels();
+}
+
+void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (IsD3DTarget()) return;
+    if (!SurfaceLinesAllowed()) {
+        if (GetBits() != nullptr) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    if (y1 == y2 || x1 == x2) {
+        DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
+    CommitBits();
+    if (drawMode == DRAW_MODE_NORMAL) {
+        SurfaceDrawLineAANormal(x1, y1, x2, y2, color);
+    } else if (drawMode == DRAW_MODE_ADDITIVE) {
+        SurfaceDrawLineAAAdditive(x1, y1, x2, y2, color);
+    }
+    if (mSurface != nullptr) DiscardMemoryPixels();
+}
+
+void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+    source->mDrawn = true;
+    CheckColor(color);
+    if (IsD3DTarget()) return;
+    CommitBits();
+    const bool surfaceRoute = SurfaceDrawAllowed() && (!Is3DDisplay() || IsCursorArea(this, mDDInterface));
+    if (!surfaceRoute) {
+        if (GetBits() != nullptr) MemoryImage::Blit(source, x, y, srcRect, color, drawMode);
+        return;
+    }
+    if (drawMode == DRAW_MODE_NORMAL) {
+        SurfaceBlitNormal(source, x, y, srcRect, color);
+    } else if (drawMode == DRAW_MODE_ADDITIVE) {
+        SurfaceBlitAdditive(source, x, y, srcRect, color);
+    }
+    if (mSurface != nullptr) DiscardMemoryPixels();
+}
+
+void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
+    CheckColor(color);
+    CommitBits();
+    if (IsD3DTarget()) return;
+    if (drawMode == DRAW_MODE_NORMAL) {
+        SurfaceBlitMirroredNormal(source, x, y, srcRect, color);
+    } else if (drawMode == DRAW_MODE_ADDITIVE) {
+        SurfaceBlitMirroredAdditive(source, x, y, srcRect, color);
+    }
+    if (mSurface != nullptr) DiscardMemoryPixels();
+}
+
+void DDImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
+                          int drawMode) {
+    source->mDrawn = true;
+    if (IsD3DTarget()) return;
+    BlitRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void DDImage::DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& draw) {
+    if (mSurface == nullptr) {
+        if (GetBits() != nullptr) draw(*this);
+        return;
+    }
+    if (!LockSurface()) return;
+    const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
+    if (depth == 16 || depth == 32) {
+        MemoryImage copy(nullptr);
+        copy.Create(mWidth, mHeight);
+        ReadLockedSurface(copy.GetBits());
+        copy.BitsChanged();
+        draw(copy);
+        WriteLockedSurface(copy.GetBits());
+    }
+    UnlockSurface();
+    DiscardMemoryPixels();
+}
+
+void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                          const Color& color, int drawMode, double angle, float centreX, float centreY) {
+    source->mDrawn = true;
+    if (mLockForbidden) return;
+    CommitBits();
+    if (IsD3DTarget()) return;
+    const auto draw = [&](MemoryImage& target) {
+        target.MemoryImage::BlitRotated(source, x, y, srcRect, clip, color, drawMode, angle, centreX, centreY);
+    };
+    if (mSoftwareOnly || mHasAlpha || (mHasTrans && !mUseColorKey) || Is3DDisplay()) {
+        if (GetBits() != nullptr) draw(*this);
+        return;
+    }
+    if (GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(draw);
+}
+
+void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int drawMode, bool fastStretch) {
+    source->mDrawn = true;
+    CommitBits();
+    if (IsD3DTarget()) return;
+    const auto draw = [&](MemoryImage& target) {
+        target.MemoryImage::BlitStretched(source, destRect, srcRect, clip, color, drawMode, fastStretch);
+    };
+    if (!fastStretch && (mSoftwareOnly || mHasAlpha || mHasTrans || Is3DDisplay())) {
+        if (GetBits() != nullptr) draw(*this);
+        return;
+    }
+    if (GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(draw);
+}
+
+void DDImage::BlitStretchedMirrored(Image* source, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {
+    // The mirrored stretch draws only into surfaces, through loops of its own that this
+    // display does not have yet.
+    source->mDrawn = true;
+}
+
+void DDImage::SurfaceDrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
+    if (mLockForbidden || GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(
+        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
+}
+
+void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    if (mLockForbidden || GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(
+        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
+}
+
+void DDImage::SurfaceDrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color) {
+    if (GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(
+        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
+}
+
+void DDImage::SurfaceDrawLineAAAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    if (GetSurface() == nullptr) return;
+    DrawThroughMemoryImage(
+        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
+}
+
+int DDImage::RasterizerFormat() const {
+    const DDPIXELFORMAT& format = mLockedSurfaceDesc.ddpfPixelFormat;
+    if (format.dwRGBBitCount == 32) return 0x888;
+    if (format.dwRGBBitCount == 16) {
+        if (format.dwRBitMask == 0xF800 && format.dwGBitMask == 0x07E0 && format.dwBBitMask == 0x001F) return 0x565;
+        if (format.dwRBitMask == 0x7C00 && format.dwGBitMask == 0x03E0 && format.dwBBitMask == 0x001F) return 0x555;
+        ORVO_ASSERT_FAIL("0");
+    }
+    return 0;
+}
+
+void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
+                         const Color& color, int drawMode, const Rect& srcRect, bool blend) {
+    source->mDrawn = true;
+    if (IsD3DTarget()) return;
+    GetSurface();
+    if (!LockSurface()) return;
+    const int pixelFormat = RasterizerFormat();
+    if (pixelFormat != 0) {
+        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect,
+                     static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch, pixelFormat,
+                     blend);
+    }
+    UnlockSurface();
+    DiscardMemoryPixels();
+}
+
+void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
+                            const Color& color, int drawMode, float tx, float ty, bool blend) {
+    texture->mDrawn = true;
+    if (IsD3DTarget()) return;
+    GetSurface();
+    if (!LockSurface()) return;
+    const int pixelFormat = RasterizerFormat();
+    if (pixelFormat != 0) {
+        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode,
+                        static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch,
+                        pixelFormat, tx, ty, blend);
+    }
+    UnlockSurface();
+    DiscardMemoryPixels();
+}
+
+template <typename Pixel>
+void DDImage::FillCoverage(const Span* spans, int count, const Color& color, const uint8_t* coverage, int coverX,
+                           int coverY, int coverWidth) {
+    const DDPIXELFORMAT& format = mLockedSurfaceDesc.ddpfPixelFormat;
+    const uint32_t masks[3] = {format.dwRBitMask, format.dwGBitMask, format.dwBBitMask};
+    const uint32_t value = ((uint32_t(color.mRed) * masks[0] >> 8) & masks[0]) |
+                           ((uint32_t(color.mGreen) * masks[1] >> 8) & masks[1]) |
+                           ((uint32_t(color.mBlue) * masks[2] >> 8) & masks[2]);
+    const uint32_t alpha = uint32_t(color.mAlpha);
+    auto* base = static_cast<uint8_t*>(mLockedSurfaceDesc.lpSurface);
+    for (int s = 0; s < count; ++s) {
+        const Span& span = spans[s];
+        auto* row = reinterpret_cast<Pixel*>(base + ptrdiff_t(span.y) * mLockedSurfaceDesc.lPitch);
+        const uint8_t* cover = coverage + ptrdiff_t(span.y - coverY) * coverWidth + (span.x - coverX);
+        for (int i = 0; i < span.width; ++i) {
+            const uint32_t t = ((uint32_t(cover[i]) + 1) * alpha) >> 8;
+            const uint32_t u = 256 - t;
+            const uint32_t d = row[span.x + i];
+            uint32_t result = 0;
+            for (uint32_t mask : masks) result |= (((d & mask) * u + (value & mask) * t) >> 8) & mask;
+            row[span.x + i] = Pixel(result);
+        }
+    }
+}
+
+void DDImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int, const uint8_t* coverage,
+                                int coverX, int coverY, int coverWidth, int) {
+    if (count == 0 || IsD3DTarget()) return;
+    GetSurface();
+    if (!LockSurface()) return;
+    const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
+    if (depth == 16) {
+        FillCoverage<uint16_t>(spans, count, color, coverage, coverX, coverY, coverWidth);
+    } else if (depth == 32) {
+        FillCoverage<uint32_t>(spans, count, color, coverage, coverX, coverY, coverWidth);
+    }
+    UnlockSurface();
+    DiscardMemoryPixels();
+}
+
+}  // namespace Orvo

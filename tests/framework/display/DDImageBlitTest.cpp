@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "tests/framework/display/DisplayFixture.h"
+
+namespace {
+
+using namespace displaytest;
+using Orvo::Color;
+using Orvo::DDImage;
+using Orvo::DRAW_MODE_ADDITIVE;
+using Orvo::DRAW_MODE_NORMAL;
+using Orvo::Rect;
+
+// The fields an 8-bit channel keeps in a layout (its top bits).
+Fields Truncated(const DDPIXELFORMAT& format, uint32_t red, uint32_t green, uint32_t blue) {
+    const Fields top = Maximum(format);
+    auto bitsOf = [](uint32_t maximum) {
+        int bits = 0;
+        while (maximum >> bits) ++bits;
+        return bits;
+    };
+    return Fields{red >> (8 - bitsOf(top.red)), green >> (8 - bitsOf(top.green)), blue >> (8 - bitsOf(top.blue))};
+}
+
+std::vector<Fields> Row(DDImage& screen, int y, int width, const DDPIXELFORMAT& format) {
+    std::vector<Fields> row;
+    for (int x = 0; x < width; ++x) row.push_back(FieldsOf(Raw(screen, x, y), format));
+    return row;
+}
+
+TEST(DDImageBlitTest, VolatileWhiteOverBlackAndWhite) {
+    struct Case {
+        DDPIXELFORMAT format;
+        Fields overBlack, overWhite;
+    } cases[] = {
+        // The 5-bit factor of alpha 255 is 31 of 32.
+        {DirectDrawRgbFormat(16), {30, 61, 30}, {31, 63, 31}},
+        {DirectDrawRgbFormat(16, false, true), {30, 30, 30}, {31, 31, 31}},
+        {DirectDrawRgbFormat(32), {254, 254, 254}, {255, 255, 255}},
+        // Blue-high layouts take the per-channel blend with its own rounding.
+        {DirectDrawRgbFormat(32, true), {253, 253, 253}, {254, 254, 254}},
+        {DirectDrawRgbFormat(16, true), {30, 62, 30}, {30, 62, 30}},
+    };
+    for (const Case& c : cases) {
+        TestDisplay t(c.format);
+        auto source = t.Picture({0xFFFFFFFF}, 1, 1);
+        source->SetVolatile(true);
+        auto screen = t.Screen(2, 1);
+        FillRaw(*screen, Pack(c.format, 0, 0, 0));
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), c.format), c.overBlack) << c.format.dwRBitMask;
+        EXPECT_EQ(source->mNativeAlphaData, nullptr);  // a volatile source builds no tables
+
+        const Fields top = Maximum(c.format);
+        FillRaw(*screen, Pack(c.format, top.red, top.green, top.blue));
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), c.format), c.overWhite);
+    }
+}
+
+TEST(DDImageBlitTest, RunLengthRouteEdgeCases) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        const Fields black{0, 0, 0};
+
+        // White at alpha 128 over black leaves the premultiplied colour; a transparent pixel
+        // leaves the destination; opaque pixels keep their top bits.
+        auto mixed = t.Picture({0x00FFFFFF, 0xFF408020, 0xFF408020, 0xFF408020, 0x80FFFFFF, 0x80FFFFFF}, 6, 1);
+        auto screen = t.Screen(8, 1);
+        screen->Blit(mixed.get(), 0, 0, Rect(0, 0, 6, 1), Color::White, DRAW_MODE_NORMAL);
+        const Fields half = Truncated(f, 128, 128, 128);
+        const Fields colour = Truncated(f, 0x40, 0x80, 0x20);
+        EXPECT_EQ(Row(*screen, 0, 6, f), (std::vector<Fields>{black, colour, colour, colour, half, half}));
+
+        // A rectangle starting inside a run is drawn as that part of the row.
+        FillRaw(*screen, 0);
+        screen->Blit(mixed.get(), 1, 0, Rect(2, 0, 4, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(Row(*screen, 0, 6, f), (std::vector<Fields>{black, colour, colour, half, half, black}));
+
+        // A one-pixel-wide source: every run is one pixel long.
+        auto column = t.Picture({0xFF408020, 0x00FFFFFF, 0x80FFFFFF, 0xFF408020}, 1, 4);
+        auto tall = t.Screen(1, 4);
+        tall->Blit(column.get(), 0, 0, Rect(0, 0, 1, 4), Color::White, DRAW_MODE_NORMAL);
+        const Fields want[] = {colour, black, half, colour};
+        for (int y = 0; y < 4; ++y) EXPECT_EQ(FieldsOf(Raw(*tall, 0, y), f), want[y]) << y;
+    }
+}
+
+TEST(DDImageBlitTest, RunsLongerThan255) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        std::vector<uint32_t> pixels(600);
+        for (int x = 0; x < 599; ++x) pixels[size_t(x)] = 0xFF000000u | uint32_t(x % 256) << 16 | uint32_t(255 - x % 256);
+        pixels[599] = 0x40FFFFFF;  // one partial pixel sends the blit down the run-length route
+        auto source = t.Picture(pixels, 600, 1);
+        ASSERT_EQ(source->GetRLAlphaData()[0], 255);
+        auto screen = t.Screen(600, 1);
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 600, 1), Color::White, DRAW_MODE_NORMAL);
+        for (int x = 0; x < 599; ++x) {
+            ASSERT_EQ(FieldsOf(Raw(*screen, x, 0), f), Truncated(f, uint32_t(x % 256), 0, uint32_t(255 - x % 256)))
+                << x;
+        }
+    }
+}
+
+TEST(DDImageBlitTest, GreyTints) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto white = t.Picture({0xFFFFFFFF, 0xFFFFFFFF}, 2, 1);
+        auto screen = t.Screen(2, 1);
+        const uint32_t before = Pack(f, 3, 5, 7);
+        FillRaw(*screen, before);
+
+        // Alpha 0 scales the source to nothing and keeps all of the destination.
+        screen->Blit(white.get(), 0, 0, Rect(0, 0, 2, 1), Color(128, 128, 128, 0), DRAW_MODE_NORMAL);
+        EXPECT_EQ(Raw(*screen, 0, 0), before);
+        EXPECT_EQ(Raw(*screen, 1, 0), before);
+
+        // Grey 128 halves an opaque source, truncating.
+        screen->Blit(white.get(), 0, 0, Rect(0, 0, 2, 1), Color(128, 128, 128, 255), DRAW_MODE_NORMAL);
+        const Fields top = Maximum(f);
+        const Fields halved = f.dwRGBBitCount == 16 ? Fields{top.red / 2, top.green / 2, top.blue / 2}
+                                                    : Fields{127, 127, 127};
+        EXPECT_EQ(FieldsOf(Raw(*screen, 1, 0), f), halved);
+    }
+}
+
+TEST(DDImageBlitTest, MirroredRowsRunRightToLeft) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto abc = t.Picture({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 4, 1);
+        const Fields a = Truncated(f, 255, 0, 0), b = Truncated(f, 0, 255, 0), c = Truncated(f, 0, 0, 255);
+        const Fields none{0, 0, 0};
+        for (int mode : {DRAW_MODE_NORMAL, DRAW_MODE_ADDITIVE}) {
+            auto screen = t.Screen(5, 1);
+            screen->BlitMirrored(abc.get(), 1, 0, Rect(0, 0, 3, 1), Color::White, mode);
+            EXPECT_EQ(Row(*screen, 0, 5, f), (std::vector<Fields>{none, c, b, a, none})) << mode;
+        }
+    }
+}
+
+TEST(DDImageBlitTest, AdditiveSaturatesAndSkipsBlack) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        // Red 160 is 20 in a 5-bit field; 20 + 20 saturates there at 31.
+        auto source = t.Picture({0xFFA00000, 0xFF000000, 0xFF101010}, 3, 1);
+        auto screen = t.Screen(3, 1);
+        const Fields start = Truncated(f, 0xA0, 0x40, 0x40);
+        FillRaw(*screen, Pack(f, start.red, start.green, start.blue));
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 3, 1), Color::White, DRAW_MODE_ADDITIVE);
+        const Fields top = Maximum(f);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), f), (Fields{std::min(2 * start.red, top.red), start.green, start.blue}));
+        EXPECT_EQ(FieldsOf(Raw(*screen, 1, 0), f), start);  // black adds nothing
+        if (f.dwRGBBitCount == 16) {
+            EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), f).red, 31u);
+        }
+    }
+}
+
+TEST(DDImageBlitTest, CopyRouteSkipsTransparentPixels) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto source = t.Picture({0xFFFF0000, 0x0000FF00}, 2, 1);
+        auto screen = t.Screen(2, 1);
+        const uint32_t before = Pack(f, 1, 2, 3);
+        FillRaw(*screen, before);
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 2, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), f), Truncated(f, 255, 0, 0));
+        EXPECT_EQ(Raw(*screen, 1, 0), before);
+        // At 32 bits the copy carries the source's alpha byte into the unused top byte.
+        if (f.dwRGBBitCount == 32) EXPECT_EQ(Raw(*screen, 0, 0) >> 24, 0xFFu);
+    }
+}
+
+TEST(DDImageBlitTest, SurfaceToSurfaceGoesThroughBltWithTheColourKey) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    auto source = t.Picture({0xFF00FF00, 0x00000000, 0xFF0000FF}, 3, 1);
+    ASSERT_TRUE(source->BuildDDSurface());
+    auto screen = t.Screen(3, 1);
+    FillRaw(*screen, 0x1234);
+    ASSERT_TRUE(screen->LockSurface());  // an outer holder, as during a frame
+    screen->Blit(source.get(), 0, 0, Rect(0, 0, 3, 1), Color::White, DRAW_MODE_NORMAL);
+    EXPECT_NE(screen->mLockedSurfaceDesc.lpSurface, nullptr);
+    screen->UnlockSurface();
+    EXPECT_EQ(Raw(*screen, 0, 0), 0x07E0u);
+    EXPECT_EQ(Raw(*screen, 1, 0), 0x1234u);
+    EXPECT_EQ(Raw(*screen, 2, 0), 0x001Fu);
+    EXPECT_TRUE(source->mDrawn);
+}
+
+TEST(DDImageBlitTest, OtherDepthsAreLeftAlone) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    const DDPIXELFORMAT deep = DirectDrawRgbFormat(24);
+    auto screen = t.Screen(3, 2, &deep);
+    FillRaw(*screen, 0x5A5A5A);
+    auto source = t.Picture({0xFFFFFFFF, 0x80FFFFFF, 0xFF000000}, 3, 1);
+    auto keyed = t.Picture({0xFFFFFFFF, 0x00FFFFFF, 0xFF00FF00}, 3, 1);
+    const Rect all(0, 0, 3, 1);
+    screen->FillRect(Rect(0, 0, 3, 2), Color(255, 0, 0), DRAW_MODE_NORMAL);
+    screen->FillRect(Rect(0, 0, 3, 2), Color(255, 0, 0), DRAW_MODE_ADDITIVE);
+    screen->Blit(source.get(), 0, 0, all, Color::White, DRAW_MODE_NORMAL);
+    screen->Blit(keyed.get(), 0, 0, all, Color::White, DRAW_MODE_NORMAL);
+    screen->Blit(source.get(), 0, 0, all, Color(10, 20, 30), DRAW_MODE_NORMAL);
+    screen->Blit(source.get(), 0, 1, all, Color::White, DRAW_MODE_ADDITIVE);
+    screen->BlitMirrored(source.get(), 0, 1, all, Color::White, DRAW_MODE_NORMAL);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(Raw(*screen, x, y), 0x5A5A5Au) << x << "," << y;
+    }
+}
+
+TEST(DDImageBlitTest, RectangleFills) {
+    struct Case {
+        DDPIXELFORMAT format;
+        Fields opaqueWhite, halfWhiteOverBlack;
+    } cases[] = {
+        {DirectDrawRgbFormat(16), {31, 63, 31}, {15, 31, 15}},
+        {DirectDrawRgbFormat(16, false, true), {31, 31, 31}, {15, 15, 15}},
+        {DirectDrawRgbFormat(32), {254, 254, 254}, {127, 127, 127}},
+        {DirectDrawRgbFormat(32, true), {254, 254, 254}, {127, 127, 127}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.dwGBitMask);
+        const DDPIXELFORMAT& f = c.format;
+        TestDisplay t(f);
+        auto screen = t.Screen(4, 2);
+        const Fields top = Maximum(f);
+        const uint32_t white = Pack(f, top.red, top.green, top.blue);
+
+        screen->FillRect(Rect(1, 0, 2, 2), Color(255, 255, 255), DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 1, 1), f), c.opaqueWhite);
+        EXPECT_EQ(Raw(*screen, 0, 0), 0u);
+        EXPECT_EQ(Raw(*screen, 3, 1), 0u);
+
+        FillRaw(*screen, 0);
+        screen->FillRect(Rect(0, 0, 4, 2), Color(255, 255, 255, 128), DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 2, 1), f), c.halfWhiteOverBlack);
+        FillRaw(*screen, white);
+        screen->FillRect(Rect(0, 0, 4, 2), Color(0, 0, 0, 128), DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 2, 1), f), c.halfWhiteOverBlack);
+
+        const uint32_t some = Pack(f, 3, 9, 6);
+        FillRaw(*screen, some);
+        screen->FillRect(Rect(0, 0, 4, 2), Color(200, 100, 50, 0), DRAW_MODE_NORMAL);
+        EXPECT_EQ(Raw(*screen, 0, 0), some);
+        screen->FillRect(Rect(0, 0, 4, 2), Color(200, 100, 50, 0), DRAW_MODE_ADDITIVE);
+        EXPECT_EQ(Raw(*screen, 0, 0), some);
+        screen->FillRect(Rect(0, 0, 4, 2), Color(255, 0, 0, 255), DRAW_MODE_ADDITIVE);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 3, 1), f), (Fields{top.red, 9, 6}));
+    }
+}
+
+// On opaque pictures the surface blit and the memory blit agree pixel for pixel (the
+// surface's unused top byte aside).
+TEST(DDImageBlitTest, MatchesMemoryImageOnThirtyTwoBits) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    std::mt19937 random(7);
+    constexpr int W = 37, H = 23;
+    std::vector<uint32_t> background(size_t(W * H));
+    for (uint32_t& p : background) p = 0xFF000000u | (random() & 0xFFFFFF);
+    for (int variant = 0; variant < 2; ++variant) {
+        std::vector<uint32_t> tile(size_t(17 * 9));
+        for (uint32_t& p : tile) {
+            // The second variant has holes: alpha 0 beside 255, the copy route's case.
+            const bool hole = variant == 1 && (random() % 3) == 0;
+            p = (hole ? 0u : 0xFF000000u) | (random() & 0xFFFFFF);
+        }
+        auto source = t.Picture(tile, 17, 9);
+        Orvo::MemoryImage memorySource(nullptr);
+        memorySource.SetBits(tile.data(), 17, 9);
+
+        auto screen = t.Screen(W, H);
+        ASSERT_TRUE(screen->LockSurface());
+        uint8_t* base = static_cast<uint8_t*>(screen->mLockedSurfaceDesc.lpSurface);
+        for (int y = 0; y < H; ++y) {
+            std::memcpy(base + y * screen->mLockedSurfaceDesc.lPitch, &background[size_t(y * W)], W * 4);
+        }
+        screen->UnlockSurface();
+        Orvo::MemoryImage memory(nullptr);
+        memory.SetBits(background.data(), W, H);
+
+        const Rect parts[] = {Rect(0, 0, 17, 9), Rect(3, 2, 10, 5), Rect(16, 0, 1, 9)};
+        const int spots[][2] = {{0, 0}, {20, 14}, {36, 3}};
+        for (int i = 0; i < 3; ++i) {
+            screen->Blit(source.get(), spots[i][0], spots[i][1], parts[i], Color::White, DRAW_MODE_NORMAL);
+            memory.Blit(&memorySource, spots[i][0], spots[i][1], parts[i], Color::White, DRAW_MODE_NORMAL);
+        }
+        const uint32_t* want = memory.GetBits();
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                ASSERT_EQ(Raw(*screen, x, y) & 0xFFFFFF, want[y * W + x] & 0xFFFFFF) << variant << ": " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace

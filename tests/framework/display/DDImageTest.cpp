@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "tests/framework/display/DisplayFixture.h"
+#include "tests/support/DebugCapture.h"
+
+namespace {
+
+using namespace displaytest;
+using Orvo::Color;
+using Orvo::DDImage;
+using Orvo::Rect;
+
+DDCOLORKEY KeyOf(DDImage& image) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    image.mSurface->GetSurfaceDesc(&desc);
+    EXPECT_NE(desc.dwFlags & DDSD_CKSRCBLT, 0u);
+    return desc.ddckCKSrcBlt;
+}
+
+bool HasKey(DDImage& image) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    image.mSurface->GetSurfaceDesc(&desc);
+    return (desc.dwFlags & DDSD_CKSRCBLT) != 0;
+}
+
+TEST(DDImageTest, BuildConvertsEachChannelByTruncation) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    // Alpha 128 would refuse a surface; forced flags let the conversion itself be seen.
+    auto image = t.Picture({0x80FF8040}, 1, 1);
+    image->SetAlphaFlags(false, false);
+    ASSERT_TRUE(image->BuildDDSurface());
+    EXPECT_TRUE(image->mWantDDSurface);
+    EXPECT_EQ(FieldsOf(Raw(*image, 0, 0), DirectDrawRgbFormat(16)), (Fields{31, 32, 8}));
+}
+
+TEST(DDImageTest, ReadBackLeavesLowBitsZeroAndAlphaOpaque) {
+    struct Case {
+        DDPIXELFORMAT format;
+        uint32_t raw, want;
+    } cases[] = {
+        {DirectDrawRgbFormat(16), 0xFFFF, 0xFFF8FCF8},
+        {DirectDrawRgbFormat(16, false, true), 0x7FFF, 0xFFF8F8F8},
+        {DirectDrawRgbFormat(32), 0xAB123456, 0xFF123456},
+        {DirectDrawRgbFormat(32, true), 0x00123456, 0xFF563412},
+    };
+    for (const Case& c : cases) {
+        TestDisplay t(c.format);
+        auto screen = t.Screen(2, 2);
+        FillRaw(*screen, c.raw);
+        const uint32_t* bits = screen->GetBits();
+        ASSERT_NE(bits, nullptr);
+        EXPECT_EQ(bits[3], c.want) << std::hex << c.raw;
+        EXPECT_EQ(bits[4], Orvo::MEMORYCHECK_ID);
+        EXPECT_NE(screen->mSurface, nullptr);  // the surface is kept
+    }
+}
+
+TEST(DDImageTest, SixteenBitColourKeyAvoidsOpaquePixels) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    struct Case {
+        std::vector<uint32_t> pixels;
+        uint32_t key;
+    } cases[] = {
+        // Transparent black converts to 0 like the opaque black: the lowest free value is
+        // 2, as 0 and 1 (opaque blue 8 -> 1) are in use.
+        {{0x00000000, 0xFF000000, 0xFF000008}, 2},
+        // No opaque pixel converts to the candidate: it is the key.
+        {{0x00FFFFFF, 0xFF000000}, 0xFFFF},
+        // Partially visible pixels count as used too (forced flags let one through).
+        {{0x00000000, 0xFF000000, 0x10000008}, 2},
+    };
+    for (const Case& c : cases) {
+        auto image = t.Picture(c.pixels, int(c.pixels.size()), 1);
+        image->SetAlphaFlags(true, false);
+        ASSERT_TRUE(image->BuildDDSurface());
+        EXPECT_EQ(KeyOf(*image).dwColorSpaceLowValue, c.key);
+        EXPECT_EQ(KeyOf(*image).dwColorSpaceHighValue, c.key);
+        EXPECT_EQ(Raw(*image, 0, 0), c.key);
+        EXPECT_EQ(Raw(*image, 1, 0), 0u);
+    }
+}
+
+TEST(DDImageTest, ThirtyTwoBitColourKey) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    // The candidate is the first see-through pixel as it stands; opaque 0x000000 collides
+    // with the transparent black, so the lowest unused 24-bit value, 1, is taken.
+    auto colliding = t.Picture({0x00000000, 0xFF000000, 0xFF000002}, 3, 1);
+    ASSERT_TRUE(colliding->BuildDDSurface());
+    EXPECT_EQ(KeyOf(*colliding).dwColorSpaceLowValue, 1u);
+    EXPECT_EQ(Raw(*colliding, 0, 0), 1u);
+
+    auto plain = t.Picture({0x00123456, 0xFF000000}, 2, 1);
+    ASSERT_TRUE(plain->BuildDDSurface());
+    EXPECT_EQ(KeyOf(*plain).dwColorSpaceLowValue, 0x00123456u);
+
+    auto opaque = t.Picture({0xFF123456, 0xFF000000}, 2, 1);
+    ASSERT_TRUE(opaque->BuildDDSurface());
+    EXPECT_FALSE(HasKey(*opaque));
+    EXPECT_EQ(Raw(*opaque, 0, 0), 0x123456u);
+}
+
+TEST(DDImageTest, PartialAlphaGetsNoSurface) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto image = t.Picture({0x80FFFFFF, 0xFF000000}, 2, 1);
+    EXPECT_FALSE(image->BuildDDSurface());
+    EXPECT_FALSE(image->mWantDDSurface);
+    EXPECT_EQ(image->GetSurface(), nullptr);
+    EXPECT_FALSE(image->LockSurface());
+}
+
+TEST(DDImageTest, NestedLocksAndTheirAssertions) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto screen = t.Screen(4, 4);
+    DebugCapture capture;
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(screen->LockSurface());
+    EXPECT_TRUE(capture.Assertions().empty());
+    EXPECT_TRUE(screen->LockSurface());
+    ASSERT_EQ(capture.Assertions().size(), 1u);
+    EXPECT_EQ(capture.Assertions()[0], "mLockCount < 8");
+
+    // Only the outermost lock touches DirectDraw: the surface stays locked until the last.
+    for (int i = 0; i < 7; ++i) screen->UnlockSurface();
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    EXPECT_EQ(screen->mSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    screen->UnlockSurface();
+    EXPECT_EQ(screen->mSurface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    screen->mSurface->Unlock(nullptr);
+
+    EXPECT_TRUE(screen->UnlockSurface());
+    EXPECT_EQ(capture.Assertions().back(), "mLockCount >= 0");
+    EXPECT_EQ(screen->mLockCount, 0);
+}
+
+TEST(DDImageTest, DestroyedWhileLockedAsserts) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    DebugCapture capture;
+    {
+        auto screen = t.Screen(2, 2);
+        ASSERT_TRUE(screen->LockSurface());
+    }
+    ASSERT_EQ(capture.Assertions().size(), 1u);
+    EXPECT_EQ(capture.Assertions()[0], "mLockCount == 0");
+}
+
+TEST(DDImageTest, FailedReadBackKeepsTheSurface) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    auto screen = t.Screen(2, 2);
+    FillRaw(*screen, 0x1234);
+    screen->mExternalSurface = false;
+    DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+    EXPECT_EQ(screen->GetBits(), nullptr);
+    screen->ReleaseSurface();
+    EXPECT_NE(screen->mSurface, nullptr);
+    // Drawing into an unreadable, unlockable image changes nothing and reads no null bits.
+    screen->FillRect(Rect(0, 0, 2, 2), Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
+    screen->mSoftwareOnly = true;
+    screen->FillRect(Rect(0, 0, 2, 2), Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
+    screen->DrawLine(0, 0, 1, 1, Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
+    EXPECT_FALSE(screen->Palettize());
+    DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+    EXPECT_EQ(Raw(*screen, 1, 1), 0x1234u);
+    screen->ReleaseSurface();
+    EXPECT_EQ(screen->mSurface, nullptr);
+    ASSERT_NE(screen->mBits, nullptr);
+    EXPECT_EQ(screen->mBits[0], 0xFF1044A0u);
+}
+
+TEST(DDImageTest, HorizontalAndVerticalLinesBecomeFills) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto screen = t.Screen(16, 12);
+    screen->DrawLine(10.7, 5.2, 3.2, 5.2, Color(0, 0, 255), Orvo::DRAW_MODE_NORMAL);
+    screen->DrawLine(1.9, 11.5, 0.1, 7.7, Color(0, 0, 255), Orvo::DRAW_MODE_NORMAL);  // diagonal: not a fill
+    screen->DrawLine(14.5, 1.9, 14.5, 4.2, Color(0, 255, 0), Orvo::DRAW_MODE_NORMAL);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(Raw(*screen, x, 5), (x >= 3 && x <= 10) ? 0xFEu : 0u) << x;
+    for (int y = 0; y < 12; ++y) EXPECT_EQ(Raw(*screen, 14, y), (y >= 1 && y <= 4) ? 0xFE00u : 0u) << y;
+}
+
+TEST(DDImageTest, PartialAlphaImageDrawsSurfaceOnlyRoutesNowhere) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    const std::vector<uint32_t> before = {0x80102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    auto image = t.Picture(before, 2, 2);
+    auto source = t.Picture({0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, 2, 2);
+    const Rect all(0, 0, 2, 2);
+    const Orvo::Span spans[] = {{0, 0, 2}, {1, 0, 2}};
+    const uint8_t coverage[] = {255, 255, 255, 255};
+    image->FillSpansCoverage(spans, 2, Color::White, Orvo::DRAW_MODE_NORMAL, coverage, 0, 0, 2, 2);
+    image->BlitMatrix(source.get(), 0, 0, Orvo::OrvoMatrix3(), all, Color::White, Orvo::DRAW_MODE_NORMAL, all, false);
+    const Orvo::TriangleVertex triangles[1][3] = {};
+    image->BlitTriangles(source.get(), triangles, 1, all, Color::White, Orvo::DRAW_MODE_NORMAL, 0, 0, false);
+    image->BlitMirrored(source.get(), 0, 0, all, Color::White, Orvo::DRAW_MODE_NORMAL);
+    EXPECT_EQ(image->mSurface, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(image->GetBits(), image->GetBits() + 4), before);
+
+    // The routes with a software fallback draw into the bits.
+    image->FillRect(Rect(1, 1, 1, 1), Color(0, 0, 0), Orvo::DRAW_MODE_NORMAL);
+    image->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, Orvo::DRAW_MODE_NORMAL);
+    EXPECT_EQ(image->GetBits()[3], 0xFF000000u);
+    EXPECT_EQ(image->GetBits()[0], 0xFFFFFFFFu);
+}
+
+TEST(DDImageTest, CreateKeepsFlagsAndDropsTheSurface) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto image = t.Picture({0xFF000000, 0x00000000}, 2, 1);
+    ASSERT_TRUE(image->BuildDDSurface());
+    ASSERT_TRUE(image->mHasTrans);
+    image->Create(3, 3);
+    EXPECT_EQ(image->mSurface, nullptr);
+    EXPECT_TRUE(image->mHasTrans);
+    EXPECT_FALSE(image->mHasAlpha);
+    EXPECT_EQ(image->GetWidth(), 3);
+}
+
+TEST(DDImageTest, BitsChangedReleasesEvenAnExternalSurface) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto screen = t.Screen(2, 2);
+    ASSERT_NE(screen->GetBits(), nullptr);
+    screen->PurgeBits();
+    screen->DropAllCaches();
+    EXPECT_NE(screen->mSurface, nullptr);
+    screen->BitsChanged();
+    EXPECT_EQ(screen->mSurface, nullptr);
+}
+
+TEST(DDImageTest, DrawingLeavesTheSurfaceTheOnlyCopy) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    auto image = t.Picture({0xFF000000, 0xFF000000}, 2, 1);
+    image->FillRect(Rect(0, 0, 1, 1), Color(255, 255, 255), Orvo::DRAW_MODE_NORMAL);
+    ASSERT_NE(image->mSurface, nullptr);
+    EXPECT_EQ(image->mBits, nullptr);
+    EXPECT_EQ(image->mNativeAlphaData, nullptr);
+    const uint32_t* bits = image->GetBits();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[0], 0xFFF8FCF8u);
+    EXPECT_EQ(bits[1], 0xFF000000u);
+
+    // Purging keeps the surface of an image that wants one, and nothing else.
+    image->PurgeBits();
+    EXPECT_NE(image->mSurface, nullptr);
+    EXPECT_EQ(image->mBits, nullptr);
+    // Palettizing reads back and drops the surface.
+    EXPECT_TRUE(image->Palettize());
+    EXPECT_EQ(image->mSurface, nullptr);
+    image->ReapplyStorageFlags();
+    EXPECT_NE(image->mSurface, nullptr);
+}
+
+TEST(DDImageTest, VideoMemorySurfacesAreRefusedAndTheBitsKept) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto image = t.Picture({0xFF112233}, 1, 1);
+    ASSERT_TRUE(image->BuildDDSurface());
+    image->SetSurfaceInVideoMemory(true);
+    EXPECT_EQ(image->mSurface, nullptr);
+    EXPECT_FALSE(image->BuildDDSurface());
+    image->FillRect(Rect(0, 0, 1, 1), Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
+    ASSERT_NE(image->mBits, nullptr);
+    EXPECT_EQ(image->mBits[0], 0xFF112233u);  // no surface: the surface fill drew nothing
+}
+
+TEST(DDImageTest, D3DTargetIdentity) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto screen = t.Screen(2, 2);
+    Orvo::MemoryImage plain(nullptr);
+    EXPECT_FALSE(DDImage::IsD3DTarget(screen.get()));
+    EXPECT_FALSE(DDImage::IsD3DTarget(&plain));
+    EXPECT_FALSE(DDImage::IsD3DTarget(nullptr));
+    t.display.mIs3D = true;
+    t.display.mDrawSurface = screen->mSurface;
+    EXPECT_TRUE(DDImage::IsD3DTarget(screen.get()));
+    EXPECT_FALSE(screen->LockSurface());
+    EXPECT_FALSE(screen->UnlockSurface());
+    EXPECT_EQ(screen->mLockCount, 0);
+    EXPECT_EQ(screen->GetBits(), nullptr);
+    t.display.mDrawSurface = nullptr;
+}
+
+}  // namespace
