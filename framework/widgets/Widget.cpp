@@ -1,6 +1,8 @@
 // Widget.cpp - widget state, colours, geometry, focus travel and the default event hooks.
 #include "framework/widgets/Widget.h"
 
+#include <cstdint>
+
 #include "framework/app/OrvoAppBase.h"
 #include "framework/widgets/WidgetManager.h"
 
@@ -140,7 +142,7 @@ void Widget::MouseWheel(int) {}
 bool Widget::OwnsPoint(int, int) { return true; }
 
 bool Widget::Contains(int x, int y) {
-    return x >= mX && x < mX + mWidth && y >= mY && y < mY + mHeight;
+    return x >= mX && int64_t(x) < int64_t(mX) + mWidth && y >= mY && int64_t(y) < int64_t(mY) + mHeight;
 }
 
 Rect Widget::GetInsetRect() {

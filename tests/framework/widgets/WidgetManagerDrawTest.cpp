@@ -133,13 +133,13 @@ TEST(WidgetManagerDrawTest, OverlaysByPriority) {
     struct Case {
         const char* name;
         int laterPriority;  // mPriority of the top-level widget drawn after the one that queues
-        std::vector<int> queued;
+        std::vector<int> queued;  // a negative priority is queued for z instead of a
         EventLog want;
     } cases[] = {
         {"below a widget of higher priority", 10, {5}, {"a draw", "a overlay 5", "z draw"}},
         {"above everything when the later widget has priority 0", 0, {5}, {"a draw", "z draw", "a overlay 5"}},
-        {"lowest first, equal ones in queue order", 0, {7, 3, 7, 3},
-         {"a draw", "z draw", "a overlay 3", "a overlay 3", "a overlay 7", "a overlay 7"}},
+        {"lowest first, equal ones in queue order", 0, {7, 3, -7, -3},
+         {"a draw", "z draw", "a overlay 3", "z overlay 3", "a overlay 7", "z overlay 7"}},
         {"only those below the widget's priority go first", 6, {7, 5},
          {"a draw", "a overlay 5", "z draw", "a overlay 7"}},
     };
@@ -150,7 +150,7 @@ TEST(WidgetManagerDrawTest, OverlaysByPriority) {
         z.mPriority = c.laterPriority;
         a.mOnDraw = [&](Graphics*) {
             a.Say("draw");
-            for (int priority : c.queued) a.QueueOverlay(priority);
+            for (int priority : c.queued) (priority < 0 ? z : a).QueueOverlay(priority < 0 ? -priority : priority);
         };
         TestManager manager;
         manager.AddWidget(&a);

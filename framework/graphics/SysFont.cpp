@@ -1,0 +1,166 @@
+// SysFont.cpp - system fonts: creation at a point size, measuring, and drawing through
+// two renderings on white and black whose difference gives the coverage.
+#include "framework/graphics/SysFont.h"
+
+#include <algorithm>
+
+#include "framework/app/OrvoAppBase.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/Gdi.h"
+
+namespace Orvo {
+
+namespace {
+
+constexpr int DESIGN_DPI = 96;
+
+win32::COLORREF ColorRef(const Color& color) {
+    return win32::RGB(win32::BYTE(color.mRed), win32::BYTE(color.mGreen), win32::BYTE(color.mBlue));
+}
+
+win32::HBITMAP MakeTopDownDib(win32::HDC dc, int width, int height, void** bits) {
+    win32::BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = win32::BI_RGB;
+    return win32::CreateDIBSection(dc, &info, win32::DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+}  // namespace
+
+uint32_t CoverageFromBackgrounds(uint32_t onWhite, uint32_t onBlack) {
+    if (onWhite == onBlack) return onWhite | 0xFF000000;
+    if ((onWhite & 0xFFFFFF) == 0xFFFFFF && (onBlack & 0xFFFFFF) == 0) return 0;
+    uint32_t result = 0;
+    uint32_t alpha = 255;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t white = onWhite >> shift & 0xFF;
+        const uint32_t black = onBlack >> shift & 0xFF;
+        const uint32_t divisor = black + 255 - white;
+        // A channel white on white and black on black carries no colour of its own.
+        const uint32_t channel = divisor == 0 ? 0 : std::min<uint32_t>(black * 255 / divisor, 255);
+        result |= channel << shift;
+        alpha = std::min(alpha, divisor);
+    }
+    return result | alpha << 24;
+}
+
+SysFont::SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) {
+    CreateGdiFont(gAppBase, face, pointSize, 0, bold, italic, underline, false);
+}
+
+SysFont::SysFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
+                 bool underline) {
+    CreateGdiFont(app, face, pointSize, charSet, bold, italic, underline, true);
+}
+
+SysFont::SysFont(const SysFont& other) : Font(other), mApp(other.mApp) {
+    win32::LOGFONTA logFont{};
+    win32::GetObjectA(other.mHFont, sizeof(logFont), &logFont);
+    mHFont = win32::CreateFontIndirectA(&logFont);
+    mHeight = other.mHeight;
+    mAscent = other.mAscent;
+}
+
+SysFont::~SysFont() { win32::DeleteObject(mHFont); }
+
+win32::HWND SysFont::MainWindow() const { return mApp != nullptr ? mApp->mMainWindow : nullptr; }
+
+void SysFont::CreateGdiFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold,
+                            bool italic, bool underline, bool useDisplayResolution) {
+    mApp = app;
+    const win32::HWND window = MainWindow();
+    win32::HDC dc = win32::GetDC(window);
+    const int dpi = useDisplayResolution ? win32::GetDeviceCaps(dc, win32::LOGPIXELSY) : DESIGN_DPI;
+    mHFont = win32::CreateFontA(-win32::MulDiv(pointSize, dpi, 72), 0, 0, 0, bold ? win32::FW_BOLD : win32::FW_NORMAL,
+                                italic, underline, 0, win32::DWORD(charSet), win32::OUT_TT_PRECIS,
+                                win32::CLIP_DEFAULT_PRECIS, win32::ANTIALIASED_QUALITY,
+                                win32::DEFAULT_PITCH | win32::FF_DONTCARE, face.c_str());
+    win32::HGDIOBJ previous = win32::SelectObject(dc, mHFont);
+    win32::TEXTMETRICA metrics{};
+    win32::GetTextMetricsA(dc, &metrics);
+    win32::SelectObject(dc, previous);
+    win32::ReleaseDC(window, dc);
+    mHeight = metrics.tmHeight;
+    mAscent = metrics.tmAscent;
+    mDrawShadow = false;
+    mSimulateBold = false;
+}
+
+int SysFont::StringWidth(const std::string& text) {
+    const win32::HWND window = MainWindow();
+    win32::HDC dc = win32::GetDC(window);
+    win32::HGDIOBJ previous = win32::SelectObject(dc, mHFont);
+    win32::RECT rect{0, 0, 0, 0};
+    win32::DrawTextExA(dc, text.c_str(), int(text.size()), &rect, win32::DT_CALCRECT | win32::DT_NOPREFIX, nullptr);
+    win32::SelectObject(dc, previous);
+    win32::ReleaseDC(window, dc);
+    return rect.right;
+}
+
+Font* SysFont::Duplicate() { return new SysFont(*this); }
+
+void SysFont::DrawPasses(win32::HDC dc, int x, int y, const std::string& text, const Color& color) const {
+    const int count = int(text.size());
+    if (mDrawShadow) {
+        win32::SetTextColor(dc, 0);
+        win32::TextOutA(dc, x + 1, y + 1, text.c_str(), count);
+        if (mSimulateBold) win32::TextOutA(dc, x + 2, y + 1, text.c_str(), count);
+    }
+    win32::SetTextColor(dc, ColorRef(color));
+    win32::TextOutA(dc, x, y, text.c_str(), count);
+    if (mSimulateBold) win32::TextOutA(dc, x + 1, y, text.c_str(), count);
+}
+
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
+    if (g->mDestImage == &gNullDestImage) return;
+    DrawIntoMemoryImage(g, x, y, text, color);
+}
+
+void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& text, const Color& color) {
+    const int width = StringWidth(text);
+    const int height = mHeight;
+    if (width <= 0 || height <= 0) return;  // nothing to render, and no empty bitmaps
+
+    win32::HDC dc = win32::CreateCompatibleDC(nullptr);
+    win32::HGDIOBJ previousFont = win32::SelectObject(dc, mHFont);
+    void* whiteBits = nullptr;
+    void* blackBits = nullptr;
+    win32::HBITMAP onWhite = MakeTopDownDib(dc, width, height, &whiteBits);
+    win32::HBITMAP onBlack = MakeTopDownDib(dc, width, height, &blackBits);
+    if (onWhite != nullptr && onBlack != nullptr) {
+        const win32::RECT all{0, 0, width, height};
+        const std::pair<win32::HBITMAP, int> passes[] = {{onWhite, win32::WHITE_BRUSH}, {onBlack, win32::BLACK_BRUSH}};
+        for (const auto& [bitmap, brush] : passes) {
+            win32::HGDIOBJ previousBitmap = win32::SelectObject(dc, bitmap);
+            win32::FillRect(dc, &all, static_cast<win32::HBRUSH>(win32::GetStockObject(brush)));
+            win32::SetBkMode(dc, win32::TRANSPARENT);
+            DrawPasses(dc, 0, 0, text, color);
+            win32::SelectObject(dc, previousBitmap);
+        }
+        MemoryImage image;
+        image.Create(width, height);
+        uint32_t* pixels = image.GetBits();
+        const auto* white = static_cast<const uint32_t*>(whiteBits);
+        const auto* black = static_cast<const uint32_t*>(blackBits);
+        if (pixels != nullptr && image.mWidth == width && image.mHeight == height) {
+            for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+                pixels[i] = CoverageFromBackgrounds(white[i], black[i]);
+            }
+            image.BitsChanged();
+            // One pixel higher than text on a surface: the top of the text at y - ascent.
+            g->DrawImage(&image, x, y - mAscent);
+        }
+    }
+    win32::DeleteObject(onWhite);
+    win32::DeleteObject(onBlack);
+    win32::SelectObject(dc, previousFont);
+    win32::DeleteDC(dc);
+}
+
+}  // namespace Orvo
