@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "tests/framework/display/DisplayFixture.h"
@@ -278,6 +279,31 @@ TEST(DDImageTest, D3DTargetIdentity) {
     EXPECT_EQ(screen->mLockCount, 0);
     EXPECT_EQ(screen->GetBits(), nullptr);
     t.display.mDrawSurface = nullptr;
+}
+
+TEST(DDImageTest, ApplicationImagesTakeTheDisplayLayout) {
+    TestDisplay t(DirectDrawRgbFormat(16));
+    Orvo::OrvoAppBase app;
+    app.mDisplayInterface = &t.display;
+    t.display.mApp = &app;
+    EXPECT_EQ(app.GetNativeDisplay(), &t.display);
+    EXPECT_FALSE(app.Is3DMode());
+    {
+        // A purged picture keeps only its display-layout table, which must be the
+        // display's own so that the surface blit reads it right.
+        DDImage image;
+        EXPECT_EQ(image.mDDInterface, &t.display);
+        EXPECT_EQ(app.mLiveImages.count(&image), 1u);
+        const uint32_t pixel = 0xFFFF8040;
+        image.SetBits(&pixel, 1, 1);
+        image.PurgeBits();
+        EXPECT_EQ(image.mBits, nullptr);
+        auto screen = t.Screen(1, 1);
+        screen->Blit(&image, 0, 0, Rect(0, 0, 1, 1), Color::White, Orvo::DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), DirectDrawRgbFormat(16)), (Fields{31, 32, 8}));
+    }
+    t.display.mApp = nullptr;
+    app.mDisplayInterface = nullptr;
 }
 
 }  // namespace
