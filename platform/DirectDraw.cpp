@@ -165,6 +165,8 @@ public:
         }
         if (bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return DDERR_INVALIDMODE;
         const DDPIXELFORMAT& desktop = mDesktop.format;
+        // The exclusive window covers the display, as the system places it.
+        if (mWindow != nullptr) MoveWindow(mWindow, 0, 0, int(width), int(height), FALSE);
         mMode = DirectDrawDesktop{width, height, bitsPerPixel == desktop.dwRGBBitCount
                                                      ? desktop
                                                      : DirectDrawRgbFormat(bitsPerPixel, IsBgr(desktop),
@@ -195,8 +197,11 @@ private:
         if ((flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
         if (width == 0 || height == 0) return DDERR_INVALIDPARAMS;
         if (width > MAX_SURFACE_SIDE || height > MAX_SURFACE_SIDE) return DDERR_OUTOFMEMORY;
-        // No surface lives in video memory on this platform.
-        if ((caps & DDSCAPS_VIDEOMEMORY) != 0) return DDERR_OUTOFVIDEOMEMORY;
+        // No surface lives in video memory on this platform. A Direct3D render target is
+        // the exception: it is made in system memory, so that a display asking for 3D
+        // gets as far as the missing Direct3D interface and reports that.
+        if ((caps & DDSCAPS_VIDEOMEMORY) != 0 && (caps & DDSCAPS_3DDEVICE) == 0) return DDERR_OUTOFVIDEOMEMORY;
+        caps &= ~DDSCAPS_VIDEOMEMORY;
         SurfaceSpec spec;
         spec.width = width;
         spec.height = height;

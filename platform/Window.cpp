@@ -384,6 +384,17 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     return TRUE;
 }
 
+BOOL GetWindowInfo(HWND window, WINDOWINFO* info) {
+    if (!info) return FALSE;
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    WindowRecord* record = WindowSystem::Get().Find(window);
+    if (!record) return FALSE;
+    const RECT area{record->x, record->y, record->x + record->width, record->y + record->height};
+    *info = WINDOWINFO{sizeof(WINDOWINFO), area, area, record->style, record->exStyle,
+                       WindowSystem::Get().active == window ? 1u : 0u, 0, 0, 0, 0x0500};
+    return TRUE;
+}
+
 BOOL GetClientRect(HWND window, RECT* rect) {
     if (!rect) return FALSE;
     std::lock_guard<std::recursive_mutex> lock(TableLock());

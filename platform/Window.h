@@ -52,6 +52,21 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 
+// What GetWindowInfo reports; the frame is the window manager's, so both rectangles are
+// the client area in screen coordinates and the borders are 0.
+struct WINDOWINFO {
+    DWORD cbSize;
+    RECT rcWindow;
+    RECT rcClient;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    DWORD dwWindowStatus;
+    UINT cxWindowBorders;
+    UINT cyWindowBorders;
+    ATOM atomWindowType;
+    WORD wCreatorVersion;
+};
+
 struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
@@ -81,6 +96,7 @@ LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
+BOOL GetWindowInfo(HWND window, WINDOWINFO* info);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
 // The frame belongs to the window manager, so the outer rectangle is the client one.

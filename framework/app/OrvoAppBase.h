@@ -12,6 +12,7 @@
 
 #include "framework/app/CritSect.h"
 #include "framework/app/IntFraction.h"
+#include "framework/graphics/Rect.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
@@ -234,6 +235,13 @@ public:
     // min(i, 255) for a channel sum i of two bytes; the additive drawing looks sums up here.
     std::array<uint8_t, 512> mSaturateTable = MakeSaturateTable();
     DDInterface* mDisplayInterface = nullptr;
+    // Refresh-locked timing is off for the rest of the run: the display found the
+    // monitor's refresh rate unreadable or outside 60 to 100 Hz. Never cleared.
+    bool mVSyncUnusable = false;
+    // The display's presentation rectangle as its set-up chose it before any letterbox.
+    Rect mPresentationRect;
+    // Called by the display after a hardware self-test that produced new results.
+    virtual void On3DTestResultChanged() {}
 
     void RegisterMemoryImage(MemoryImage* image);
     void UnregisterMemoryImage(MemoryImage* image);

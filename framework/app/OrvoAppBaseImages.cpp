@@ -2,6 +2,8 @@
 // services that images ask for.
 #include "framework/app/OrvoAppBase.h"
 
+#include "framework/display/DDInterface.h"
+
 namespace Orvo {
 
 void OrvoAppBase::RegisterMemoryImage(MemoryImage* image) {
@@ -19,8 +21,8 @@ void OrvoAppBase::DropImageTextures(MemoryImage*) {
     // Textures exist only on a Direct3D display, which has not been created here.
 }
 
-bool OrvoAppBase::Is3DMode() { return false; }
+bool OrvoAppBase::Is3DMode() { return mDisplayInterface != nullptr && mDisplayInterface->mIs3D; }
 
-NativeDisplay* OrvoAppBase::GetNativeDisplay() { return nullptr; }
+NativeDisplay* OrvoAppBase::GetNativeDisplay() { return mDisplayInterface; }
 
 }  // namespace Orvo

@@ -51,11 +51,11 @@ bool Lookup(F& function, const char* name) {
 }
 
 bool LookUpJ2kFunctions() {
-    return Lookup(gJ2k.getVersion, "_J2K_getVersion@0") & Lookup(gJ2k.openCustom, "_J2K_OpenCustom@8") &
-           Lookup(gJ2k.openFile, "_J2K_OpenFile@4") & Lookup(gJ2k.close, "_J2K_Close@4") &
-           Lookup(gJ2k.getInfo, "_J2K_GetInfo@16") &
-           Lookup(gJ2k.getResolutionDimensions, "_J2K_GetResolutionDimensions@16") &
-           Lookup(gJ2k.decode, "_J2K_Decode@20") & Lookup(gJ2k.getLastError, "_J2K_getLastError@0") &
+    return Lookup(gJ2k.getVersion, "_J2K_getVersion@0") && Lookup(gJ2k.openCustom, "_J2K_OpenCustom@8") &&
+           Lookup(gJ2k.openFile, "_J2K_OpenFile@4") && Lookup(gJ2k.close, "_J2K_Close@4") &&
+           Lookup(gJ2k.getInfo, "_J2K_GetInfo@16") &&
+           Lookup(gJ2k.getResolutionDimensions, "_J2K_GetResolutionDimensions@16") &&
+           Lookup(gJ2k.decode, "_J2K_Decode@20") && Lookup(gJ2k.getLastError, "_J2K_getLastError@0") &&
            Lookup(gJ2k.getErrorStr, "_J2K_getErrorStr@4");
 }
 

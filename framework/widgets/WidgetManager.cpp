@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
@@ -53,11 +54,16 @@ bool WidgetManager::PartialUpdateFrame(float fraction) {
     return mDirty;
 }
 
-// The screen surface is locked once for the whole pass, not per widget. Until surface
-// images exist, the screen image is plain memory and needs no lock.
-bool WidgetManager::LockScreenSurface() { return false; }
+// The screen surface is locked once for the whole pass, not per widget; a screen image
+// in plain memory needs no lock.
+bool WidgetManager::LockScreenSurface() {
+    auto* surfaceImage = dynamic_cast<DDImage*>(mScreenImage);
+    return surfaceImage != nullptr && surfaceImage->LockSurface();
+}
 
-void WidgetManager::UnlockScreenSurface() {}
+void WidgetManager::UnlockScreenSurface() {
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(mScreenImage)) surfaceImage->UnlockSurface();
+}
 
 bool WidgetManager::DrawScreen() {
     PassFlags passFlags;

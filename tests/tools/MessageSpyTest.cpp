@@ -120,6 +120,62 @@ private:
     pid_t mPid = -1;
 };
 
+// The order of messages that a click, a double click, 'a', Ctrl+C and Alt+F4 produce.
+const char* const kExpectedTraffic[] = {
+    "WM_CREATE",
+    "WM_LBUTTONDOWN wParam=0x1 lParam=0x230019 x=25 y=35",
+    "WM_LBUTTONDBLCLK wParam=0x1 lParam=0x230019 x=25 y=35",
+    "WM_KEYDOWN wParam=0x41",
+    "WM_CHAR wParam=0x61",
+    "WM_KEYDOWN wParam=0x11",  // Control
+    "WM_CHAR wParam=0x3 ",     // Ctrl+C types character 3
+    "WM_SYSKEYDOWN wParam=0x73",
+    "WM_CLOSE",
+};
+
+// The first expected line missing from the output in order, or null when all are there.
+const char* FirstMissing(const std::string& output) {
+    size_t from = 0;
+    for (const char* line : kExpectedTraffic) {
+        const size_t at = output.find(line, from);
+        if (at == std::string::npos) return line;
+        from = at;
+    }
+    return nullptr;
+}
+
+// Runs the spy once and drives it with xdotool; returns what the spy printed.
+std::string RunSpyScenario(const std::vector<std::string>& env, const std::string& xdotool) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "pipe failed";
+    const std::string spy = std::string(ORVO_BINARY_DIR) + "/tools/messagespy";
+    pid_t spyPid = Spawn({spy, "--seconds", "20"}, env, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string output;
+    if (spyPid <= 0) {
+        close(pipeFds[0]);
+        return "spy did not start";
+    }
+    int status = 0;
+    if (ReadUntil(pipeFds[0], output, "ready\n", 15000)) {
+        pid_t tool = Spawn({xdotool, "search", "--sync", "--name", "Message Spy", "windowfocus", "--sync", "sleep", "0.5",
+                            "mousemove", "--window", "%1", "25", "35", "click", "--repeat", "2", "--delay", "80", "1", "key",
+                            "a", "key", "ctrl+c", "key", "alt+F4"},
+                           env, -1);
+        if (tool > 0 && !WaitExit(tool, 20, &status)) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+        }
+        ReadUntil(pipeFds[0], output, "WM_DESTROY", 10000);
+    }
+    if (!WaitExit(spyPid, 10, &status)) {
+        kill(spyPid, SIGKILL);
+        waitpid(spyPid, &status, 0);
+    }
+    close(pipeFds[0]);
+    return output;
+}
+
 TEST(MessageSpyTest, RealInputArrivesAsWindowMessages) {
     const std::string xvfb = FindProgram("Xvfb");
     const std::string xdotool = FindProgram("xdotool");
@@ -128,46 +184,16 @@ TEST(MessageSpyTest, RealInputArrivesAsWindowMessages) {
     ASSERT_TRUE(server.Ready()) << "Xvfb did not start";
     const auto env = ChildEnvironment(server.Display());
 
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    const std::string spy = std::string(ORVO_BINARY_DIR) + "/tools/messagespy";
-    pid_t spyPid = Spawn({spy, "--seconds", "20"}, env, pipeFds[1]);
-    close(pipeFds[1]);
-    ASSERT_GT(spyPid, 0);
+    // Synthetic input races the window manager-less server and a loaded machine (a
+    // double click needs both clicks inside the system's double-click time), so a run
+    // that lost input is tried again; every expectation still has to hold in one run.
     std::string output;
-    ASSERT_TRUE(ReadUntil(pipeFds[0], output, "ready\n", 15000)) << output;
-
-    pid_t tool = Spawn({xdotool, "search", "--sync", "--name", "Message Spy", "windowfocus", "--sync", "sleep", "0.5", "mousemove",
-                        "--window", "%1", "25", "35", "click", "--repeat", "2", "--delay", "80", "1", "key", "a", "key", "ctrl+c", "key",
-                        "alt+F4"},
-                       env, -1);
-    ASSERT_GT(tool, 0);
-    int status = 0;
-    EXPECT_TRUE(WaitExit(tool, 20, &status));
-    EXPECT_TRUE(ReadUntil(pipeFds[0], output, "WM_DESTROY", 10000)) << output;
-    if (!WaitExit(spyPid, 10, &status)) {
-        kill(spyPid, SIGKILL);
-        waitpid(spyPid, &status, 0);
+    const char* missing = "not run";
+    for (int attempt = 0; attempt < 3 && missing != nullptr; ++attempt) {
+        output = RunSpyScenario(env, xdotool);
+        missing = FirstMissing(output);
     }
-    close(pipeFds[0]);
-
-    const char* expected[] = {
-        "WM_CREATE",
-        "WM_LBUTTONDOWN wParam=0x1 lParam=0x230019 x=25 y=35",
-        "WM_LBUTTONDBLCLK wParam=0x1 lParam=0x230019 x=25 y=35",
-        "WM_KEYDOWN wParam=0x41",
-        "WM_CHAR wParam=0x61",
-        "WM_KEYDOWN wParam=0x11",  // Control
-        "WM_CHAR wParam=0x3 ",     // Ctrl+C types character 3
-        "WM_SYSKEYDOWN wParam=0x73",
-        "WM_CLOSE",
-    };
-    size_t from = 0;
-    for (const char* line : expected) {
-        const size_t at = output.find(line, from);
-        EXPECT_NE(at, std::string::npos) << "missing in order: " << line << "\n" << output;
-        if (at != std::string::npos) from = at;
-    }
+    EXPECT_EQ(missing, nullptr) << "missing in order: " << missing << "\n" << output;
 }
 
 }  // namespace

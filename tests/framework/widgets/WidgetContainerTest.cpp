@@ -243,7 +243,9 @@ TEST(WidgetContainerTest, HitTestRules) {
         int x = -1, y = -1;
         Widget* found = manager.GetWidgetAt(c.x, c.y, &x, &y);
         EXPECT_EQ(found ? static_cast<LogWidget*>(found)->mName : "", c.want) << c.name;
-        if (found != nullptr) EXPECT_EQ(LogWidget::At(x, y), LogWidget::At(c.wantX, c.wantY)) << c.name;
+        if (found != nullptr) {
+            EXPECT_EQ(LogWidget::At(x, y), LogWidget::At(c.wantX, c.wantY)) << c.name;
+        }
         bool flag = true;
         EXPECT_EQ(manager.FindWidgetAt(c.x, c.y, manager.GetEffectiveFlags(), &flag, nullptr, nullptr), found);
         EXPECT_EQ(flag, found != nullptr) << c.name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
@@ -243,4 +244,42 @@ TEST(WidgetManagerDrawTest, DrawAllWidgetsDrawsCleanWidgetsAndKeepsFlags) {
     EXPECT_EQ(Row(image, 0), "11.");
     EXPECT_TRUE(a.mDirty);
     EXPECT_EQ(manager.mCurrentGraphics, nullptr);
+}
+
+TEST(WidgetManagerDrawTest, ScreenSurfaceIsLockedOncePerPass) {
+    struct CountingScreen : DDImage {
+        bool LockSurface() override {
+            ++mLocks;
+            return mLockWorks;
+        }
+        bool UnlockSurface() override {
+            ++mUnlocks;
+            return true;
+        }
+        bool mLockWorks = true;
+        int mLocks = 0;
+        int mUnlocks = 0;
+    } screen;
+    LogWidget a("a", nullptr, 0, 0, 2, 2), b("b", nullptr, 4, 0, 2, 2);
+    TestManager manager;
+    manager.mScreenImage = &screen;
+    manager.AddWidget(&a);
+    manager.AddWidget(&b);
+    struct Step {
+        bool lockWorks;
+        bool markDirty;
+        bool wantDrawn;
+        int wantLocks, wantUnlocks;
+    } steps[] = {
+        {true, true, true, 1, 1},    // two widgets drawn under one lock
+        {true, false, false, 2, 2},  // nothing dirty: the lock is still taken and released
+        {false, true, true, 3, 2},   // a failed lock is not released
+    };
+    for (const Step& step : steps) {
+        screen.mLockWorks = step.lockWorks;
+        if (step.markDirty) manager.MarkAllDirty();
+        EXPECT_EQ(manager.DrawScreen(), step.wantDrawn);
+        EXPECT_EQ(screen.mLocks, step.wantLocks);
+        EXPECT_EQ(screen.mUnlocks, step.wantUnlocks);
+    }
 }

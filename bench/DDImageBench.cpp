@@ -1,0 +1,157 @@
+// DDImageBench.cpp - speed of the blits and fills that write straight into a surface, the
+// path every frame takes, in pixels per second (items per second in the report). Each
+// case runs on a 32-bit (8-8-8) and a 16-bit (5-6-5) display; the screen is held locked
+// for the whole run, as the widget manager holds it for a frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "platform/DirectDraw.h"
+
+using namespace Orvo;
+using namespace win32;
+
+namespace {
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+constexpr int TILE = 32;
+
+// A display on a desktop of the wanted depth, with its screen image.
+class BenchDisplay {
+public:
+    explicit BenchDisplay(int bits) : display(nullptr) {
+        DirectDrawSetDesktop(DirectDrawDesktop{SCREEN_WIDTH, SCREEN_HEIGHT, DirectDrawRgbFormat(DWORD(bits))});
+        void* object = nullptr;
+        DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr);
+        display.mDD7 = static_cast<IDirectDraw7*>(object);
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DDSD_CAPS;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        display.CreateSurface(&desc, &display.mPrimarySurface);
+        DDSURFACEDESC primary{};
+        primary.dwSize = sizeof(primary);
+        display.mPrimarySurface->GetSurfaceDesc(&primary);
+        display.SetPixelFormat(primary.ddpfPixelFormat);
+
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = SCREEN_WIDTH;
+        desc.dwHeight = SCREEN_HEIGHT;
+        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        display.CreateSurface(&desc, &display.mDrawSurface);
+        screen = std::make_unique<DDImage>(&display);
+        screen->SetSurface(display.mDrawSurface);
+        screen->SetAlphaFlags(false, false);
+        screen->LockSurface();
+    }
+    ~BenchDisplay() {
+        screen->UnlockSurface();
+        images.clear();
+        screen.reset();
+    }
+
+    // A picture of the display, its tables built before timing starts.
+    DDImage* Picture(const std::vector<uint32_t>& pixels, int width, int height) {
+        images.push_back(std::make_unique<DDImage>(&display));
+        DDImage* image = images.back().get();
+        image->SetBits(pixels.data(), width, height);
+        image->GetNativeAlphaData(&display);
+        image->GetRLAlphaData();
+        image->GetRLAdditiveData(&display);
+        return image;
+    }
+
+    DDInterface display;
+    std::unique_ptr<DDImage> screen;
+    std::vector<std::unique_ptr<DDImage>> images;
+};
+
+// A tile whose pixels are all opaque (ground), or a sprite-like one with a transparent
+// border, a soft edge and an opaque middle.
+std::vector<uint32_t> TilePixels(bool sprite) {
+    std::vector<uint32_t> pixels(TILE * TILE);
+    std::mt19937 random(2);
+    for (int y = 0; y < TILE; ++y) {
+        for (int x = 0; x < TILE; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(TILE - 1 - x, TILE - 1 - y));
+            const uint32_t alpha = !sprite ? 0xFF : (edge < 3 ? 0 : (edge < 5 ? 0x80 : 0xFF));
+            pixels[size_t(y) * TILE + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+// A 9 x 14 glyph: anti-aliased strokes over a transparent cell.
+std::vector<uint32_t> GlyphPixels() {
+    std::vector<uint32_t> pixels(9 * 14);
+    for (int y = 0; y < 14; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool stroke = x == 2 || x == 6 || y == 7;
+            const bool edge = x == 1 || x == 3 || x == 5 || x == 7 || y == 6 || y == 8;
+            const uint32_t alpha = stroke ? 0xFF : (edge ? 0x60 : 0);
+            pixels[size_t(y) * 9 + size_t(x)] = (alpha << 24) | 0xFFFFFF;
+        }
+    }
+    return pixels;
+}
+
+void SurfaceFill(benchmark::State& state) {
+    BenchDisplay bench(int(state.range(0)));
+    const Color colour = state.range(1) ? Color(40, 80, 120, 255) : Color(40, 80, 120, 128);
+    for (auto _ : state) {
+        bench.screen->FillRect(Rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), colour, DRAW_MODE_NORMAL);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+BENCHMARK(SurfaceFill)->ArgsProduct({{32, 16}, {1, 0}})->ArgNames({"bits", "opaque"});
+
+enum TileRoute { COPY, RUN_LENGTH, TINTED, ADDITIVE };
+
+// A frame of 32 x 32 tiles edge to edge over the 800 x 600 screen (25 x 19 tiles, the
+// last row cut), as the map is drawn.
+void TileFrame(benchmark::State& state) {
+    BenchDisplay bench(int(state.range(0)));
+    const auto route = TileRoute(state.range(1));
+    DDImage* tile = bench.Picture(TilePixels(route != COPY), TILE, TILE);
+    const Color colour = route == TINTED ? Color(200, 160, 120, 255) : Color::White;
+    const int mode = route == ADDITIVE ? DRAW_MODE_ADDITIVE : DRAW_MODE_NORMAL;
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < SCREEN_HEIGHT; y += TILE) {
+            const int height = std::min(TILE, SCREEN_HEIGHT - y);
+            for (int x = 0; x < SCREEN_WIDTH; x += TILE) {
+                bench.screen->Blit(tile, x, y, Rect(0, 0, TILE, height), colour, mode);
+                pixels += int64_t(TILE) * height;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(pixels);
+}
+BENCHMARK(TileFrame)
+    ->ArgsProduct({{32, 16}, {COPY, RUN_LENGTH, TINTED, ADDITIVE}})
+    ->ArgNames({"bits", "route"});
+
+// An 80-glyph line of text, tinted, glyph by glyph.
+void TintedGlyphs(benchmark::State& state) {
+    BenchDisplay bench(int(state.range(0)));
+    DDImage* glyph = bench.Picture(GlyphPixels(), 9, 14);
+    const Color colour(255, 220, 40, 255);
+    for (auto _ : state) {
+        for (int i = 0; i < 80; ++i) bench.screen->Blit(glyph, 10 + i * 9, 300, Rect(0, 0, 9, 14), colour, DRAW_MODE_NORMAL);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 80 * 9 * 14);
+}
+BENCHMARK(TintedGlyphs)->Arg(32)->Arg(16)->ArgName("bits");
+
+}  // namespace
+
+BENCHMARK_MAIN();
