@@ -118,10 +118,16 @@ bool DDImage::BuildDDSurface() {
         mSurface = nullptr;
         return false;
     }
-    if (!LockSurface()) return false;
+    // A surface that cannot be written is not kept: blank, it would pass for the picture,
+    // and a later build could not try again.
+    if (!LockSurface()) {
+        ReleaseNewSurface();
+        return false;
+    }
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
     if (depth != 16 && depth != 32) {
         UnlockSurface();
+        ReleaseNewSurface();
         return false;
     }
     if (depth == 16) {
@@ -189,6 +195,11 @@ void DDImage::WriteConverted(const uint32_t* bits) {
         DDCOLORKEY colorKey{key, key};
         mSurface->SetColorKey(DDCKEY_SRCBLT, &colorKey);
     }
+}
+
+void DDImage::ReleaseNewSurface() {
+    mSurface->Release();
+    mSurface = nullptr;
 }
 
 void DDImage::ReleaseSurface() {

@@ -99,6 +99,8 @@ public:
     virtual void SetSurface(win32::IDirectDrawSurface* surface);
 
 private:
+    // Drops a surface the build made but could not fill.
+    void ReleaseNewSurface();
     bool Is3DDisplay() const;
     // After CommitBits: whether a fill or blit may write into the surface.
     bool SurfaceDrawAllowed() const;
