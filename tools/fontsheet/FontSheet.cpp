@@ -66,11 +66,11 @@ std::string Description(const std::string& imageName) {
            "LayerSetOffset Shadow (1 1);\n"
            "LayerSetColorMult Shadow (0, 0, 0, 0.5);\n"
            "LayerSetBaseOrder Shadow -1;\n"
+           "LayerSetKerningPairs Shadow ('AV' 'VA') (-1 -1);\n"
            "CreateLayerFrom Main Shadow;\n"
            "LayerSetOffset Main (0 0);\n"
            "LayerSetColorMult Main (1, 1, 1, 1);\n"
-           "LayerSetBaseOrder Main 0;\n"
-           "LayerSetKerningPairs Main ('AV' 'VA') (-1 -1);\n";
+           "LayerSetBaseOrder Main 0;\n";
 }
 
 bool Write(const std::string& folder, const std::string& name, std::string* error) {
