@@ -2,6 +2,10 @@
 // and the registry of surface images.
 #include "framework/display/DDInterface.h"
 
+#include "framework/display/D3DInterface.h"
+#include "framework/display/D3DTester.h"
+#include "framework/display/DDImage.h"
+
 namespace Orvo {
 
 using namespace win32;
@@ -49,14 +53,32 @@ void ReleaseInto(T*& object) {
 
 }  // namespace
 
-DDInterface::DDInterface(OrvoAppBase* app) : mApp(app) {}
+DDInterface::DDInterface(OrvoAppBase* app) : mApp(app), mD3DInterface(new D3DInterface()) {
+    FindDirectDrawEntryPoints();
+}
 
-DDInterface::~DDInterface() { ReleaseAll(); }
+DDInterface::~DDInterface() {
+    ReleaseAll();
+    delete mD3DInterface;
+    delete mD3DTester;
+}
 
 void DDInterface::ReleaseAll() {
     CriticalSectionGuard guard(&mCritSect);
+    mInitialized = false;
+    mD3DInterface->ReleaseAll();
+    delete mOldCursorAreaImage;
+    mOldCursorAreaImage = nullptr;
+    delete mNewCursorAreaImage;
+    mNewCursorAreaImage = nullptr;
+    ReleaseInto(mOldCursorArea);
+    ReleaseInto(mNewCursorArea);
+    delete mScreenImage;
+    mScreenImage = nullptr;
     ReleaseInto(mDrawSurface);
+    ReleaseInto(mSecondarySurface);
     ReleaseInto(mPrimarySurface);
+    if (mDD != nullptr) mDD->SetCooperativeLevel(mHWnd, DDSCL_NORMAL);
     ReleaseInto(mDD);
     ReleaseInto(mDD7);
 }

@@ -13,6 +13,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     // A rectangle clipped to nothing changes nothing, and keeps the derived tables.
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     // Bounds in locals: the pixel stores could otherwise alias the rectangle.
     const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
     const uint32_t c = color.ToARGB();
@@ -37,6 +38,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
 void MemoryImage::ClearRect(const Rect& rect) {
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
     for (int row = 0; row < height; ++row) std::fill_n(bits + size_t(top + row) * size_t(mWidth) + size_t(left), width, 0u);
     BitsChanged();
@@ -46,6 +48,7 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& c
                                     const uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                     int /*coverHeight*/) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const uint32_t c = color.ToARGB();
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
     for (int s = 0; s < count; ++s) {
@@ -182,6 +185,7 @@ void MemoryImage::DrawLineAA(double x1, double y1, double x2, double y2, const C
 
 void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const size_t stride = size_t(mWidth);
     const uint32_t ca = uint32_t(color.mAlpha);
     if (color.mAlpha == 255) {
@@ -204,6 +208,7 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const size_t stride = size_t(mWidth);
     const uint8_t* t = SaturateTable();
     const uint32_t ca = ClampChannel(color.mAlpha);
@@ -219,6 +224,7 @@ void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, c
 
 void MemoryImage::DrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const int width = mWidth;
     const int height = mHeight;
     const uint32_t c = color.ToARGB();

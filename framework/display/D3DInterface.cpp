@@ -1,0 +1,68 @@
+// D3DInterface.cpp - Direct3D set-up as far as this platform's DirectDraw allows, the
+// error text protocol and release.
+#include "framework/display/D3DInterface.h"
+
+#include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDInterface.h"
+#include "framework/display/DxErrorName.h"
+
+namespace Orvo {
+
+using namespace win32;
+
+std::string gD3DErrorString;
+bool gD3DFailed = false;
+
+D3DInterface::D3DInterface() = default;
+
+D3DInterface::~D3DInterface() { ReleaseAll(); }
+
+bool D3DInterface::CheckDXResult(HRESULT theResult, const char* theContext) {
+    if (theResult >= 0) return false;
+    const std::string text = std::string(theContext != nullptr ? theContext : "") + ": " + DxErrorName(theResult);
+    gD3DErrorString = text;
+    if (gAppBase != nullptr) gAppBase->WriteRegistryString("Test3D\\RuntimeError", text);
+    return true;
+}
+
+bool D3DInterface::Init(DDInterface* theInterface) {
+    gD3DErrorString.clear();
+    mDD7 = theInterface->mDD7;
+    mHWnd = theInterface->mHWnd;
+    if (mDDSDrawSurface != nullptr) mDDSDrawSurface->Release();
+    mDDSDrawSurface = nullptr;
+    const HRESULT query = theInterface->mDrawSurface != nullptr
+                              ? theInterface->mDrawSurface->QueryInterface(IID_IDirectDrawSurface7,
+                                                                          reinterpret_cast<void**>(&mDDSDrawSurface))
+                              : DDERR_NOTINITIALIZED;
+    if (CheckDXResult(query, "Query DrawSurface")) return false;
+    return InitDevice();
+}
+
+bool D3DInterface::InitDevice() {
+    // Without a DirectDraw 7 object there is nothing to ask for Direct3D either.
+    void* direct3D = nullptr;
+    const HRESULT query = mDD7 != nullptr ? mDD7->QueryInterface(IID_IDirect3D7, &direct3D) : E_NOINTERFACE;
+    if (CheckDXResult(query, "QueryInterface IID_IDirect3D7")) return false;
+    // This platform's DirectDraw refuses the query above; were it to answer, there would
+    // still be no device to create on it.
+    CheckDXResult(DDERR_UNSUPPORTED, "CreateDevice IID_IDirect3DHALDevice");
+    return false;
+}
+
+void D3DInterface::CloseScene() {
+    if (!mSceneBegun) return;
+    mSceneBegun = false;
+    gD3DErrorString.clear();
+}
+
+void D3DInterface::ReleaseAll() {
+    CloseScene();
+    mImageSet.clear();
+    if (mDDSDrawSurface != nullptr) mDDSDrawSurface->Release();
+    mDDSDrawSurface = nullptr;
+}
+
+void D3DInterface::DropImageTextures(MemoryImage* image) { mImageSet.erase(image); }
+
+}  // namespace Orvo
