@@ -3,10 +3,14 @@
 #include "framework/graphics/SysFont.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/graphics/Color.h"
+#include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Gdi.h"
 
@@ -161,6 +165,66 @@ void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& 
     win32::DeleteObject(onBlack);
     win32::SelectObject(dc, previousFont);
     win32::DeleteDC(dc);
+}
+
+ImageFont* SysFont::CreateImageFont() {
+    const int cell = 2 * CharWidth('W');
+    const int xOffset = cell / 4;
+    const int yOffset = mHeight / 2;
+    const int64_t width = int64_t(cell) * 257;
+    const int64_t height = int64_t(mHeight) * 2;
+    if (cell <= 0 || height <= 0 || width > INT32_MAX) return nullptr;
+
+    win32::HDC dc = win32::CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    win32::HBITMAP dib = MakeTopDownDib(dc, int(width), int(height), &bits);
+    if (dib == nullptr) {
+        win32::DeleteDC(dc);
+        return nullptr;
+    }
+    win32::HGDIOBJ previousBitmap = win32::SelectObject(dc, dib);
+    win32::HGDIOBJ previousFont = win32::SelectObject(dc, mHFont);
+    win32::HGDIOBJ previousBrush = win32::SelectObject(dc, win32::GetStockObject(win32::BLACK_BRUSH));
+    win32::Rectangle(dc, 0, 0, int(width), int(height));
+    win32::SetBkMode(dc, win32::TRANSPARENT);
+    win32::SetTextColor(dc, 0xFFFFFF);
+    for (int code = 0; code < 256; ++code) {
+        const char ch = char(code);
+        win32::TextOutA(dc, xOffset + code * cell, yOffset, &ch, 1);
+    }
+    win32::GdiFlush();
+    win32::SelectObject(dc, previousBrush);
+    win32::SelectObject(dc, previousFont);
+    win32::SelectObject(dc, previousBitmap);
+
+    // White glyphs with the rendered coverage as alpha.
+    auto image = std::make_unique<MemoryImage>(mApp);
+    image->Create(int(width), int(height));
+    if (image->mWidth == int(width) && image->mHeight == int(height)) {
+        const auto* rendered = static_cast<const uint32_t*>(bits);
+        uint32_t* pixels = image->GetBits();
+        for (size_t i = 0; i < image->PixelCount(); ++i) pixels[i] = (rendered[i] & 0xFF) << 24 | 0xFFFFFF;
+        image->BitsChanged();
+    }
+    win32::DeleteObject(dib);
+    win32::DeleteDC(dc);
+
+    auto* font = new ImageFont(image.get());
+    // The font's data keeps the image for as long as any copy of the font lives.
+    FontData* data = font->mFontData;
+    data->mOwnedImages.push_back(std::move(image));
+    FontLayer& layer = data->mLayerList.front();
+    layer.mAscent = mAscent;
+    layer.mHeight = mHeight;
+    for (int code = 0; code < 256; ++code) {
+        CharData& charData = layer.mCharData[code];
+        charData.mImageRect = Rect(code * cell, 0, cell, int(height));
+        charData.mWidth = CharWidth(char(code));
+        charData.mOffset = Point(-xOffset, -yOffset);
+    }
+    font->RebuildActiveLayers();
+    font->mActiveLayersValid = true;
+    return font;
 }
 
 }  // namespace Orvo
