@@ -7,11 +7,16 @@
 #include <memory>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/DirectDraw.h"
 #include "platform/Gdi.h"
 
 namespace Orvo {
@@ -34,6 +39,33 @@ win32::HBITMAP MakeTopDownDib(win32::HDC dc, int width, int height, void** bits)
     info.bmiHeader.biCompression = win32::BI_RGB;
     return win32::CreateDIBSection(dc, &info, win32::DIB_RGB_COLORS, bits, nullptr, 0);
 }
+
+// A device context on a surface's pixels, held locked while the context lives.
+class SurfaceDC {
+public:
+    explicit SurfaceDC(win32::IDirectDrawSurface* surface) : mSurface(surface) {
+        mDesc.dwSize = sizeof(mDesc);
+        if (surface->Lock(nullptr, &mDesc, win32::DDLOCK_WAIT, nullptr) != win32::DD_OK) return;
+        mLocked = true;
+        const win32::DDPIXELFORMAT& format = mDesc.ddpfPixelFormat;
+        mDC = platform::CreatePixelMemoryDC(mDesc.lpSurface, int(mDesc.dwWidth), int(mDesc.dwHeight), mDesc.lPitch,
+                                            int(format.dwRGBBitCount), format.dwRBitMask, format.dwGBitMask,
+                                            format.dwBBitMask);
+    }
+    ~SurfaceDC() {
+        if (mDC != nullptr) win32::DeleteDC(mDC);
+        if (mLocked) mSurface->Unlock(nullptr);
+    }
+    SurfaceDC(const SurfaceDC&) = delete;
+    SurfaceDC& operator=(const SurfaceDC&) = delete;
+    win32::HDC Get() const { return mDC; }
+
+private:
+    win32::IDirectDrawSurface* mSurface;
+    win32::DDSURFACEDESC mDesc{};
+    bool mLocked = false;
+    win32::HDC mDC = nullptr;
+};
 
 }  // namespace
 
@@ -121,9 +153,52 @@ void SysFont::DrawPasses(win32::HDC dc, int x, int y, const std::string& text, c
     if (mSimulateBold) win32::TextOutA(dc, x + 1, y, text.c_str(), count);
 }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(g->mDestImage)) {
+        DrawIntoSurface(surfaceImage, g, x, y, text, color, clip);
+        return;
+    }
     if (g->mDestImage == &gNullDestImage) return;
     DrawIntoMemoryImage(g, x, y, text, color);
+}
+
+void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const std::string& text, const Color& color,
+                              const Rect& clip) {
+    win32::IDirectDrawSurface* surface = image->GetSurface();
+    if (surface == nullptr) return;
+    // The text service draws on the surface itself, so a held lock is lent to it.
+    const bool wasLocked = image->mLockCount > 0;
+    if (wasLocked) image->mSurface->Unlock(nullptr);
+    if (mApp != nullptr && mApp->mWidgetMgr != nullptr && mApp->mWidgetMgr->mScreenImage == image &&
+        mApp->Is3DMode() && mApp->mDisplayInterface != nullptr && mApp->mDisplayInterface->mD3DInterface != nullptr) {
+        mApp->mDisplayInterface->mD3DInterface->CloseScene();
+    }
+    {
+        SurfaceDC surfaceDC(surface);
+        win32::HDC dc = surfaceDC.Get();
+        if (dc != nullptr) {
+            win32::HGDIOBJ previous = win32::SelectObject(dc, mHFont);
+            win32::SetBkMode(dc, win32::TRANSPARENT);
+            win32::IntersectClipRect(dc, clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight);
+            const double left = double(x) + g->mTransX;
+            const double top = double(y) - mAscent + 1 + g->mTransY;
+            const int count = int(text.size());
+            auto pass = [&](int dx, int dy) {
+                win32::TextOutA(dc, int(left + dx), int(top + dy), text.c_str(), count);
+            };
+            if (mDrawShadow) {
+                win32::SetTextColor(dc, 0);
+                pass(1, 1);
+                if (mSimulateBold) pass(2, 1);
+            }
+            win32::SetTextColor(dc, ColorRef(color));
+            pass(0, 0);
+            if (mSimulateBold) pass(1, 0);
+            win32::SelectObject(dc, previous);
+        }
+    }
+    image->DiscardMemoryPixels();
+    if (wasLocked) image->mSurface->Lock(nullptr, &image->mLockedSurfaceDesc, win32::DDLOCK_WAIT, nullptr);
 }
 
 void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& text, const Color& color) {
