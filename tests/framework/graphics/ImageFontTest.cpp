@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
@@ -275,4 +277,58 @@ TEST_F(ImageFontFixture, OurFontSheetDrawsAKnownString) {
         ImageLib::WritePngImage(out, &actual);
         ADD_FAILURE() << "the drawing is in " << out;
     }
+}
+
+TEST_F(ImageFontFixture, TruncatedAndCorruptDescriptionsFailWithAMessageAndDrawSafely) {
+    std::string error;
+    ASSERT_TRUE(FontSheet::Write(dir.Path(), "Tiny", &error)) << error;
+    const std::string good = FontSheet::Description("Tiny.png");
+    std::vector<std::string> variants;
+    for (size_t length = 0; length < good.size(); length += 9) variants.push_back(good.substr(0, length));
+    for (size_t at = 0; at < good.size(); at += 17) {
+        for (char replacement : {'(', ')', '\'', '"', ';', '\\', '#', '\n', char(0xFF)}) {
+            std::string corrupt = good;
+            corrupt[at] = replacement;
+            variants.push_back(corrupt);
+        }
+    }
+    for (const std::string& text : variants) {
+        RecordingApp recorder;
+        ImageFont font(&recorder, dir.Write("Tiny.txt", text));
+        // Only a file that cannot be read fails without telling the user.
+        EXPECT_TRUE(font.mFontData->mLoaded || !recorder.mErrors.empty()) << text;
+        MemoryImage image = BlackImage(32, 8);
+        Graphics g(&image);
+        int width = 0;
+        font.DrawStringMeasured(&g, 0, 6, "AV 12:", Color::White, Rect(), nullptr, &width);
+        EXPECT_EQ(width, font.StringWidth("AV 12:"));
+        EXPECT_EQ(image.GetBits()[image.PixelCount()], MEMORYCHECK_ID);
+    }
+}
+
+TEST_F(ImageFontFixture, CopiesDrawOnTwoThreadsAtOnceThroughTheSharedRecords) {
+    std::string error;
+    ASSERT_TRUE(FontSheet::Write(dir.Path(), "Tiny", &error)) << error;
+    ImageFont font(&app, dir.File("Tiny.txt"));
+    auto draw = [](ImageFont& drawing, const std::string& text) {
+        MemoryImage image = BlackImage(48, 8);
+        Graphics g(&image);
+        drawing.DrawString(&g, 0, 6, text, Color::White, Rect());
+        return std::vector<uint32_t>(image.GetBits(), image.GetBits() + image.PixelCount());
+    };
+    const std::vector<uint32_t> wantOne = draw(font, "AV 12:");
+    const std::vector<uint32_t> wantTwo = draw(font, "HI THERE!");
+    std::unique_ptr<Font> first(font.Duplicate());
+    std::unique_ptr<Font> second(font.Duplicate());
+    int mismatches[2] = {0, 0};
+    std::thread one([&] {
+        for (int i = 0; i < 100; ++i) mismatches[0] += draw(static_cast<ImageFont&>(*first), "AV 12:") != wantOne;
+    });
+    std::thread two([&] {
+        for (int i = 0; i < 100; ++i) mismatches[1] += draw(static_cast<ImageFont&>(*second), "HI THERE!") != wantTwo;
+    });
+    one.join();
+    two.join();
+    EXPECT_EQ(mismatches[0], 0);
+    EXPECT_EQ(mismatches[1], 0);
 }
