@@ -124,9 +124,9 @@ void ImageFont::BuildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
     auto* image = new MemoryImage(app);
     active.mScaledImage = image;
     active.mOwnsImage = true;
-    if (totalWidth > std::numeric_limits<int>::max()) totalWidth = 0;
-    image->Create(int(totalWidth), tallest);
-    if (image->mWidth != int(totalWidth) || image->mHeight != tallest) {
+    const bool fits = totalWidth <= std::numeric_limits<int>::max();
+    if (fits) image->Create(int(totalWidth), tallest);
+    if (!fits || image->mWidth != int(totalWidth) || image->mHeight != tallest) {
         // Too large to hold: the glyphs stay blank rather than point outside the image.
         for (Rect& rect : active.mScaledCharRects) rect = Rect();
         return;

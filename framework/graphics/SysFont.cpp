@@ -29,6 +29,13 @@ win32::COLORREF ColorRef(const Color& color) {
     return win32::RGB(win32::BYTE(color.mRed), win32::BYTE(color.mGreen), win32::BYTE(color.mBlue));
 }
 
+// Truncated toward zero, kept within int's range.
+int ClampToInt(double value) {
+    if (!(value > double(INT32_MIN))) return INT32_MIN;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
+    return int(value);
+}
+
 win32::HBITMAP MakeTopDownDib(win32::HDC dc, int width, int height, void** bits) {
     win32::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
@@ -184,7 +191,7 @@ void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const s
             const double top = double(y) - mAscent + 1 + g->mTransY;
             const int count = int(text.size());
             auto pass = [&](int dx, int dy) {
-                win32::TextOutA(dc, int(left + dx), int(top + dy), text.c_str(), count);
+                win32::TextOutA(dc, ClampToInt(left + dx), ClampToInt(top + dy), text.c_str(), count);
             };
             if (mDrawShadow) {
                 win32::SetTextColor(dc, 0);
