@@ -109,6 +109,7 @@ void OrvoAppBase::EnterPopupMode() {
 
 void OrvoAppBase::LeavePopupMode() {
     if (!mWindowedNow) mPopupOpen = false;
+    ClearKeyStates();
     // Buttons let go while the box had the mouse never reached the widgets.
     if (mWidgetMgr && mWidgetMgr->mHeldButtons != 0) {
         mWidgetMgr->ReleaseHeldButtons();

@@ -13,6 +13,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
 #include "tests/support/TempDir.h"
 
 using namespace Orvo;
@@ -118,7 +119,7 @@ TEST(DialogsTest, PopupModeShowsWindowsSurfaceOnlyInFullScreen) {
     }
 }
 
-TEST(DialogsTest, LeavingPopupModeReleasesButtonsHeldBeforeTheBox) {
+TEST(DialogsTest, LeavingPopupModeForgetsKeysAndButtonsHeldBeforeTheBox) {
     OrvoAppBase app;
     WidgetManager manager(&app);
     manager.SetDisplayRects(Rect(0, 0, 640, 480), Rect(0, 0, 640, 480));
@@ -128,11 +129,19 @@ TEST(DialogsTest, LeavingPopupModeReleasesButtonsHeldBeforeTheBox) {
     app.mWidgetMgr = &manager;
     manager.MouseDown(20, 20, 1);
     ASSERT_EQ(manager.mPressedWidget, &button);
+    manager.KeyDown(win32::VK_CONTROL);
+    manager.KeyDown(0);
+    manager.KeyDown(254);
+    app.mCtrlDown = true;
+    app.mAltDown = true;
 
     BoxRecorder boxes(win32::IDOK);
     app.ShowMessageBoxA("text", "caption", win32::MB_OK);
     EXPECT_EQ(manager.mPressedWidget, nullptr);
     EXPECT_FALSE(button.mIsDown);
+    for (int key = 0; key < KEY_TABLE_SIZE; ++key) EXPECT_FALSE(manager.IsKeyHeld(key)) << key;
+    EXPECT_FALSE(app.mCtrlDown);
+    EXPECT_FALSE(app.mAltDown);
     manager.RemoveAllWidgets(false, true);
     app.mWidgetMgr = nullptr;
 }
