@@ -63,7 +63,11 @@ uint32_t LowestUnused(const std::vector<uint32_t>& marks, uint32_t limit, uint32
 
 }  // namespace
 
-DDImage::DDImage() : DDImage(gAppBase != nullptr ? gAppBase->mDisplayInterface : nullptr) {}
+// The application's image even before it has a display, so that it is one of its live images.
+DDImage::DDImage()
+    : MemoryImage(gAppBase), mDDInterface(gAppBase != nullptr ? gAppBase->mDisplayInterface : nullptr) {
+    if (mDDInterface != nullptr) mDDInterface->RegisterDDImage(this);
+}
 
 DDImage::DDImage(DDInterface* ddInterface)
     : MemoryImage(ddInterface != nullptr ? ddInterface->mApp : nullptr), mDDInterface(ddInterface) {

@@ -363,6 +363,12 @@ TEST(DDImageTest, ApplicationImagesTakeTheDisplayLayout) {
     }
     t.display.mApp = nullptr;
     app.mDisplayInterface = nullptr;
+
+    // Before the application has a display its images are still the application's.
+    DDImage early;
+    EXPECT_EQ(early.mDDInterface, nullptr);
+    EXPECT_EQ(early.mApp, &app);
+    EXPECT_EQ(app.mLiveImages.count(&early), 1u);
 }
 
 }  // namespace
