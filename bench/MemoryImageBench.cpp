@@ -115,6 +115,27 @@ void AntiAliasedLines(benchmark::State& state) {
 }
 BENCHMARK(AntiAliasedLines);
 
+// Straight lines fanning across the screen, half of them x-major and half y-major;
+// pixels are the lines' major lengths.
+void StraightLines(benchmark::State& state) {
+    MemoryImage screen(nullptr);
+    MakeScreen(screen);
+    const Color colour = state.range(0) ? Color(255, 255, 255, 255) : Color(255, 255, 255, 200);
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 50; ++i) {
+            const double y = i * 11.9 + 0.3;
+            screen.DrawLine(0.5, y, 799.5, 599.0 - y, colour, DRAW_MODE_NORMAL);
+            const double x = i * 11.9 + 100.3;
+            screen.DrawLine(x, 0.5, 799.0 - x, 599.5, colour, DRAW_MODE_NORMAL);
+            pixels += 800 + 600;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(pixels);
+}
+BENCHMARK(StraightLines)->Arg(1)->Arg(0)->ArgName("opaque");
+
 // A concave polygon filled through a drawing context, plain or anti-aliased.
 void PolygonFill(benchmark::State& state) {
     MemoryImage screen(nullptr);

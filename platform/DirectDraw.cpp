@@ -202,14 +202,14 @@ private:
         // gets as far as the missing Direct3D interface and reports that.
         if ((caps & DDSCAPS_VIDEOMEMORY) != 0 && (caps & DDSCAPS_3DDEVICE) == 0) return DDERR_OUTOFVIDEOMEMORY;
         caps &= ~DDSCAPS_VIDEOMEMORY;
-        SurfaceSpec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.caps = caps | DDSCAPS_SYSTEMMEMORY;
-        spec.format = (flags & DDSD_PIXELFORMAT) != 0 ? format : Display().format;
-        if (!UsableFormat(spec.format)) return DDERR_INVALIDPIXELFORMAT;
-        spec.ownerId = mOwnerId;
-        *out = DirectDrawSurface::Create(spec);
+        SurfaceRequest request;
+        request.width = width;
+        request.height = height;
+        request.caps = caps | DDSCAPS_SYSTEMMEMORY;
+        request.format = (flags & DDSD_PIXELFORMAT) != 0 ? format : Display().format;
+        if (!UsableFormat(request.format)) return DDERR_INVALIDPIXELFORMAT;
+        request.ownerId = mOwnerId;
+        *out = DirectDrawSurface::Create(request);
         return *out != nullptr ? DD_OK : DDERR_OUTOFMEMORY;
     }
 
@@ -220,16 +220,16 @@ private:
             return DDERR_INVALIDCAPS;
         }
         if (DirectDrawPrimaryExists(mOwnerId)) return DDERR_PRIMARYSURFACEALREADYEXISTS;
-        SurfaceSpec spec;
-        spec.width = Display().width;
-        spec.height = Display().height;
-        spec.format = Display().format;
-        spec.ownerId = mOwnerId;
-        spec.caps = caps | (flipping ? DDSCAPS_FRONTBUFFER : 0);
-        DirectDrawSurface* front = DirectDrawSurface::Create(spec);
+        SurfaceRequest request;
+        request.width = Display().width;
+        request.height = Display().height;
+        request.format = Display().format;
+        request.ownerId = mOwnerId;
+        request.caps = caps | (flipping ? DDSCAPS_FRONTBUFFER : 0);
+        DirectDrawSurface* front = DirectDrawSurface::Create(request);
         if (front == nullptr) return DDERR_OUTOFMEMORY;
         if (flipping) {
-            SurfaceSpec backSpec = spec;
+            SurfaceRequest backSpec = request;
             backSpec.caps = (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER;
             DirectDrawSurface* back = DirectDrawSurface::Create(backSpec);
             if (back == nullptr) {

@@ -72,8 +72,8 @@ LONG RectHeight(const RECT& rect) { return rect.bottom - rect.top; }
 
 }  // namespace
 
-DirectDrawSurface* DirectDrawSurface::Create(const SurfaceSpec& spec) {
-    auto* surface = new (std::nothrow) DirectDrawSurface(spec);
+DirectDrawSurface* DirectDrawSurface::Create(const SurfaceRequest& request) {
+    auto* surface = new (std::nothrow) DirectDrawSurface(request);
     if (surface == nullptr) return nullptr;
     if (!surface->mPixels) {
         surface->Release();
@@ -82,11 +82,11 @@ DirectDrawSurface* DirectDrawSurface::Create(const SurfaceSpec& spec) {
     return surface;
 }
 
-DirectDrawSurface::DirectDrawSurface(const SurfaceSpec& spec) : mSpec(spec) {
-    mBytesPerPixel = int(spec.format.dwRGBBitCount / 8);
-    const int64_t rowBytes = int64_t(spec.width) * mBytesPerPixel;
+DirectDrawSurface::DirectDrawSurface(const SurfaceRequest& request) : mRequest(request) {
+    mBytesPerPixel = int(request.format.dwRGBBitCount / 8);
+    const int64_t rowBytes = int64_t(request.width) * mBytesPerPixel;
     mPitch = LONG((rowBytes + ROW_ALIGNMENT - 1) / ROW_ALIGNMENT * ROW_ALIGNMENT);
-    const size_t total = size_t(mPitch) * spec.height;
+    const size_t total = size_t(mPitch) * request.height;
     mPixels.reset(new (std::nothrow) uint8_t[total == 0 ? 1 : total]());
     std::lock_guard<std::mutex> lock(Live().mutex);
     Live().surfaces.insert(this);
@@ -128,26 +128,26 @@ void DirectDrawSurface::AttachBackBuffer(DirectDrawSurface* back) {
     mBackBuffer = back;
 }
 
-RECT DirectDrawSurface::WholeRect() const { return RECT{0, 0, LONG(mSpec.width), LONG(mSpec.height)}; }
+RECT DirectDrawSurface::WholeRect() const { return RECT{0, 0, LONG(mRequest.width), LONG(mRequest.height)}; }
 
 bool DirectDrawSurface::ValidRect(const RECT& rect) const {
     return rect.left >= 0 && rect.top >= 0 && rect.left < rect.right && rect.top < rect.bottom &&
-           rect.right <= LONG(mSpec.width) && rect.bottom <= LONG(mSpec.height);
+           rect.right <= LONG(mRequest.width) && rect.bottom <= LONG(mRequest.height);
 }
 
 template <typename Desc>
 void DirectDrawSurface::Describe(Desc* desc, uint8_t* surface) const {
     desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT;
-    desc->dwHeight = mSpec.height;
-    desc->dwWidth = mSpec.width;
+    desc->dwHeight = mRequest.height;
+    desc->dwWidth = mRequest.width;
     desc->lPitch = mPitch;
     desc->dwBackBufferCount = mBackBuffer != nullptr ? 1 : 0;
     desc->lpSurface = surface;
     if (surface != nullptr) desc->dwFlags |= DDSD_LPSURFACE;
     desc->ddckCKSrcBlt = mSourceKey;
     if (mHasSourceKey) desc->dwFlags |= DDSD_CKSRCBLT;
-    desc->ddpfPixelFormat = mSpec.format;
-    desc->ddsCaps.dwCaps = mSpec.caps;
+    desc->ddpfPixelFormat = mRequest.format;
+    desc->ddsCaps.dwCaps = mRequest.caps;
 }
 
 HRESULT DirectDrawSurface::GetSurfaceDesc(DDSURFACEDESC* desc) {
@@ -225,16 +225,16 @@ void DirectDrawSurface::SetPresentWindow(HWND window, bool fullScreen) {
 }
 
 void DirectDrawSurface::Present(const RECT* changed) {
-    if ((mSpec.caps & DDSCAPS_PRIMARYSURFACE) == 0) return;
+    if ((mRequest.caps & DDSCAPS_PRIMARYSURFACE) == 0) return;
     platform::FramePixels frame;
     frame.pixels = mPixels.get();
     frame.pitch = mPitch;
-    frame.width = int(mSpec.width);
-    frame.height = int(mSpec.height);
-    frame.bitsPerPixel = mSpec.format.dwRGBBitCount;
-    frame.redMask = mSpec.format.dwRBitMask;
-    frame.greenMask = mSpec.format.dwGBitMask;
-    frame.blueMask = mSpec.format.dwBBitMask;
+    frame.width = int(mRequest.width);
+    frame.height = int(mRequest.height);
+    frame.bitsPerPixel = mRequest.format.dwRGBBitCount;
+    frame.redMask = mRequest.format.dwRBitMask;
+    frame.greenMask = mRequest.format.dwGBitMask;
+    frame.blueMask = mRequest.format.dwBBitMask;
     if (mPresentFullScreen) {
         if (mPresentWindow != nullptr) platform::ShowFullScreen(mPresentWindow, frame, changed);
         return;
@@ -313,7 +313,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
     if (!from->ValidRect(fromRect)) return DDERR_INVALIDRECT;
     if (from->mLost) return DDERR_SURFACELOST;
     if (from->mLocked) return DDERR_SURFACEBUSY;
-    if (from->mSpec.format.dwRGBBitCount != mSpec.format.dwRGBBitCount) return DDERR_UNSUPPORTED;
+    if (from->mRequest.format.dwRGBBitCount != mRequest.format.dwRGBBitCount) return DDERR_UNSUPPORTED;
     const bool useKey = (flags & DDBLT_KEYSRC) != 0;
     if (useKey && !from->mHasSourceKey) return DDERR_NOCOLORKEY;
     if (clipped) {
@@ -380,8 +380,8 @@ void DirectDrawSurface::CopyRect(const DirectDrawSurface& source, const RECT& fr
 bool DirectDrawPrimaryExists(uint64_t ownerId) {
     std::lock_guard<std::mutex> lock(Live().mutex);
     for (const DirectDrawSurface* surface : Live().surfaces) {
-        const SurfaceSpec& spec = surface->Spec();
-        if (spec.ownerId == ownerId && (spec.caps & DDSCAPS_PRIMARYSURFACE) != 0) return true;
+        const SurfaceRequest& request = surface->Request();
+        if (request.ownerId == ownerId && (request.caps & DDSCAPS_PRIMARYSURFACE) != 0) return true;
     }
     return false;
 }

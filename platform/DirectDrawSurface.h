@@ -53,7 +53,7 @@ protected:
 using LPDIRECTDRAWSURFACE7 = IDirectDrawSurface7*;
 
 // What a new surface is made of; the DirectDraw object fills it from a description.
-struct SurfaceSpec {
+struct SurfaceRequest {
     DWORD width = 0;
     DWORD height = 0;
     DWORD caps = 0;
@@ -65,7 +65,7 @@ struct SurfaceSpec {
 class DirectDrawSurface final : public IDirectDrawSurface, public IDirectDrawSurface7 {
 public:
     // Null when the pixel memory cannot be had.
-    static DirectDrawSurface* Create(const SurfaceSpec& spec);
+    static DirectDrawSurface* Create(const SurfaceRequest& request);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
     ULONG AddRef() override;
@@ -90,13 +90,13 @@ public:
     // A primary surface shows its pictures in this window (the clipper's window, when it
     // has one, in a window); full screen scales the whole surface to the desktop.
     void SetPresentWindow(HWND window, bool fullScreen);
-    const SurfaceSpec& Spec() const { return mSpec; }
+    const SurfaceRequest& Request() const { return mRequest; }
     LONG Pitch() const { return mPitch; }
     // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
     uint8_t* Pixels() { return mPixels.get(); }
 
 private:
-    explicit DirectDrawSurface(const SurfaceSpec& spec);
+    explicit DirectDrawSurface(const SurfaceRequest& request);
     ~DirectDrawSurface() override;
 
     template <typename Desc>
@@ -115,7 +115,7 @@ private:
     void Present(const RECT* changed);
     RECT WholeRect() const;
 
-    SurfaceSpec mSpec;
+    SurfaceRequest mRequest;
     LONG mPitch = 0;
     int mBytesPerPixel = 0;
     std::unique_ptr<uint8_t[]> mPixels;

@@ -216,8 +216,9 @@ void TextLine(Tables& tables, const DeviceContext& context, const platform::Pixe
     }
     if (context.backMode == OPAQUE) {
         const int64_t right = int64_t(x) + font->TextWidth(text, count);
-        FillPixels(target, clip, x, y, int(std::min<int64_t>(right, INT32_MAX)), y + font->Metrics().height,
-                   context.backColor);
+        const int64_t bottom = int64_t(y) + font->Metrics().height;
+        FillPixels(target, clip, x, y, int(std::min<int64_t>(right, INT32_MAX)),
+                   int(std::min<int64_t>(bottom, INT32_MAX)), context.backColor);
     }
     font->DrawText(target, clip, x, y, text, count, RgbFromColorRef(context.textColor));
 }

@@ -228,13 +228,9 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == HWND_BROADCAST) {
-        std::vector<HWND> targets;
-        {
-            auto& system = platform::detail::WindowSystem::Get();
-            std::lock_guard<std::recursive_mutex> lock(system.mutex);
-            for (auto& entry : system.windows) targets.push_back(entry.second.handle);
+        for (HWND target : platform::detail::WindowSystem::Get().Handles()) {
+            PostMessageA(target, message, wParam, lParam);
         }
-        for (HWND target : targets) PostMessageA(target, message, wParam, lParam);
         return TRUE;
     }
     if (window && !IsWindow(window)) return FALSE;
@@ -244,13 +240,9 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == HWND_BROADCAST) {
-        std::vector<HWND> targets;
-        {
-            auto& system = platform::detail::WindowSystem::Get();
-            std::lock_guard<std::recursive_mutex> lock(system.mutex);
-            for (auto& entry : system.windows) targets.push_back(entry.second.handle);
+        for (HWND target : platform::detail::WindowSystem::Get().Handles()) {
+            CallProc(target, message, wParam, lParam);
         }
-        for (HWND target : targets) CallProc(target, message, wParam, lParam);
         return 0;
     }
     return CallProc(window, message, wParam, lParam);

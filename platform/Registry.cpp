@@ -134,6 +134,40 @@ LONG UpdateHive(Hive hive, Change change) {
 
 bool Allows(const OpenKey& key, REGSAM needed) { return (key.access & needed) == needed; }
 
+// The open key behind a handle, for a call that needs the given rights. Callers hold the
+// table's lock.
+LONG CheckedKey(HKEY handle, REGSAM needed, OpenKey& out) {
+    if (!LookUp(handle, out)) return ERROR_INVALID_HANDLE;
+    return Allows(out, needed) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+}
+
+// The key a subkey path starts from and the path's names. Callers hold the table's lock.
+LONG PathBelow(HKEY handle, LPCSTR subKey, OpenKey& base, std::vector<std::string>& names) {
+    if (!LookUp(handle, base)) return ERROR_INVALID_HANDLE;
+    return SplitKeyPath(subKey, names);
+}
+
+// Reads an open key's hive and hands `use` the key as it is stored now.
+template <typename Use>
+LONG ReadKey(const OpenKey& open, Use use) {
+    RegistryStore store(HivePath(open.hive));
+    if (const LONG error = ReadHive(store)) return error;
+    RegistryKey* target = Walk(store.Root(), open.path);
+    if (target == nullptr) return ERROR_KEY_DELETED;
+    return use(*target);
+}
+
+// Read-modify-write of an open key: `change` gets the stored key and sets `changed` when
+// the hive must be written back.
+template <typename Change>
+LONG UpdateKey(const OpenKey& open, Change change) {
+    return UpdateHive(open.hive, [&](RegistryKey& root, bool& changed) {
+        RegistryKey* target = Walk(root, open.path);
+        if (target == nullptr) return ERROR_KEY_DELETED;
+        return change(*target, changed);
+    });
+}
+
 }  // namespace
 
 std::string RegistryFolder() {
@@ -154,9 +188,8 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     *result = nullptr;
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey base;
-    if (!LookUp(key, base)) return ERROR_INVALID_HANDLE;
     std::vector<std::string> names;
-    if (const LONG error = SplitKeyPath(subKey, names)) return error;
+    if (const LONG error = PathBelow(key, subKey, base, names)) return error;
     std::vector<std::string> path = base.path;
     path.insert(path.end(), names.begin(), names.end());
 
@@ -174,9 +207,8 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPCSTR, DWORD, REGSAM acces
     *result = nullptr;
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey base;
-    if (!LookUp(key, base)) return ERROR_INVALID_HANDLE;
     std::vector<std::string> names;
-    if (const LONG error = SplitKeyPath(subKey, names)) return error;
+    if (const LONG error = PathBelow(key, subKey, base, names)) return error;
     if (base.path.size() + names.size() > REGISTRY_MAX_DEPTH) return ERROR_INVALID_PARAMETER;
 
     std::vector<std::string> stored;
@@ -215,12 +247,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* d
     if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey open;
-    if (!LookUp(key, open)) return ERROR_INVALID_HANDLE;
-    if (!Allows(open, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return UpdateHive(open.hive, [&](RegistryKey& root, bool& changed) {
-        RegistryKey* target = Walk(root, open.path);
-        if (target == nullptr) return ERROR_KEY_DELETED;
-        target->SetValue(name, type, std::vector<uint8_t>(data, data + size));
+    if (const LONG error = CheckedKey(key, KEY_SET_VALUE, open)) return error;
+    return UpdateKey(open, [&](RegistryKey& target, bool& changed) {
+        target.SetValue(name, type, std::vector<uint8_t>(data, data + size));
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -230,37 +259,31 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, DWORD*, DWORD* type, BYTE* dat
     if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey open;
-    if (!LookUp(key, open)) return ERROR_INVALID_HANDLE;
-    if (!Allows(open, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    RegistryStore store(HivePath(open.hive));
-    if (const LONG error = ReadHive(store)) return error;
-    RegistryKey* target = Walk(store.Root(), open.path);
-    if (target == nullptr) return ERROR_KEY_DELETED;
-    const RegistryValue* value = target->FindValue(valueName != nullptr ? valueName : "");
-    if (value == nullptr) return ERROR_FILE_NOT_FOUND;
-    if (type != nullptr) *type = value->type;
-    const DWORD needed = DWORD(value->data.size());
-    if (data == nullptr) {
-        if (size != nullptr) *size = needed;
+    if (const LONG error = CheckedKey(key, KEY_QUERY_VALUE, open)) return error;
+    return ReadKey(open, [&](RegistryKey& target) {
+        const RegistryValue* value = target.FindValue(valueName != nullptr ? valueName : "");
+        if (value == nullptr) return ERROR_FILE_NOT_FOUND;
+        if (type != nullptr) *type = value->type;
+        const DWORD needed = DWORD(value->data.size());
+        if (data == nullptr) {
+            if (size != nullptr) *size = needed;
+            return ERROR_SUCCESS;
+        }
+        const DWORD capacity = *size;
+        *size = needed;
+        if (capacity < needed) return ERROR_MORE_DATA;
+        if (needed != 0) std::memcpy(data, value->data.data(), needed);
         return ERROR_SUCCESS;
-    }
-    const DWORD capacity = *size;
-    *size = needed;
-    if (capacity < needed) return ERROR_MORE_DATA;
-    if (needed != 0) std::memcpy(data, value->data.data(), needed);
-    return ERROR_SUCCESS;
+    });
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     const std::string name = valueName != nullptr ? valueName : "";
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey open;
-    if (!LookUp(key, open)) return ERROR_INVALID_HANDLE;
-    if (!Allows(open, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    return UpdateHive(open.hive, [&](RegistryKey& root, bool& changed) {
-        RegistryKey* target = Walk(root, open.path);
-        if (target == nullptr) return ERROR_KEY_DELETED;
-        if (!target->RemoveValue(name)) return ERROR_FILE_NOT_FOUND;
+    if (const LONG error = CheckedKey(key, KEY_SET_VALUE, open)) return error;
+    return UpdateKey(open, [&](RegistryKey& target, bool& changed) {
+        if (!target.RemoveValue(name)) return ERROR_FILE_NOT_FOUND;
         changed = true;
         return ERROR_SUCCESS;
     });
@@ -290,17 +313,14 @@ LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
     if (name == nullptr) return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> lock(Keys().mutex);
     OpenKey open;
-    if (!LookUp(key, open)) return ERROR_INVALID_HANDLE;
-    if (!Allows(open, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
-    RegistryStore store(HivePath(open.hive));
-    if (const LONG error = ReadHive(store)) return error;
-    const RegistryKey* target = Walk(store.Root(), open.path);
-    if (target == nullptr) return ERROR_KEY_DELETED;
-    if (index >= target->subkeys.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string& found = target->subkeys[index]->name;
-    if (found.size() + 1 > nameSize) return ERROR_MORE_DATA;
-    std::memcpy(name, found.c_str(), found.size() + 1);
-    return ERROR_SUCCESS;
+    if (const LONG error = CheckedKey(key, KEY_ENUMERATE_SUB_KEYS, open)) return error;
+    return ReadKey(open, [&](RegistryKey& target) {
+        if (index >= target.subkeys.size()) return ERROR_NO_MORE_ITEMS;
+        const std::string& found = target.subkeys[index]->name;
+        if (found.size() + 1 > nameSize) return ERROR_MORE_DATA;
+        std::memcpy(name, found.c_str(), found.size() + 1);
+        return ERROR_SUCCESS;
+    });
 }
 
 }  // namespace win32

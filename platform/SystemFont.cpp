@@ -240,19 +240,28 @@ int SystemFont::TextWidth(const char* text, size_t count) const {
 void SystemFont::DrawText(const PixelTarget& target, const PixelClip& clip, int x, int y, const char* text,
                           size_t count, uint32_t rgb) {
     std::lock_guard<std::recursive_mutex> guard(FontLock());
-    const int baseline = y + mMetrics.ascent;
-    int pen = x;
+    // Positions far outside the target are passed over rather than let overflow.
+    constexpr int64_t REACH = int64_t(1) << 30;
+    const int64_t baseline = int64_t(y) + mMetrics.ascent;
+    int64_t pen = x;
     for (size_t i = 0; i < count; ++i) {
         const Glyph& glyph = RenderedGlyph(uint8_t(text[i]));
-        if (glyph.rendered && glyph.width > 0) {
-            DrawCoverage(target, clip, pen + glyph.left, baseline - glyph.top, glyph.width, glyph.rows,
-                         glyph.coverage.data(), glyph.width, rgb);
+        const int64_t glyphX = pen + glyph.left;
+        const int64_t glyphY = baseline - glyph.top;
+        if (glyph.rendered && glyph.width > 0 && std::abs(glyphX) < REACH && std::abs(glyphY) < REACH) {
+            DrawCoverage(target, clip, int(glyphX), int(glyphY), glyph.width, glyph.rows, glyph.coverage.data(),
+                         glyph.width, rgb);
         }
         pen += mAdvances[uint8_t(text[i])];
     }
-    if (mUnderline && pen > x) {
-        const std::vector<uint8_t> line(size_t(pen - x) * size_t(mUnderlineThickness), 255);
-        DrawCoverage(target, clip, x, baseline + mUnderlineTop, pen - x, mUnderlineThickness, line.data(), pen - x,
+    // The underline runs under the whole text; only its visible part is drawn.
+    const int64_t lineStart = std::max<int64_t>({x, clip.left, 0});
+    const int64_t lineEnd = std::min<int64_t>({pen, clip.right, target.width});
+    const int64_t lineY = baseline + mUnderlineTop;
+    if (mUnderline && lineEnd > lineStart && std::abs(lineY) < REACH) {
+        const int lineWidth = int(lineEnd - lineStart);
+        const std::vector<uint8_t> line(size_t(lineWidth) * size_t(mUnderlineThickness), 255);
+        DrawCoverage(target, clip, int(lineStart), int(lineY), lineWidth, mUnderlineThickness, line.data(), lineWidth,
                      rgb);
     }
 }

@@ -519,12 +519,7 @@ HWND WindowFromPoint(POINT point) {
 
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) {
     if (!callback) return FALSE;
-    std::vector<HWND> handles;
-    {
-        std::lock_guard<std::recursive_mutex> lock(TableLock());
-        for (auto& entry : WindowSystem::Get().windows) handles.push_back(entry.second.handle);
-    }
-    for (HWND window : handles) {
+    for (HWND window : WindowSystem::Get().Handles()) {
         if (IsWindow(window) && !callback(window, param)) break;
     }
     return TRUE;

@@ -48,6 +48,14 @@ WindowRecord* WindowSystem::Find(win32::HWND window) {
     return it == windows.end() ? nullptr : &it->second;
 }
 
+std::vector<win32::HWND> WindowSystem::Handles() {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    std::vector<win32::HWND> handles;
+    handles.reserve(windows.size());
+    for (auto& entry : windows) handles.push_back(entry.second.handle);
+    return handles;
+}
+
 win32::HWND WindowSystem::FromSdlId(uint32_t sdlId) {
     if (sdlId == 0) return nullptr;
     for (auto& entry : windows) {
@@ -101,7 +109,7 @@ void SetAppActive(bool active) {
         std::lock_guard<std::recursive_mutex> lock(system.mutex);
         if (system.appActive == active) return;
         system.appActive = active;
-        for (auto& entry : system.windows) targets.push_back(entry.second.handle);
+        targets = system.Handles();
     }
     for (win32::HWND window : targets) CallProc(window, win32::WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
@@ -69,6 +70,8 @@ public:
     bool appActive = false;
 
     WindowRecord* Find(win32::HWND window);
+    // Every window's handle, taken under the lock, for calls made after it is released.
+    std::vector<win32::HWND> Handles();
     win32::HWND FromSdlId(uint32_t sdlId);
     win32::WNDPROC ProcOf(win32::HWND window);
 };

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/widgets/WidgetManager.h"
+
 namespace Orvo {
 
 OrvoAppBase* gAppBase = nullptr;
@@ -18,6 +20,12 @@ void OrvoAppBase::ExitApp(int code) {
     RestoreDisplaySettings();
     std::fflush(nullptr);
     std::exit(code);
+}
+
+void OrvoAppBase::ClearKeyStates() {
+    if (mWidgetMgr) mWidgetMgr->mKeyDown.fill(false);
+    mCtrlDown = false;
+    mAltDown = false;
 }
 
 void OrvoAppBase::RestoreDisplaySettings() {

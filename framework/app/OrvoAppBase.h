@@ -261,6 +261,13 @@ public:
     // --- Sound and music
 
     // --- Widgets and input
+
+    // Control and Alt as the window procedure last saw them go down or up.
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    // Forgets every held key: the widget manager's table and the two modifier flags.
+    // Keys let go while the window could not see them (a box was up) stay released.
+    void ClearKeyStates();
 };
 
 // The one application object; null until it is constructed (and in tests that run the

@@ -8,6 +8,8 @@
 
 #include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Cursor.h"
 #include "platform/Files.h"
@@ -98,13 +100,21 @@ std::string TimeOfDay() {
 }  // namespace
 
 void OrvoAppBase::EnterPopupMode() {
-    // Only a full-screen display hides Windows' own windows; it shows them while a box is up.
-    if (mWindowedNow || !mDisplayInterface) return;
+    // Only a full-screen display hides Windows' own windows: the surface Windows draws on
+    // is brought to the front while a box is up.
+    if (mWindowedNow || !mDisplayInterface || !mDisplayInterface->mDD) return;
+    mDisplayInterface->mDD->FlipToGDISurface();
     mPopupOpen = true;
 }
 
 void OrvoAppBase::LeavePopupMode() {
     if (!mWindowedNow) mPopupOpen = false;
+    ClearKeyStates();
+    // Buttons let go while the box had the mouse never reached the widgets.
+    if (mWidgetMgr && mWidgetMgr->mHeldButtons != 0) {
+        mWidgetMgr->ReleaseHeldButtons();
+        win32::ReleaseCapture();
+    }
 }
 
 int OrvoAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, uint32_t flags) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/display/DDImage.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -13,8 +14,8 @@ Image gNullDestImage;
 
 Graphics::Graphics(Image* destImage) : GraphicsState(destImage ? destImage : &gNullDestImage) {
     mClipRect = DestBounds();
-    // Only a surface image can be the Direct3D draw target; it tells its contexts itself.
-    mDestIs3D = false;
+    // Only a surface image can be the Direct3D draw target; the null image never is.
+    mDestIs3D = DDImage::IsD3DTarget(mDestImage);
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}
@@ -108,6 +109,29 @@ double FarCut(double lastPixel, double edge, double nearEnd) {
     return nearEnd <= lastPixel ? lastPixel : std::nextafter(edge, nearEnd);
 }
 
+// Clips a line along one axis a to low <= a < edge, b being the other axis: the ends are
+// ordered so that a0 <= a1, an end before low moves onto low, an end at or past edge onto
+// the last pixel before it, and b follows along the line. False when the line lies
+// wholly outside.
+bool ClipAxis(double& a0, double& b0, double& a1, double& b1, double low, double edge) {
+    if (a0 > a1) {
+        std::swap(a0, a1);
+        std::swap(b0, b1);
+    }
+    if (a0 < low) {
+        if (a1 < low) return false;
+        b0 += (low - a0) * (b1 - b0) / (a1 - a0);
+        a0 = low;
+    }
+    if (a1 >= edge) {
+        if (a0 >= edge) return false;
+        const double cut = FarCut(edge - 1, edge, a0);
+        b1 += (cut - a1) * (b1 - b0) / (a1 - a0);
+        a1 = cut;
+    }
+    return true;
+}
+
 double ClampInto(double value, double low, double edge) {
     return std::min(std::max(value, low), std::nextafter(edge, low));
 }
@@ -119,36 +143,8 @@ bool Graphics::ClipLine(double& x0, double& y0, double& x1, double& y1) const {
     if (mClipRect.mWidth < 1 || mClipRect.mHeight < 1) return false;
     const double cx = mClipRect.mX, cy = mClipRect.mY;
     const double right = cx + mClipRect.mWidth, bottom = cy + mClipRect.mHeight;
-    if (x0 > x1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    if (x0 < cx) {
-        if (x1 < cx) return false;
-        y0 += (cx - x0) * (y1 - y0) / (x1 - x0);
-        x0 = cx;
-    }
-    if (x1 >= right) {
-        if (x0 >= right) return false;
-        const double cut = FarCut(right - 1, right, x0);
-        y1 += (cut - x1) * (y1 - y0) / (x1 - x0);
-        x1 = cut;
-    }
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    if (y0 < cy) {
-        if (y1 < cy) return false;
-        x0 += (cy - y0) * (x1 - x0) / (y1 - y0);
-        y0 = cy;
-    }
-    if (y1 >= bottom) {
-        if (y0 >= bottom) return false;
-        const double cut = FarCut(bottom - 1, bottom, y0);
-        x1 += (cut - y1) * (x1 - x0) / (y1 - y0);
-        y1 = cut;
-    }
+    // Columns first, then rows, each slope taken from the ends as the columns left them.
+    if (!ClipAxis(x0, y0, x1, y1, cx, right) || !ClipAxis(y0, x0, y1, x1, cy, bottom)) return false;
     // Rounding in the cuts may leave an end a hair outside; it must truncate to a pixel
     // of the clip.
     x0 = ClampInto(x0, cx, right);

@@ -47,7 +47,11 @@ void LazyTransform::RotateDegrees(float degrees) { RotateRadians(degrees * ORVO_
 
 void LazyTransform::Scale(float sx, float sy) {
     const bool secondTranslation = mTransX2 != 0 || mTransY2 != 0;
-    const bool mirrorOrPositive = sx >= 0 || sx * mSX == -1;
+    // The simple form knows one negative scale only: a mirror that leaves x at exactly
+    // -1. Growing a recorded mirror (-1 then 2) would leave -2, which the drawing context
+    // would take for an unmirrored stretch, so that needs the matrix too.
+    const float newSX = sx * mSX;
+    const bool mirrorOrPositive = (sx >= 0 || newSX == -1) && (newSX >= 0 || newSX == -1);
     if (!mComplex && !mHaveRot && !secondTranslation && mTransX1 == 0 && mTransY1 == 0 && sy >= 0 &&
         mirrorOrPositive) {
         mNeedsRebuild = true;

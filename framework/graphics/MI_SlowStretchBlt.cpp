@@ -251,12 +251,15 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
     s.DH = destRect.mHeight;
 
     uint32_t* destBits = GetBits();
+    if (destBits == nullptr) return;
     const uint32_t* destEnd = destBits + int64_t(mWidth) * mHeight;
     if (src->mBits == nullptr && src->mPaletteColors != nullptr) {
         Stretch(PaletteSource{src->mPaletteIndices, src->mPaletteColors, src->mWidth}, srcRect, s, destBits, mWidth,
                 destRect, destEnd);
     } else {
-        Stretch(BitsSource{src->GetBits(), src->mWidth}, srcRect, s, destBits, mWidth, destRect, destEnd);
+        const uint32_t* bits = src->GetBits();
+        if (bits == nullptr) return;
+        Stretch(BitsSource{bits, src->mWidth}, srcRect, s, destBits, mWidth, destRect, destEnd);
     }
     BitsChanged();
 }

@@ -268,6 +268,7 @@ void MemoryImage::SetVolatile(bool isVolatile) { mIsVolatile = isVolatile; }
 
 void MemoryImage::Clear() {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     std::fill_n(bits, PixelCount(), 0u);
     BitsChanged();
 }
@@ -282,6 +283,7 @@ uint32_t* MemoryImage::GetNativeAlphaData(NativeDisplay* display) {
         return mNativeAlphaData;
     }
     const uint32_t* bits = GetBits();
+    if (bits == nullptr) return nullptr;
     const size_t count = PixelCount();
     mNativeAlphaData = new uint32_t[count];
     for (size_t i = 0; i < count; ++i) mNativeAlphaData[i] = NativeEntry(bits[i], layout);
@@ -302,6 +304,10 @@ uint8_t* MemoryImage::GetRLAlphaData() {
         }
     } else {
         const uint32_t* source = mNativeAlphaData ? mNativeAlphaData : GetBits();
+        if (source == nullptr) {
+            delete[] table;
+            return nullptr;
+        }
         for (int y = 0; y < mHeight; ++y) {
             const uint32_t* row = source + size_t(y) * size_t(width);
             BuildRunRow(table + size_t(y) * size_t(width), width, [&](int x) { return AlphaClass(row[x]); });
@@ -314,6 +320,7 @@ uint8_t* MemoryImage::GetRLAlphaData() {
 uint8_t* MemoryImage::GetRLAdditiveData(NativeDisplay* display) {
     if (mRLAdditiveData) return mRLAdditiveData;
     const uint32_t* native = GetNativeAlphaData(display);
+    if (native == nullptr) return nullptr;
     const size_t count = PixelCount();
     const int width = mWidth;
     uint8_t* table = new uint8_t[count];
@@ -378,10 +385,13 @@ bool MemoryImage::Palettize() {
     CommitBits();
     if (mPaletteColors) return true;
     const uint32_t* bits = GetBits();
+    if (bits == nullptr) return false;
     const size_t count = PixelCount();
     uint8_t* indices = new uint8_t[count];
     uint32_t* colors = new uint32_t[256];
-    if (count == 0 || !BuildExactPalette(bits, mWidth, mHeight, indices, colors)) {
+    // An empty image holds no colour at all: it palettizes to a table of zeroes.
+    if (count == 0) std::fill_n(colors, 256, 0u);
+    if (!BuildExactPalette(bits, mWidth, mHeight, indices, colors)) {
         delete[] indices;
         delete[] colors;
         mPalettizeRequested = false;

@@ -68,14 +68,16 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& srcRect, const C
     const Color tint(int(ClampChannel(color.mRed)), int(ClampChannel(color.mGreen)), int(ClampChannel(color.mBlue)),
                      int(ClampChannel(color.mAlpha)));
     // The destination first: when the source is this image, its pixels are then the bits.
-    GetBits();
+    if (GetBits() == nullptr) return;
     const bool normal = drawMode == DRAW_MODE_NORMAL;
     if (src->mPaletteColors && src->mPaletteIndices) {
         const PaletteSource pixels{src->mPaletteIndices, src->mPaletteColors, size_t(src->mWidth)};
         if (normal) BlitNormal(*src, pixels, x, y, srcRect, tint);
         else BlitAdditive(*src, pixels, x, y, srcRect, tint);
     } else {
-        const ArgbSource pixels{src->GetBits(), size_t(src->mWidth)};
+        const uint32_t* bits = src->GetBits();
+        if (bits == nullptr) return;
+        const ArgbSource pixels{bits, size_t(src->mWidth)};
         if (normal) BlitNormal(*src, pixels, x, y, srcRect, tint);
         else BlitAdditive(*src, pixels, x, y, srcRect, tint);
     }

@@ -13,6 +13,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     // A rectangle clipped to nothing changes nothing, and keeps the derived tables.
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     // Bounds in locals: the pixel stores could otherwise alias the rectangle.
     const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
     const uint32_t c = color.ToARGB();
@@ -37,6 +38,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
 void MemoryImage::ClearRect(const Rect& rect) {
     if (rect.mWidth < 1 || rect.mHeight < 1) return;
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const int left = rect.mX, top = rect.mY, width = rect.mWidth, height = rect.mHeight;
     for (int row = 0; row < height; ++row) std::fill_n(bits + size_t(top + row) * size_t(mWidth) + size_t(left), width, 0u);
     BitsChanged();
@@ -46,6 +48,7 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& c
                                     const uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                     int /*coverHeight*/) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const uint32_t c = color.ToARGB();
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
     for (int s = 0; s < count; ++s) {
@@ -63,74 +66,65 @@ void MemoryImage::FillSpansCoverage(const Span* spans, int count, const Color& c
 
 namespace {
 
-// The Bresenham walk on double end points; plot(x, y) writes one pixel. correctStart
-// takes the fraction of the start position into the error term.
+// One Bresenham walk along the major axis a, stepping the minor axis b; the end points
+// are (a1, b1) and (a2, b2) and the line's box is given on both axes. XMajor tells
+// whether a is x, so plot always receives (x, y). correctStart takes the fraction of the
+// start position into the error term.
+template <bool XMajor, typename Plot>
+inline void Put(const Plot& plot, int a, int b) {
+    if constexpr (XMajor) {
+        plot(a, b);
+    } else {
+        plot(b, a);
+    }
+}
+
+template <bool XMajor, typename Plot>
+void WalkMajorAxis(double a1, double b1, double a2, double b2, double minA, double maxA, double minB, double maxB,
+                   bool correctStart, const Plot& plot) {
+    double da = a2 - a1;
+    double db = b2 - b1;
+    if (da < 0) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+        da = -da;
+        db = -db;
+    }
+    int bStep = 1;
+    if (db < 0) {
+        db = -db;
+        bStep = -1;
+    }
+    Put<XMajor>(plot, int(a1), int(b1));
+    int a = int(a1 + 1.0);
+    int b = int(b1);
+    int e = int(2.0 * db - da);
+    const int incDiagonal = int((db - da) * 2.0);
+    const int incStraight = int(2.0 * db);
+    if (correctStart) e = int(incStraight * (b1 - int(b1)) + e);
+    while (double(a) <= a2) {
+        if (e > 0) {
+            e += incDiagonal;
+            b += bStep;
+            if (a < minA || b < minB || a > maxA || b > maxB) break;
+        } else {
+            e += incStraight;
+        }
+        Put<XMajor>(plot, a, b);
+        ++a;
+    }
+}
+
+// The Bresenham walk on double end points, along x when the line is wider than high,
+// else along y; plot(x, y) writes one pixel.
 template <typename Plot>
 void WalkLine(double x1, double y1, double x2, double y2, bool correctStart, Plot plot) {
     const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
     const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1;
-    double dy = y2 - y1;
-    if (std::fabs(dx) > std::fabs(dy)) {
-        if (dx < 0) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dx = -dx;
-            dy = -dy;
-        }
-        int yStep = 1;
-        if (dy < 0) {
-            dy = -dy;
-            yStep = -1;
-        }
-        plot(int(x1), int(y1));
-        int x = int(x1 + 1.0);
-        int y = int(y1);
-        int e = int(2.0 * dy - dx);
-        const int incDiagonal = int((dy - dx) * 2.0);
-        const int incStraight = int(2.0 * dy);
-        if (correctStart) e = int(incStraight * (y1 - int(y1)) + e);
-        while (double(x) <= x2) {
-            if (e > 0) {
-                e += incDiagonal;
-                y += yStep;
-                if (x < minX || y < minY || x > maxX || y > maxY) break;
-            } else {
-                e += incStraight;
-            }
-            plot(x, y);
-            ++x;
-        }
-        return;
-    }
-    if (dy < 0) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        dx = -dx;
-        dy = -dy;
-    }
-    int xStep = 1;
-    if (dx < 0) {
-        dx = -dx;
-        xStep = -1;
-    }
-    plot(int(x1), int(y1));
-    int y = int(y1 + 1.0);
-    int x = int(x1);
-    int e = int(2.0 * dx - dy);
-    const int incDiagonal = int((dx - dy) * 2.0);
-    const int incStraight = int(2.0 * dx);
-    if (correctStart) e = int(incStraight * (x1 - int(x1)) + e);
-    while (double(y) <= y2) {
-        if (e > 0) {
-            e += incDiagonal;
-            x += xStep;
-            if (x < minX || y < minY || x > maxX || y > maxY) break;
-        } else {
-            e += incStraight;
-        }
-        plot(x, y);
-        ++y;
+    if (std::fabs(x2 - x1) > std::fabs(y2 - y1)) {
+        WalkMajorAxis<true>(x1, y1, x2, y2, minX, maxX, minY, maxY, correctStart, plot);
+    } else {
+        WalkMajorAxis<false>(y1, x1, y2, x2, minY, maxY, minX, maxX, correctStart, plot);
     }
 }
 
@@ -140,19 +134,26 @@ uint32_t ScaledLineColor(uint32_t r, uint32_t g, uint32_t b) {
            (((g * 0x0000FF00 + 0x00007F80) >> 8) & 0x0000FF00) | (((b * 0x000000FF + 0x0000007F) >> 8) & 0x000000FF);
 }
 
-}  // namespace
-
-void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+// A horizontal or vertical line, plain or anti-aliased, is a one-pixel-wide fill from
+// end to end (positions truncated toward zero); false for any other line.
+bool FillStraightLine(Image& image, double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
     if (y1 == y2) {
         const int left = int(std::min(x1, x2));
-        FillRect(Rect(left, int(y1), int(std::max(x1, x2)) - left + 1, 1), color, drawMode);
-        return;
+        image.FillRect(Rect(left, int(y1), int(std::max(x1, x2)) - left + 1, 1), color, drawMode);
+        return true;
     }
     if (x1 == x2) {
         const int top = int(std::min(y1, y2));
-        FillRect(Rect(int(x1), top, 1, int(std::max(y1, y2)) - top + 1), color, drawMode);
-        return;
+        image.FillRect(Rect(int(x1), top, 1, int(std::max(y1, y2)) - top + 1), color, drawMode);
+        return true;
     }
+    return false;
+}
+
+}  // namespace
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    if (FillStraightLine(*this, x1, y1, x2, y2, color, drawMode)) return;
     if (drawMode == DRAW_MODE_NORMAL) {
         DrawLineNormal(x1, y1, x2, y2, color);
     } else if (drawMode == DRAW_MODE_ADDITIVE) {
@@ -162,16 +163,7 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 }
 
 void MemoryImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (y1 == y2) {
-        const int left = int(std::min(x1, x2));
-        FillRect(Rect(left, int(y1), int(std::max(x1, x2)) - left + 1, 1), color, drawMode);
-        return;
-    }
-    if (x1 == x2) {
-        const int top = int(std::min(y1, y2));
-        FillRect(Rect(int(x1), top, 1, int(std::max(y1, y2)) - top + 1), color, drawMode);
-        return;
-    }
+    if (FillStraightLine(*this, x1, y1, x2, y2, color, drawMode)) return;
     if (drawMode == DRAW_MODE_NORMAL) {
         DrawLineAANormal(x1, y1, x2, y2, color);
     } else if (drawMode == DRAW_MODE_ADDITIVE) {
@@ -182,6 +174,7 @@ void MemoryImage::DrawLineAA(double x1, double y1, double x2, double y2, const C
 
 void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const size_t stride = size_t(mWidth);
     const uint32_t ca = uint32_t(color.mAlpha);
     if (color.mAlpha == 255) {
@@ -204,6 +197,7 @@ void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, con
 
 void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const size_t stride = size_t(mWidth);
     const uint8_t* t = SaturateTable();
     const uint32_t ca = ClampChannel(color.mAlpha);
@@ -219,6 +213,7 @@ void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, c
 
 void MemoryImage::DrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color) {
     uint32_t* bits = GetBits();
+    if (bits == nullptr) return;
     const int width = mWidth;
     const int height = mHeight;
     const uint32_t c = color.ToARGB();

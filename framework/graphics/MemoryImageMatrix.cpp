@@ -20,6 +20,7 @@ void MemoryImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3&
                              const Color& color, int drawMode, const Rect& srcRect, bool blend) {
     source->mDrawn = true;
     uint32_t* pixels = GetBits();
+    if (pixels == nullptr) return;
     const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     BlitMatrixTo(source, x, y, matrix, destClip, color, drawMode, srcRect, pixels, mWidth * 4, OwnPixelFormat(*this),
                  blend);
@@ -57,6 +58,7 @@ void MemoryImage::BlitTriangles(Image* texture, const TriangleVertex triangles[]
                                 const Color& color, int drawMode, float tx, float ty, bool blend) {
     if (texture != nullptr) texture->mDrawn = true;
     uint32_t* pixels = GetBits();
+    if (pixels == nullptr) return;
     const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     BlitTrianglesTo(texture, triangles, count, destClip, color, drawMode, pixels, mWidth * 4, OwnPixelFormat(*this),
                     tx, ty, blend);

@@ -226,6 +226,7 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
     if (!GetRotatedCorners(&x, &y, srcRect, destClip, angle, &job.bounds, centreX, centreY)) return;
 
     job.dest = GetBits();
+    if (job.dest == nullptr) return;
     job.destWidth = mWidth;
     job.x = x;
     job.y = y;
@@ -248,7 +249,9 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
         RotateWith(job, PaletteSource{src->mPaletteIndices + origin, src->mPaletteColors, src->mWidth}, additive,
                    colourised);
     } else {
-        RotateWith(job, BitsSource{src->GetBits() + origin, src->mWidth}, additive, colourised);
+        const uint32_t* bits = src->GetBits();
+        if (bits == nullptr) return;
+        RotateWith(job, BitsSource{bits + origin, src->mWidth}, additive, colourised);
     }
     BitsChanged();
 }

@@ -68,6 +68,7 @@ void MemoryImage::FastStretchBlit(Image* source, const Rect& destRect, const Dou
         src->mHeight > 0) {
         const uint32_t* srcBits = src->GetBits();
         uint32_t* destBits = GetBits();
+        if (srcBits == nullptr || destBits == nullptr) return;
         const double dx = srcRect.mWidth / destRect.mWidth;
         const double dy = srcRect.mHeight / destRect.mHeight;
         const int offX = dest.mX - destRect.mX;

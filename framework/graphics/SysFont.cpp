@@ -3,11 +3,20 @@
 #include "framework/graphics/SysFont.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
 #include "framework/graphics/Color.h"
+#include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/DirectDraw.h"
 #include "platform/Gdi.h"
 
 namespace Orvo {
@@ -20,6 +29,13 @@ win32::COLORREF ColorRef(const Color& color) {
     return win32::RGB(win32::BYTE(color.mRed), win32::BYTE(color.mGreen), win32::BYTE(color.mBlue));
 }
 
+// Truncated toward zero, kept within int's range.
+int ClampToInt(double value) {
+    if (!(value > double(INT32_MIN))) return INT32_MIN;
+    if (value >= double(INT32_MAX)) return INT32_MAX;
+    return int(value);
+}
+
 win32::HBITMAP MakeTopDownDib(win32::HDC dc, int width, int height, void** bits) {
     win32::BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(win32::BITMAPINFOHEADER);
@@ -30,6 +46,33 @@ win32::HBITMAP MakeTopDownDib(win32::HDC dc, int width, int height, void** bits)
     info.bmiHeader.biCompression = win32::BI_RGB;
     return win32::CreateDIBSection(dc, &info, win32::DIB_RGB_COLORS, bits, nullptr, 0);
 }
+
+// A device context on a surface's pixels, held locked while the context lives.
+class SurfaceDC {
+public:
+    explicit SurfaceDC(win32::IDirectDrawSurface* surface) : mSurface(surface) {
+        mDesc.dwSize = sizeof(mDesc);
+        if (surface->Lock(nullptr, &mDesc, win32::DDLOCK_WAIT, nullptr) != win32::DD_OK) return;
+        mLocked = true;
+        const win32::DDPIXELFORMAT& format = mDesc.ddpfPixelFormat;
+        mDC = platform::CreatePixelMemoryDC(mDesc.lpSurface, int(mDesc.dwWidth), int(mDesc.dwHeight), mDesc.lPitch,
+                                            int(format.dwRGBBitCount), format.dwRBitMask, format.dwGBitMask,
+                                            format.dwBBitMask);
+    }
+    ~SurfaceDC() {
+        if (mDC != nullptr) win32::DeleteDC(mDC);
+        if (mLocked) mSurface->Unlock(nullptr);
+    }
+    SurfaceDC(const SurfaceDC&) = delete;
+    SurfaceDC& operator=(const SurfaceDC&) = delete;
+    win32::HDC Get() const { return mDC; }
+
+private:
+    win32::IDirectDrawSurface* mSurface;
+    win32::DDSURFACEDESC mDesc{};
+    bool mLocked = false;
+    win32::HDC mDC = nullptr;
+};
 
 }  // namespace
 
@@ -117,9 +160,52 @@ void SysFont::DrawPasses(win32::HDC dc, int x, int y, const std::string& text, c
     if (mSimulateBold) win32::TextOutA(dc, x + 1, y, text.c_str(), count);
 }
 
-void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect&) {
+void SysFont::DrawString(Graphics* g, int x, int y, const std::string& text, const Color& color, const Rect& clip) {
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(g->mDestImage)) {
+        DrawIntoSurface(surfaceImage, g, x, y, text, color, clip);
+        return;
+    }
     if (g->mDestImage == &gNullDestImage) return;
     DrawIntoMemoryImage(g, x, y, text, color);
+}
+
+void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const std::string& text, const Color& color,
+                              const Rect& clip) {
+    win32::IDirectDrawSurface* surface = image->GetSurface();
+    if (surface == nullptr) return;
+    // The text service draws on the surface itself, so a held lock is lent to it.
+    const bool wasLocked = image->mLockCount > 0;
+    if (wasLocked) image->mSurface->Unlock(nullptr);
+    if (mApp != nullptr && mApp->mWidgetMgr != nullptr && mApp->mWidgetMgr->mScreenImage == image &&
+        mApp->Is3DMode() && mApp->mDisplayInterface != nullptr && mApp->mDisplayInterface->mD3DInterface != nullptr) {
+        mApp->mDisplayInterface->mD3DInterface->CloseScene();
+    }
+    {
+        SurfaceDC surfaceDC(surface);
+        win32::HDC dc = surfaceDC.Get();
+        if (dc != nullptr) {
+            win32::HGDIOBJ previous = win32::SelectObject(dc, mHFont);
+            win32::SetBkMode(dc, win32::TRANSPARENT);
+            win32::IntersectClipRect(dc, clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight);
+            const double left = double(x) + g->mTransX;
+            const double top = double(y) - mAscent + 1 + g->mTransY;
+            const int count = int(text.size());
+            auto pass = [&](int dx, int dy) {
+                win32::TextOutA(dc, ClampToInt(left + dx), ClampToInt(top + dy), text.c_str(), count);
+            };
+            if (mDrawShadow) {
+                win32::SetTextColor(dc, 0);
+                pass(1, 1);
+                if (mSimulateBold) pass(2, 1);
+            }
+            win32::SetTextColor(dc, ColorRef(color));
+            pass(0, 0);
+            if (mSimulateBold) pass(1, 0);
+            win32::SelectObject(dc, previous);
+        }
+    }
+    image->DiscardMemoryPixels();
+    if (wasLocked) image->mSurface->Lock(nullptr, &image->mLockedSurfaceDesc, win32::DDLOCK_WAIT, nullptr);
 }
 
 void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& text, const Color& color) {
@@ -161,6 +247,66 @@ void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& 
     win32::DeleteObject(onBlack);
     win32::SelectObject(dc, previousFont);
     win32::DeleteDC(dc);
+}
+
+ImageFont* SysFont::CreateImageFont() {
+    const int cell = 2 * CharWidth('W');
+    const int xOffset = cell / 4;
+    const int yOffset = mHeight / 2;
+    const int64_t width = int64_t(cell) * 257;
+    const int64_t height = int64_t(mHeight) * 2;
+    if (cell <= 0 || height <= 0 || width > INT32_MAX) return nullptr;
+
+    win32::HDC dc = win32::CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    win32::HBITMAP dib = MakeTopDownDib(dc, int(width), int(height), &bits);
+    if (dib == nullptr) {
+        win32::DeleteDC(dc);
+        return nullptr;
+    }
+    win32::HGDIOBJ previousBitmap = win32::SelectObject(dc, dib);
+    win32::HGDIOBJ previousFont = win32::SelectObject(dc, mHFont);
+    win32::HGDIOBJ previousBrush = win32::SelectObject(dc, win32::GetStockObject(win32::BLACK_BRUSH));
+    win32::Rectangle(dc, 0, 0, int(width), int(height));
+    win32::SetBkMode(dc, win32::TRANSPARENT);
+    win32::SetTextColor(dc, 0xFFFFFF);
+    for (int code = 0; code < 256; ++code) {
+        const char ch = char(code);
+        win32::TextOutA(dc, xOffset + code * cell, yOffset, &ch, 1);
+    }
+    win32::GdiFlush();
+    win32::SelectObject(dc, previousBrush);
+    win32::SelectObject(dc, previousFont);
+    win32::SelectObject(dc, previousBitmap);
+
+    // White glyphs with the rendered coverage as alpha.
+    auto image = std::make_unique<MemoryImage>(mApp);
+    image->Create(int(width), int(height));
+    if (image->mWidth == int(width) && image->mHeight == int(height)) {
+        const auto* rendered = static_cast<const uint32_t*>(bits);
+        uint32_t* pixels = image->GetBits();
+        for (size_t i = 0; i < image->PixelCount(); ++i) pixels[i] = (rendered[i] & 0xFF) << 24 | 0xFFFFFF;
+        image->BitsChanged();
+    }
+    win32::DeleteObject(dib);
+    win32::DeleteDC(dc);
+
+    auto* font = new ImageFont(image.get());
+    // The font's data keeps the image for as long as any copy of the font lives.
+    FontData* data = font->mFontData;
+    data->mOwnedImages.push_back(std::move(image));
+    FontLayer& layer = data->mLayerList.front();
+    layer.mAscent = mAscent;
+    layer.mHeight = mHeight;
+    for (int code = 0; code < 256; ++code) {
+        CharData& charData = layer.mCharData[code];
+        charData.mImageRect = Rect(code * cell, 0, cell, int(height));
+        charData.mWidth = CharWidth(char(code));
+        charData.mOffset = Point(-xOffset, -yOffset);
+    }
+    font->RebuildActiveLayers();
+    font->mActiveLayersValid = true;
+    return font;
 }
 
 }  // namespace Orvo

@@ -9,6 +9,7 @@
 
 namespace Orvo {
 
+class DDImage;
 class ImageFont;
 class OrvoAppBase;
 
@@ -44,6 +45,8 @@ private:
     // The shadow and text passes of one text into a device context, at an extra offset.
     void DrawPasses(win32::HDC dc, int x, int y, const std::string& text, const Color& color) const;
     void DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& text, const Color& color);
+    void DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const std::string& text, const Color& color,
+                         const Rect& clip);
 };
 
 // The pixel of a text rendered on a white and on a black background, as colour with the

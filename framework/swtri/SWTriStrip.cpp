@@ -80,7 +80,10 @@ void DrawClipped(StripJob& job, TriangleVertex* a, TriangleVertex* b, TriangleVe
     if (n < 3) return;
     SWTri_Vertex records[SWTRI_MAX_CLIP_VERTICES];
     for (int k = 0; k < n; ++k) records[k] = Convert(*polygon[k], job);
-    if (job.textured) FillTextureInfo(job);
+    if (job.textured) {
+        FillTextureInfo(job);
+        if (job.textureInfo.texels == nullptr) return;  // a texture whose pixels cannot be read
+    }
     // A fan around record 0: (0, 1, 2), (0, 2, 3), ...
     SWTri_Vertex fan[3] = {records[0], records[1], records[2]};
     DrawOne(job, fan);
@@ -125,7 +128,9 @@ int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* t
             DrawClipped(job, v0, v2, v1);
         }
     }
-    return k + 3;
+    // The index of the last vertex used, plus one: the vertex count for a strip of at
+    // least one triangle.
+    return k + 2;
 }
 
 }  // namespace Orvo

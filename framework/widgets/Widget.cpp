@@ -66,10 +66,13 @@ void Widget::SetDisabled(bool disabled) {
     mDisabled = disabled;
     if (disabled && mWidgetManager != nullptr) mWidgetManager->ForgetWidget(this);
     MarkDirty();
-    // A widget enabled under a still mouse is entered at once.
-    if (!disabled && mWidgetManager != nullptr &&
-        Contains(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY))
-        mWidgetManager->UpdateHover(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+    // A widget enabled under a still mouse is entered at once. The last mouse point is
+    // in widget-area coordinates, Contains takes the parent's.
+    if (disabled || mWidgetManager == nullptr) return;
+    const int mouseX = mWidgetManager->mLastMouseX;
+    const int mouseY = mWidgetManager->mLastMouseY;
+    const Point parentOrigin = mParent != nullptr ? mParent->GetAbsolutePosition() : Point(0, 0);
+    if (Contains(mouseX - parentOrigin.mX, mouseY - parentOrigin.mY)) mWidgetManager->UpdateHover(mouseX, mouseY);
 }
 
 void Widget::ShowHandCursor(bool show) {
@@ -86,6 +89,10 @@ void Widget::Resize(int x, int y, int width, int height) {
     mY = y;
     mWidth = width;
     mHeight = height;
+    // Marking the old area left the widget dirty, and a dirty widget's mark spreads no
+    // further: the flag is dropped so that the new area reaches the widgets it now
+    // overlaps as well.
+    mDirty = false;
     MarkDirty();
     if (mWidgetManager != nullptr) mWidgetManager->RefreshMouseOver();
 }

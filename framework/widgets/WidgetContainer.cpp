@@ -146,8 +146,12 @@ void WidgetContainer::MarkDirty(WidgetContainer* child) {
     }
     auto position = std::find(mWidgets.begin(), mWidgets.end(), child);
     if (position == mWidgets.end()) return;
-    for (++position; position != mWidgets.end(); ++position) {
-        Widget* sibling = *position;
+    MarkOverlapsFrom(std::next(position), child);
+}
+
+void WidgetContainer::MarkOverlapsFrom(WidgetList::iterator from, WidgetContainer* child) {
+    for (; from != mWidgets.end(); ++from) {
+        Widget* sibling = *from;
         if (sibling->mVisible && sibling->Intersects(child)) MarkDirty(sibling);
     }
 }
@@ -181,10 +185,8 @@ void WidgetContainer::MarkDirtyWithOverlaps(WidgetContainer* child) {
         }
         if (sibling->Intersects(child)) MarkDirty(sibling);
     }
-    for (auto above = position; above != mWidgets.end(); ++above) {
-        Widget* sibling = *above;
-        if (sibling->mVisible && sibling->Intersects(child)) MarkDirty(sibling);
-    }
+    // The child itself is dirty already, so starting at it marks only what lies above.
+    MarkOverlapsFrom(position, child);
 }
 
 void WidgetContainer::MarkDirtyWithOverlaps() {

@@ -161,6 +161,8 @@ public:
 private:
     // Erases a child, moving a running update walk on to the next child.
     void EraseChild(WidgetList::iterator position);
+    // Marks every visible child from `from` to the top that overlaps the given one.
+    void MarkOverlapsFrom(WidgetList::iterator from, WidgetContainer* child);
     // Unlinks a child and inserts it again where the order operation asks.
     enum class Placement { FRONT, BACK, BELOW, ABOVE };
     void Reorder(Widget* widget, Widget* reference, Placement placement);

@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
+#include "platform/DebugOutput.h"
 
 namespace Orvo {
 
@@ -136,9 +137,11 @@ void WidgetManager::FlushOverlays(int limit) {
                 nextMin = std::min(nextMin, priority);
                 continue;
             }
+            // Placed at the widget's place on screen, also for a widget nested in others.
+            const Point origin = widget->GetAbsolutePosition();
             Graphics overlay(*mCurrentGraphics);
             overlay.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
-            overlay.Translate(widget->mX, widget->mY);
+            overlay.Translate(origin.mX, origin.mY);
             overlay.SetFastStretch(!overlay.mDestIs3D);
             overlay.SetLinearFilter(overlay.mDestIs3D);
             widget->DrawOverlay(&overlay, priority);
@@ -150,6 +153,27 @@ void WidgetManager::FlushOverlays(int limit) {
             return;
         }
         if (nextMin >= limit) return;
+    }
+}
+
+// --- Modal stack (the rest is with the input routing)
+
+// Kept in this file so that its failed assertion names the manager's own source file.
+// Entries whose previous modal widget has left the manager are unwound together with
+// the one popped, down to the first that restores a live modal widget.
+void WidgetManager::PopModal(Widget* widget) {
+    ORVO_ASSERT(mPreModalInfoList.size() > 0, "mPreModalInfoList.size() > 0");
+    if (mPreModalInfoList.empty() || mPreModalInfoList.back().mModalWidget != widget) return;
+    while (!mPreModalInfoList.empty()) {
+        const PreModalInfo info = mPreModalInfoList.back();
+        const bool last = info.mPrevModalWidget != nullptr || mPreModalInfoList.size() == 1;
+        SetModalWidget(info.mPrevModalWidget, info.mPrevBelowModalModifier);
+        if (mFocusWidget == nullptr && info.mPrevFocusWidget != nullptr) {
+            mFocusWidget = info.mPrevFocusWidget;
+            mFocusWidget->GotFocus();
+        }
+        mPreModalInfoList.pop_back();
+        if (last) break;
     }
 }
 

@@ -2,7 +2,6 @@
 // the pressed and hover widgets, held keys and the modal stack.
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/DebugOutput.h"
 
 namespace Orvo {
 
@@ -258,24 +257,6 @@ void WidgetManager::PushModal(Widget* widget, const FlagsModifier& belowModal) {
 }
 
 void WidgetManager::PushModal(Widget* widget) { PushModal(widget, mDefaultBelowModalModifier); }
-
-// Entries whose previous modal widget has left the manager are unwound together with
-// the one popped, down to the first that restores a live modal widget.
-void WidgetManager::PopModal(Widget* widget) {
-    ORVO_ASSERT(mPreModalInfoList.size() > 0, "mPreModalInfoList.size() > 0");
-    if (mPreModalInfoList.empty() || mPreModalInfoList.back().mModalWidget != widget) return;
-    while (!mPreModalInfoList.empty()) {
-        const PreModalInfo info = mPreModalInfoList.back();
-        const bool last = info.mPrevModalWidget != nullptr || mPreModalInfoList.size() == 1;
-        SetModalWidget(info.mPrevModalWidget, info.mPrevBelowModalModifier);
-        if (mFocusWidget == nullptr && info.mPrevFocusWidget != nullptr) {
-            mFocusWidget = info.mPrevFocusWidget;
-            mFocusWidget->GotFocus();
-        }
-        mPreModalInfoList.pop_back();
-        if (last) break;
-    }
-}
 
 // --- Popup command widget and departures
 

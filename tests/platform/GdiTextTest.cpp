@@ -198,3 +198,30 @@ TEST(GdiTest, BadDibRequestsAndUnknownHandlesFail) {
     EXPECT_FALSE(GetTextMetricsA(unknown, &metrics));
     EXPECT_FALSE(DeleteDC(unknown));
 }
+
+TEST_F(PinnedFont, UnderlineRunsUnderTheWholeTextAndFarPositionsDrawNothing) {
+    HFONT underlined = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                   ANTIALIASED_QUALITY, DEFAULT_PITCH, PINNED_FACE);
+    std::vector<uint16_t> pixels(40 * 30, 0);
+    HDC surface = platform::CreatePixelMemoryDC(pixels.data(), 40, 30, 80, 16, 0xF800, 0x07E0, 0x001F);
+    SelectObject(surface, underlined);
+    SetBkMode(surface, TRANSPARENT);
+    SetTextColor(surface, RGB(255, 255, 255));
+    ASSERT_TRUE(TextOutA(surface, -3, 2, "ab", 2));
+    // The file's underline lies 175 units below the baseline, 90 thick: one row at 16 pixels.
+    const int row = 2 + 15 + 1;
+    const int end = -3 + Width("ab");
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(pixels[size_t(row * 40 + x)], x < end ? 0xFFFF : 0) << x;
+
+    const std::vector<uint16_t> before = pixels;
+    for (int far : {INT32_MAX - 5, INT32_MIN + 5}) {
+        EXPECT_TRUE(TextOutA(surface, far, far, "abc", 3));
+        EXPECT_TRUE(TextOutA(surface, far, 0, "abc", 3));
+        SetBkMode(surface, OPAQUE);
+        EXPECT_TRUE(TextOutA(surface, far, far, "abc", 3));
+        SetBkMode(surface, TRANSPARENT);
+    }
+    EXPECT_EQ(pixels, before);
+    DeleteDC(surface);
+    DeleteObject(underlined);
+}

@@ -8,8 +8,12 @@
 
 #include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDInterface.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowMessages.h"
 #include "tests/support/TempDir.h"
 
 using namespace Orvo;
@@ -55,6 +59,91 @@ TEST(DialogsTest, ErrorBoxCaptionComesFromTheStringTableAndNothingShowsAfterShut
     app.ShowErrorBoxA("late");
     EXPECT_EQ(boxes.mBoxes.size(), 1u);
     EXPECT_FALSE(app.mPopupOpen);
+}
+
+// A DirectDraw object that only counts the flips to the surface Windows draws on.
+class FlipCounter : public win32::IDirectDraw {
+public:
+    win32::HRESULT QueryInterface(win32::REFIID, void**) override { return win32::E_NOINTERFACE; }
+    win32::ULONG AddRef() override { return 1; }
+    win32::ULONG Release() override { return 0; }
+    win32::HRESULT CreateSurface(win32::DDSURFACEDESC*, win32::IDirectDrawSurface**, void*) override {
+        return win32::DDERR_UNSUPPORTED;
+    }
+    win32::HRESULT RestoreDisplayMode() override { return win32::DD_OK; }
+    win32::HRESULT SetCooperativeLevel(win32::HWND, win32::DWORD) override { return win32::DD_OK; }
+    win32::HRESULT SetDisplayMode(win32::DWORD, win32::DWORD, win32::DWORD) override { return win32::DD_OK; }
+    win32::HRESULT CreateClipper(win32::DWORD, win32::IDirectDrawClipper**, void*) override {
+        return win32::DDERR_UNSUPPORTED;
+    }
+    win32::HRESULT FlipToGDISurface() override {
+        ++mFlips;
+        return win32::DD_OK;
+    }
+    win32::HRESULT GetMonitorFrequency(win32::DWORD*) override { return win32::DDERR_UNSUPPORTED; }
+    win32::HRESULT GetScanLine(win32::DWORD*) override { return win32::DDERR_UNSUPPORTED; }
+    win32::HRESULT WaitForVerticalBlank(win32::DWORD, win32::HANDLE) override { return win32::DD_OK; }
+    int mFlips = 0;
+};
+
+TEST(DialogsTest, PopupModeShowsWindowsSurfaceOnlyInFullScreen) {
+    struct Case {
+        bool windowed, display, directDraw;
+        int flips;
+        bool popupDuringBox;
+    } cases[] = {
+        {false, true, true, 1, true},
+        {true, true, true, 0, false},
+        {false, true, false, 0, false},
+        {false, false, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        OrvoAppBase app;
+        FlipCounter directDraw;
+        DDInterface display(&app);
+        if (c.directDraw) display.mDD = &directDraw;
+        if (c.display) app.mDisplayInterface = &display;
+        app.mWindowedNow = c.windowed;
+        bool popupDuringBox = false;
+        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest&) {
+            popupDuringBox = app.mPopupOpen;
+            return win32::IDOK;
+        });
+        app.ShowMessageBoxA("text", "caption", win32::MB_OK);
+        platform::SetMessageBoxHandler(nullptr);
+        EXPECT_EQ(directDraw.mFlips, c.flips) << c.windowed << c.display << c.directDraw;
+        EXPECT_EQ(popupDuringBox, c.popupDuringBox) << c.windowed << c.display << c.directDraw;
+        EXPECT_FALSE(app.mPopupOpen);
+        display.mDD = nullptr;
+        app.mDisplayInterface = nullptr;
+    }
+}
+
+TEST(DialogsTest, LeavingPopupModeForgetsKeysAndButtonsHeldBeforeTheBox) {
+    OrvoAppBase app;
+    WidgetManager manager(&app);
+    manager.SetDisplayRects(Rect(0, 0, 640, 480), Rect(0, 0, 640, 480));
+    Widget button;
+    button.Resize(10, 10, 100, 40);
+    manager.AddWidget(&button);
+    app.mWidgetMgr = &manager;
+    manager.MouseDown(20, 20, 1);
+    ASSERT_EQ(manager.mPressedWidget, &button);
+    manager.KeyDown(win32::VK_CONTROL);
+    manager.KeyDown(0);
+    manager.KeyDown(254);
+    app.mCtrlDown = true;
+    app.mAltDown = true;
+
+    BoxRecorder boxes(win32::IDOK);
+    app.ShowMessageBoxA("text", "caption", win32::MB_OK);
+    EXPECT_EQ(manager.mPressedWidget, nullptr);
+    EXPECT_FALSE(button.mIsDown);
+    for (int key = 0; key < KEY_TABLE_SIZE; ++key) EXPECT_FALSE(manager.IsKeyHeld(key)) << key;
+    EXPECT_FALSE(app.mCtrlDown);
+    EXPECT_FALSE(app.mAltDown);
+    manager.RemoveAllWidgets(false, true);
+    app.mWidgetMgr = nullptr;
 }
 
 TEST(DialogsTest, ScreenSaverModeLogsInsteadOfShowing) {

@@ -106,6 +106,26 @@ TEST(DDImageTest, ThirtyTwoBitColourKey) {
     EXPECT_EQ(Raw(*opaque, 0, 0), 0x123456u);
 }
 
+// A surface that was made but could not be locked and filled is not kept: the picture
+// stays in the bits, and the next surface drawing builds a surface from them.
+TEST(DDImageTest, UnfilledSurfaceIsNotKept) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        TestDisplay t(layout.format);
+        auto image = t.Picture({0xFF000000, 0xFFFFFFFF}, 2, 1);
+        DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+        EXPECT_FALSE(image->BuildDDSurface());
+        EXPECT_EQ(image->GetSurface(), nullptr);
+        EXPECT_TRUE(image->mWantDDSurface);
+        DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+
+        image->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), Orvo::DRAW_MODE_NORMAL);
+        const Fields top = Maximum(layout.format);
+        EXPECT_EQ(FieldsOf(Raw(*image, 0, 0), layout.format).blue, layout.format.dwRGBBitCount == 16 ? top.blue : 254u);
+        EXPECT_EQ(FieldsOf(Raw(*image, 1, 0), layout.format), top);
+    }
+}
+
 TEST(DDImageTest, PartialAlphaGetsNoSurface) {
     TestDisplay t(DirectDrawRgbFormat(32));
     auto image = t.Picture({0x80FFFFFF, 0xFF000000}, 2, 1);
@@ -171,6 +191,45 @@ TEST(DDImageTest, FailedReadBackKeepsTheSurface) {
     EXPECT_EQ(screen->mSurface, nullptr);
     ASSERT_NE(screen->mBits, nullptr);
     EXPECT_EQ(screen->mBits[0], 0xFF1044A0u);
+}
+
+// A surface-only picture whose surface cannot be locked gives no pixels: every drawing
+// that reads it, or writes into it, does nothing rather than touch null bits.
+TEST(DDImageTest, UnreadableSurfaceImagesDrawNothing) {
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto lost = t.Screen(4, 4);
+    FillRaw(*lost, 0x123456);
+    static_cast<DirectDrawSurface*>(lost->mSurface)->MarkLost();
+    lost->SetAlphaFlags(false, true);  // the software routes read the bits
+
+    Orvo::MemoryImage memory(nullptr);
+    const std::vector<uint32_t> before(16, 0xFF00FF00);
+    memory.SetBits(before.data(), 4, 4);
+    auto screen = t.Screen(4, 4);
+    FillRaw(*screen, 0x00FF00);
+    const Rect all(0, 0, 4, 4);
+    for (Orvo::Image* target : {static_cast<Orvo::Image*>(&memory), static_cast<Orvo::Image*>(screen.get())}) {
+        for (int mode : {Orvo::DRAW_MODE_NORMAL, Orvo::DRAW_MODE_ADDITIVE}) {
+            target->Blit(lost.get(), 0, 0, all, Color::White, mode);
+            target->Blit(lost.get(), 0, 0, all, Color(9, 9, 9), mode);
+            target->BlitMirrored(lost.get(), 0, 0, all, Color::White, mode);
+            target->BlitStretched(lost.get(), Rect(0, 0, 4, 4), all, all, Color::White, mode, true);
+            target->BlitStretched(lost.get(), Rect(0, 0, 3, 3), all, all, Color::White, mode, false);
+            target->BlitRotated(lost.get(), 0, 0, all, all, Color::White, mode, 0.5, 2, 2);
+            target->BlitMatrix(lost.get(), 2, 2, Orvo::OrvoMatrix3(), all, Color::White, mode, all, false);
+        }
+    }
+    EXPECT_EQ(std::vector<uint32_t>(memory.GetBits(), memory.GetBits() + 16), before);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Raw(*screen, x, y), 0x00FF00u) << x << "," << y;
+    }
+    lost->Clear();
+    lost->ClearRect(all);
+    lost->FillRect(all, Color(1, 2, 3), Orvo::DRAW_MODE_NORMAL);
+    EXPECT_EQ(lost->GetBits(), nullptr);
+    EXPECT_EQ(lost->GetNativeAlphaData(&t.display), nullptr);
+    EXPECT_EQ(lost->GetRLAlphaData(), nullptr);
+    EXPECT_EQ(lost->GetRLAdditiveData(&t.display), nullptr);
 }
 
 TEST(DDImageTest, HorizontalAndVerticalLinesBecomeFills) {
@@ -304,6 +363,12 @@ TEST(DDImageTest, ApplicationImagesTakeTheDisplayLayout) {
     }
     t.display.mApp = nullptr;
     app.mDisplayInterface = nullptr;
+
+    // Before the application has a display its images are still the application's.
+    DDImage early;
+    EXPECT_EQ(early.mDDInterface, nullptr);
+    EXPECT_EQ(early.mApp, &app);
+    EXPECT_EQ(app.mLiveImages.count(&early), 1u);
 }
 
 }  // namespace

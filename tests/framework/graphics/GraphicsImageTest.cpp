@@ -177,7 +177,7 @@ TEST_F(GraphicsImageTest, RotatedCentresAndTintArgument) {
 TEST_F(GraphicsImageTest, LazyTransformsPickTheCheapestBlit) {
     image.mWidth = 10;
     image.mHeight = 6;
-    struct Case { const char* what; LazyTransform t; bool useFloat; std::string slot; } cases[4];
+    struct Case { const char* what; LazyTransform t; bool useFloat; std::string slot; } cases[5];
     cases[0] = {"rotation", {}, true, "BlitRotated"};
     cases[0].t.RotateRadians(0.5f);
     cases[1] = {"mirror", {}, false, "BlitMirrored"};
@@ -187,6 +187,10 @@ TEST_F(GraphicsImageTest, LazyTransformsPickTheCheapestBlit) {
     cases[3] = {"matrix mode", {}, true, "BlitMatrix"};
     cases[3].t.Scale(2, 2);
     cases[3].t.RotateRadians(0.5f);
+    // A grown mirror (x scale -2) is no plain stretch: drawn unmirrored it would be wrong.
+    cases[4] = {"grown mirror", {}, false, "BlitMatrix"};
+    cases[4].t.Scale(-1, 1);
+    cases[4].t.Scale(2, 1);
     for (Case& c : cases) {
         dest.calls.clear();
         if (c.useFloat) {

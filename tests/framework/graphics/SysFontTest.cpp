@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
 #include "platform/SystemFont.h"
@@ -125,4 +127,28 @@ TEST_F(SysFontFixture, ShadowAndSimulatedBoldPasses) {
     for (size_t i = 0; i < copyImage.PixelCount(); ++i) {
         ASSERT_EQ(copyImage.GetBits()[i], plainImage.GetBits()[i]) << "the copy has no shadow or bold";
     }
+}
+
+TEST_F(SysFontFixture, ImageFontOfAllCharactersMeasuresAndDrawsLikeTheSystemFont) {
+    SysFont font(PINNED_FACE, 12);
+    std::unique_ptr<ImageFont> bitmap(font.CreateImageFont());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetHeight(), font.GetHeight());
+    EXPECT_EQ(bitmap->GetAscent(), font.GetAscent());
+    for (const char* text : {"a", "Hello", "W!"}) EXPECT_EQ(bitmap->StringWidth(text), font.StringWidth(text)) << text;
+    const FontLayer& layer = bitmap->mFontData->mLayerList.front();
+    const int cell = 2 * font.CharWidth('W');
+    EXPECT_EQ(layer.mCharData['a'].mImageRect, Rect('a' * cell, 0, cell, 2 * font.GetHeight()));
+    EXPECT_EQ(layer.mCharData['a'].mOffset, Point(-(cell / 4), -(font.GetHeight() / 2)));
+
+    // The same text from both fonts covers the same pixels.
+    MemoryImage fromSystem;
+    MemoryImage fromBitmap;
+    Draw(font, fromSystem, "l", Color::White);
+    fromBitmap.Create(60, 40);
+    std::fill(fromBitmap.GetBits(), fromBitmap.GetBits() + fromBitmap.PixelCount(), GREY);
+    fromBitmap.BitsChanged();
+    Graphics g(&fromBitmap);
+    bitmap->DrawString(&g, 4, 30, "l", Color::White, Rect(0, 0, 60, 40));
+    EXPECT_EQ(ChangedColumns(fromBitmap), ChangedColumns(fromSystem));
 }

@@ -28,9 +28,9 @@ TEST(ImageLibGifTest, HeadersAndBlocks) {
     TempDir dir;
     GifSpec plain = SmallGif(2, {4, 0, 3, 5});
     auto with = [&](auto change) {
-        GifSpec spec = plain;
-        change(spec);
-        return Gif(spec);
+        GifSpec recipe = plain;
+        change(recipe);
+        return Gif(recipe);
     };
     std::string onlyExtensions = Gif(plain).substr(0, 6 + 7 + 12) + "\x21\xFE\x02hi\x00;";
     std::string noTrailer = Gif(plain).substr(0, 6 + 7 + 12);
@@ -68,9 +68,9 @@ TEST(ImageLibGifTest, TransparentIndexFromTheLastGraphicControl) {
          {0, BLUE, WHITE}},
     };
     for (const Case& c : cases) {
-        GifSpec spec = SmallGif(3, {4, 0, 2, 3, 5});
-        spec.extensions = c.extensions;
-        EXPECT_EQ(ReadGif(dir, Gif(spec)), c.want) << c.what;
+        GifSpec recipe = SmallGif(3, {4, 0, 2, 3, 5});
+        recipe.extensions = c.extensions;
+        EXPECT_EQ(ReadGif(dir, Gif(recipe)), c.want) << c.what;
     }
 }
 
@@ -95,16 +95,16 @@ TEST(ImageLibGifTest, InterlacedRowsComeInPassOrder) {
     for (const Case& c : cases) {
         // Row k of the stream has the colour index k % 4, so each stored row tells
         // at which step it was decoded.
-        GifSpec spec = SmallGif(1, {});
-        spec.height = c.height;
-        spec.interlaced = true;
-        spec.codes.push_back(4);
-        for (int k = 0; k < c.height; ++k) spec.codes.push_back(k % 4);
-        spec.codes.push_back(5);
+        GifSpec recipe = SmallGif(1, {});
+        recipe.height = c.height;
+        recipe.interlaced = true;
+        recipe.codes.push_back(4);
+        for (int k = 0; k < c.height; ++k) recipe.codes.push_back(k % 4);
+        recipe.codes.push_back(5);
         const std::vector<uint32_t> palette = {RED, GREEN, BLUE, WHITE};
         std::vector<uint32_t> want(size_t(c.height));
         for (int k = 0; k < c.height; ++k) want[size_t(c.order[size_t(k)])] = palette[size_t(k % 4)];
-        EXPECT_EQ(ReadGif(dir, Gif(spec)), want) << c.height;
+        EXPECT_EQ(ReadGif(dir, Gif(recipe)), want) << c.height;
     }
 }
 
@@ -113,9 +113,9 @@ TEST(ImageLibGifTest, FullCodeTableStopsTheDecoding) {
     // Each literal after the first adds a table entry; with clear code 4 the first
     // free code is 6, so the 4091st literal is the last one that fits.
     constexpr int width = 4100;
-    GifSpec spec = SmallGif(width, {4});
-    for (int k = 0; k < 4095; ++k) spec.codes.push_back(k % 4);
-    const std::vector<uint32_t> pixels = ReadGif(dir, Gif(spec));
+    GifSpec recipe = SmallGif(width, {4});
+    for (int k = 0; k < 4095; ++k) recipe.codes.push_back(k % 4);
+    const std::vector<uint32_t> pixels = ReadGif(dir, Gif(recipe));
     ASSERT_EQ(pixels.size(), size_t(width));
     const uint32_t palette[] = {RED, GREEN, BLUE, WHITE};
     EXPECT_EQ(pixels[4089], palette[4089 % 4]);

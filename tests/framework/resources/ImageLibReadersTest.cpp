@@ -35,13 +35,13 @@ std::string Tga(int width, int height, const std::vector<uint32_t>& pixels, int 
 
 // A 1-pixel-per-value greyscale PNG row set.
 std::string PngGrey(const TempDir& dir, const std::string& name, int width, int height, uint8_t value) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows.assign(size_t(height), std::string(size_t(width), char(value)));
+    PngSpec recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colorType = PNG_COLOR_TYPE_GRAY;
+    recipe.rows.assign(size_t(height), std::string(size_t(width), char(value)));
     const std::string path = dir.Write(name, "");
-    EXPECT_TRUE(WritePng(path, spec));
+    EXPECT_TRUE(WritePng(path, recipe));
     return path;
 }
 
@@ -161,7 +161,7 @@ TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
         interlaced.rows.push_back(row);
     }
 
-    struct Case { const char* name; const PngSpec* spec; std::vector<uint32_t> want; } cases[] = {
+    struct Case { const char* name; const PngSpec* recipe; std::vector<uint32_t> want; } cases[] = {
         {"palette.png", &palette, {0x00FF0000, 0x8000FF00, 0xFF0000FF}},
         {"grey.png", &grey, {0xFF333333, 0xFFFFFFFF}},
         {"deep.png", &deep, {0x78123456}},
@@ -170,7 +170,7 @@ TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
           0xCA080808}},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(WritePng(dir.File(c.name), *c.spec)) << c.name;
+        ASSERT_TRUE(WritePng(dir.File(c.name), *c.recipe)) << c.name;
         ImagePtr image(ImageLib::ReadPngImage(dir.File(c.name)));
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->GetWidth() * image->GetHeight(), int(c.want.size())) << c.name;

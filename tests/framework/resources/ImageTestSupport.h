@@ -38,7 +38,7 @@ struct PngSpec {
     std::vector<png_byte> transparency;  // tRNS alpha per palette entry
 };
 
-inline bool WritePng(const std::string& path, const PngSpec& spec) {
+inline bool WritePng(const std::string& path, const PngSpec& recipe) {
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -49,16 +49,16 @@ inline bool WritePng(const std::string& path, const PngSpec& spec) {
         return false;
     }
     png_init_io(png, fp);
-    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-                 spec.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.transparency.empty()) {
-        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    png_set_IHDR(png, info, png_uint_32(recipe.width), png_uint_32(recipe.height), recipe.bitDepth, recipe.colorType,
+                 recipe.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!recipe.palette.empty()) png_set_PLTE(png, info, recipe.palette.data(), int(recipe.palette.size()));
+    if (!recipe.transparency.empty()) {
+        png_set_tRNS(png, info, recipe.transparency.data(), int(recipe.transparency.size()), nullptr);
     }
     png_write_info(png, info);
     const int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; ++pass) {
-        for (const std::string& row : spec.rows) {
+        for (const std::string& row : recipe.rows) {
             png_bytep bytes = reinterpret_cast<png_bytep>(const_cast<char*>(row.data()));
             png_write_rows(png, &bytes, 1);
         }
@@ -165,26 +165,26 @@ inline int TableSizeField(size_t entries) {
     return field;
 }
 
-inline std::string Gif(const GifSpec& spec) {
-    std::string out = spec.header + Le16(spec.width) + Le16(spec.height);
-    const bool hasTable = !spec.globalTable.empty();
-    out += char(hasTable ? 0x80 | TableSizeField(spec.globalTable.size()) : 0);
+inline std::string Gif(const GifSpec& recipe) {
+    std::string out = recipe.header + Le16(recipe.width) + Le16(recipe.height);
+    const bool hasTable = !recipe.globalTable.empty();
+    out += char(hasTable ? 0x80 | TableSizeField(recipe.globalTable.size()) : 0);
     out += std::string("\0\0", 2);
-    if (hasTable) out += ColorTable(spec.globalTable);
-    out += spec.extensions;
-    out += char(0x2C) + Le16(0) + Le16(0) + Le16(spec.width) + Le16(spec.height);
-    out += char(spec.interlaced ? 0x40 : 0);
-    out += char(spec.dataSize);
-    out += GifCodeStream(spec.dataSize, spec.codes);
-    return out + spec.after;
+    if (hasTable) out += ColorTable(recipe.globalTable);
+    out += recipe.extensions;
+    out += char(0x2C) + Le16(0) + Le16(0) + Le16(recipe.width) + Le16(recipe.height);
+    out += char(recipe.interlaced ? 0x40 : 0);
+    out += char(recipe.dataSize);
+    out += GifCodeStream(recipe.dataSize, recipe.codes);
+    return out + recipe.after;
 }
 
 // A one-row GIF of the default 4-colour table decoding the given codes.
 inline GifSpec SmallGif(int width, const std::vector<int>& codes) {
-    GifSpec spec;
-    spec.width = width;
-    spec.codes = codes;
-    return spec;
+    GifSpec recipe;
+    recipe.width = width;
+    recipe.codes = codes;
+    return recipe;
 }
 
 // A graphic control extension; bit 0 of its flags marks the transparent index.

@@ -190,6 +190,33 @@ TEST(WidgetContainerTest, HidingOverAFullScreenOpaqueWidgetStopsThere) {
     EXPECT_EQ(dialog.GetRect(), Rect(700, 500, 50, 50));
 }
 
+TEST(WidgetContainerTest, ResizingMarksWhatTheNewAreaOverlaps) {
+    // Bottom to top: u, the widget that moves, t; neither u nor t touches its old area.
+    struct Case {
+        const char* name;
+        bool seeThrough;
+        Rect to;
+        const char* wantDirty;
+    } cases[] = {
+        {"an opaque widget marks the widgets above its new area", false, Rect(95, 95, 10, 10), "wt"},
+        {"a see-through one also those below its new area", true, Rect(195, 195, 10, 10), "uw"},
+        {"moving onto nothing marks only itself", false, Rect(400, 400, 10, 10), "w"},
+    };
+    for (const Case& c : cases) {
+        LogWidget under("u", nullptr, 200, 200, 10, 10), widget("w", nullptr, 0, 0, 10, 10),
+            top("t", nullptr, 100, 100, 10, 10);
+        LogWidget* widgets[] = {&under, &widget, &top};
+        TestManager manager;
+        for (LogWidget* w : widgets) manager.AddWidget(w);
+        widget.mHasAlpha = c.seeThrough;
+        for (LogWidget* w : widgets) w->mDirty = false;
+        widget.Resize(c.to);
+        std::string dirty;
+        for (LogWidget* w : widgets) dirty += w->mDirty ? w->mName : "";
+        EXPECT_EQ(dirty, c.wantDirty) << c.name;
+    }
+}
+
 TEST(WidgetContainerTest, NestedMarkTravelsUpWithoutTouchingSiblingsBelowTheTop) {
     LogWidget parent("p", nullptr, 0, 0, 100, 100), inner("i", nullptr, 0, 0, 10, 10),
         innerSibling("s", nullptr, 0, 0, 10, 10), other("o", nullptr, 0, 0, 100, 100);

@@ -206,6 +206,28 @@ TEST(WidgetManagerDrawTest, OverlayGraphicsStartAtTheWidget) {
     EXPECT_EQ(Row(screen, 1), "..4444..");
 }
 
+TEST(WidgetManagerDrawTest, NestedWidgetsOverlaysStartAtTheirPlaceOnScreen) {
+    MemoryImage screen;
+    screen.Create(8, 3);
+    EventLog log;
+    LogWidget parent("p", &log, 2, 1, 5, 2), child("c", &log, 3, 1, 1, 1);
+    parent.AddWidget(&child);
+    child.mOnDraw = [&](Graphics*) { child.QueueOverlay(1); };
+    child.mOnOverlay = [](Graphics* g, int) {
+        g->SetColor(Color(0xFF000004));
+        g->FillRect(0, 0, 2, 1);
+    };
+    TestManager manager;
+    manager.SetDisplayRects(Rect(1, 0, 8, 3), Rect(0, 0, 8, 3));
+    manager.mScreenImage = &screen;
+    manager.AddWidget(&parent);
+    manager.DrawScreen();
+    // The child sits at (5, 2) of the widget area, (4, 2) of the shown part.
+    EXPECT_EQ(Row(screen, 0), "........");
+    EXPECT_EQ(Row(screen, 1), "........");
+    EXPECT_EQ(Row(screen, 2), "....44..");
+}
+
 TEST(WidgetManagerDrawTest, StretchSettingsFollowTheApplicationsMode) {
     for (bool threeD : {false, true}) {
         ThreeDApp app;

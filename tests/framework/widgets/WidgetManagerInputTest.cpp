@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/DebugCapture.h"
 
@@ -115,6 +117,20 @@ TEST(WidgetManagerInputTest, DisablingAWidget) {
     EXPECT_EQ(t.log, (EventLog{"A enter", "A move 20,20"}));
 }
 
+TEST(WidgetManagerInputTest, NestedWidgetEnabledUnderAStillMouseIsEntered) {
+    EventLog log;
+    LogWidget outer("O", &log, 100, 50, 200, 200), inner("I", &log, 30, 40, 50, 50);
+    outer.AddWidget(&inner);
+    TestManager manager;
+    manager.AddWidget(&outer);
+    inner.SetDisabled(true);
+    manager.MouseMove(140, 100);  // inside the inner widget, whose place on screen is (130, 90)
+    log.clear();
+    inner.SetDisabled(false);
+    EXPECT_EQ(log, (EventLog{"I enter", "I move 10,10"}));
+    EXPECT_EQ(manager.mHoverWidget, &inner);
+}
+
 TEST(WidgetManagerInputTest, ClickFocusWheelAndPopupCommandWidget) {
     Board t;
     LogWidget popup("P", &t.log, 500, 500, 50, 50);
@@ -187,8 +203,17 @@ TEST(WidgetManagerInputTest, ModalPushAndPop) {
     EXPECT_EQ(log, (EventLog{"L gotfocus"}));
 
     DebugCapture capture;
+    std::string file;
+    win32::DebugAssertHook captureHook;
+    captureHook = win32::SetDebugAssertHook([&](const char* where, int line, const char* text) {
+        file = where;
+        captureHook(where, line, text);
+    });
     manager.PopModal(&dialog);
+    win32::SetDebugAssertHook(captureHook);
     EXPECT_EQ(capture.Assertions(), (std::vector<std::string>{"mPreModalInfoList.size() > 0"}));
+    const std::string ownFile = "/WidgetManager.cpp";
+    EXPECT_EQ(file.substr(file.size() - std::min(file.size(), ownFile.size())), ownFile);
 }
 
 TEST(WidgetManagerInputTest, ModalPushReleasesAPressBelow) {

@@ -1,0 +1,239 @@
+// Font description files: every command's effect, the error texts shown with their line
+// and command, their precedence, and the legacy widths file with corrupt input.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/FontData.h"
+#include "framework/graphics/Image.h"
+#include "tests/framework/graphics/FontTestSupport.h"
+#include "tests/support/TempDir.h"
+
+using namespace Orvo;
+
+namespace {
+
+struct ReleaseFontData {
+    void operator()(FontData* data) const { data->Release(); }
+};
+using FontDataPtr = std::unique_ptr<FontData, ReleaseFontData>;
+
+FontDataPtr NewFontData() {
+    FontDataPtr data(new FontData());
+    data->AddRef();
+    return data;
+}
+
+// Every case starts with a layer "main" holding an 8 x 4 image; its own text begins on line 3.
+constexpr const char* PREFIX = "CreateLayer main;\nLayerSetImage main 'sheet.png';\n";
+
+struct ShownError {
+    std::string text;
+    int line;
+    std::string command;
+};
+
+struct Case {
+    const char* body;
+    bool loaded;
+    std::vector<ShownError> errors;
+    std::function<void(FontData&)> check;
+};
+
+FontLayer& Main(FontData& data) { return *data.mLayerMap.at("MAIN"); }
+
+std::string DefineText(FontData& data, const char* name) {
+    DataElement* define = data.FindDefine(name);
+    return define ? DescParser::DataElementToString(define) : "<none>";
+}
+
+}  // namespace
+
+TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
+    const Case cases[] = {
+        {"Bogus 1", false, {{"Unknown Command", 3, "Bogus 1"}}, nullptr},
+        {"CreateLayer", false, {{"Invalid Number of Parameters", 3, "CreateLayer"}}, nullptr},
+        {"LayerSetAscent main 1 2", false, {{"Invalid Number of Parameters", 3, "LayerSetAscent main 1 2"}}, nullptr},
+        {"createLAYER (x)", false, {{"Invalid Paramater Type", 3, "createLAYER (x)"}}, nullptr},
+        {"LayerSetAscent nothing 3", false,
+         {{"Undefined Layer", 3, "LayerSetAscent nothing 3"}, {"Invalid Paramater Type", 3, "LayerSetAscent nothing 3"}},
+         nullptr},
+        {"LayerSetAscent MAIN '3'", false, {{"Invalid Paramater Type", 3, "LayerSetAscent MAIN '3'"}}, nullptr},
+        {"Define N 3;\nLayerSetAscent Main N", false, {{"Invalid Paramater Type", 4, "LayerSetAscent Main N"}}, nullptr},
+        {"layersetascent Main 0x10", true, {}, [](FontData& d) { EXPECT_EQ(Main(d).mAscent, 16); }},
+        {"LayerSetDrawMode main 2", false, {{"Invalid Paramater Type", 3, "LayerSetDrawMode main 2"}}, nullptr},
+        {"LayerSetDrawMode main -1", false, {{"Invalid Paramater Type", 3, "LayerSetDrawMode main -1"}}, nullptr},
+        {"LayerSetDrawMode main 1", true, {}, [](FontData& d) { EXPECT_EQ(Main(d).mDrawMode, 1); }},
+        {"LayerSetColorMult main (1, 0.5, 0, 1);\nLayerSetColorAdd main 0xFF0000", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mColorMult, Color(255, 127, 0, 255));
+             EXPECT_EQ(Main(d).mColorAdd, Color(255, 0, 0, 255));
+         }},
+        {"LayerSetColorMult main (1 1 1)", false, {{"Invalid Paramater Type", 3, "LayerSetColorMult main (1 1 1)"}},
+         nullptr},
+        {"LayerSetColorAdd main (1 1 1 1 1)", false,
+         {{"Invalid Paramater Type", 3, "LayerSetColorAdd main (1 1 1 1 1)"}}, nullptr},
+        {"LayerSetKerningPairs main ('ab' 'cd') (200 -3)", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mCharData['a'].mKerningOffsets['b'], -56);
+             EXPECT_EQ(Main(d).mCharData['c'].mKerningOffsets['d'], -3);
+         }},
+        {"SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')", false,
+         {{"Invalid Paramater Type", 3, "SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')"}},
+         [](FontData& d) {
+             EXPECT_EQ(d.mCharMap['a'], 'x');
+             EXPECT_EQ(d.mCharMap['b'], 'b');
+             EXPECT_EQ(d.mCharMap['d'], 'z');
+         }},
+        {"SetCharMap ('a' 'b') ('x')", false, {{"List Size Mismatch", 3, "SetCharMap ('a' 'b') ('x')"}},
+         [](FontData& d) { EXPECT_EQ(d.mCharMap['a'], 'a'); }},
+        {"LayerSetCharWidths main ('a' 'b') (1 x)", false,
+         {{"Unable to Dereference \"x\"", 3, "LayerSetCharWidths main ('a' 'b') (1 x)"},
+          {"Invalid Paramater Type", 3, "LayerSetCharWidths main ('a' 'b') (1 x)"}},
+         nullptr},
+        {"Define W (5 6);\nLayerSetCharWidths main ('a' 'b') W;\nLayerSetCharOrders main ('a') (-3)", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mCharData['a'].mWidth, 5);
+             EXPECT_EQ(Main(d).mCharData['b'].mWidth, 6);
+             EXPECT_EQ(Main(d).mCharData['a'].mOrder, -3);
+         }},
+        {"CreateLayer MAIN;\nLayerSetAscent main 4", true, {{"Layer Already Exists", 3, "CreateLayer MAIN"}},
+         [](FontData& d) {
+             EXPECT_EQ(d.mLayerList.size(), 2u);
+             EXPECT_EQ(&Main(d), &d.mLayerList.front());
+             EXPECT_EQ(Main(d).mAscent, 4);
+         }},
+        {"LayerSetAscent main 7;\nCreateLayerFrom copy main;\nLayerSetAscent main 1", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(d.mLayerMap.at("COPY")->mAscent, 7);
+             EXPECT_NE(d.mLayerMap.at("COPY")->mImage.GetImage(), nullptr);
+         }},
+        {"Define X 1;\nDefine X X", true, {}, [](FontData& d) { EXPECT_EQ(DefineText(d, "x"), "X"); }},
+        {"Define Y 'q';\nDefine Z y", true, {}, [](FontData& d) { EXPECT_EQ(DefineText(d, "Z"), "'q'"); }},
+        {"Define L (1 2);\nDefine L (1 L)", false, {{"Unable to Dereference \"L\"", 4, "Define L (1 L)"}},
+         [](FontData& d) { EXPECT_EQ(d.FindDefine("L"), nullptr); }},
+        {"Define 5 1", false, {{"Invalid Paramater Type", 3, "Define 5 1"}}, nullptr},
+        {"CreateHorzSpanRectList R (2 1 0 5) (3 4)", true, {},
+         [](FontData& d) { EXPECT_EQ(DefineText(d, "R"), "((2, 1, 3, 5), (5, 1, 4, 5))"); }},
+        {"LayerSetImageMap main ('a' 'b') ((0 0 4 4) (4 0 5 4))", false,
+         {{"Image rectangle out of bounds", 3, "LayerSetImageMap main ('a' 'b') ((0 0 4 4) (4 0 5 4))"}},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mCharData['a'].mImageRect, Rect(0, 0, 4, 4));
+             EXPECT_EQ(Main(d).mCharData['b'].mImageRect, Rect());
+         }},
+        {"LayerSetImageMap main ('a') ((0 1 2 -1))", false,
+         {{"Image rectangle out of bounds", 3, "LayerSetImageMap main ('a') ((0 1 2 -1))"}}, nullptr},
+        {"LayerSetImageMap main ('a' 'b') ((0 0 8 4) (0 1 1 3));\nLayerSetCharOffsets main ('b') ((1 9))", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mDefaultHeight, 4);
+             EXPECT_EQ(Main(d).mCharData['b'].mOffset, Point(1, 9));
+         }},
+        {"CreateLayer bare;\nLayerSetImageMap bare ('a') ((0 0 1 1))", false,
+         {{"Layer image not set", 4, "LayerSetImageMap bare ('a') ((0 0 1 1))"}}, nullptr},
+        {"LayerSetImage main 'missing.png'", false,
+         {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, nullptr},
+        {"LayerPointRange main 10 -1;\nLayerRequireTags main ('bold' 'x');\nLayerExcludeTags main ('Thin')", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mMinPointSize, 10);
+             EXPECT_EQ(Main(d).mMaxPointSize, -1);
+             EXPECT_EQ(Main(d).mRequiredTags, (std::vector<std::string>{"BOLD", "X"}));
+             EXPECT_EQ(Main(d).mExcludedTags, (std::vector<std::string>{"THIN"}));
+         }},
+        {"SetDefaultPointSize 12;\nLayerSetOffset main (2 -1);\nLayerSetSpacing main 3", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(d.mDefaultPointSize, 12);
+             EXPECT_EQ(Main(d).mOffset, Point(2, -1));
+             EXPECT_EQ(Main(d).mSpacing, 3);
+         }},
+        {"CreateLayer (", false, {{"Unterminated List", 3, "CreateLayer ("}}, nullptr},
+        {"LayerSetAscent\n  main\n  3x", false, {{"Invalid Paramater Type", 3, "LayerSetAscent\nmain\n3x"}}, nullptr},
+    };
+    TempDir dir;
+    WriteSheet(dir.File("sheet.png"), 8, 4, [](int, int) { return 0xFFFFFFFFu; });
+    for (const Case& c : cases) {
+        RecordingApp app;
+        const std::string path = dir.Write("font.txt", std::string(PREFIX) + c.body + ";\nLayerSetHeight main 9;\n");
+        FontDataPtr data = NewFontData();
+        EXPECT_TRUE(data->Load(&app, path));
+        EXPECT_EQ(data->mLoaded, c.loaded) << c.body;
+        std::vector<std::string> want;
+        for (const ShownError& e : c.errors) {
+            want.push_back("Font Descriptor Error in " + path + "\r\n" + e.text + " on Line " + std::to_string(e.line) +
+                           ":\r\n\r\n" + e.command);
+        }
+        EXPECT_EQ(app.mErrors, want) << c.body;
+        // A failed command ends the load there.
+        EXPECT_EQ(Main(*data).mHeight, c.loaded ? 9 : 0) << c.body;
+        if (c.check) c.check(*data);
+        if (c.loaded) {
+            EXPECT_FALSE(data->Load(&app, path)) << "loaded once only";
+        }
+    }
+}
+
+TEST(FontDataTest, WithoutAnApplicationNothingIsShownAndUnopenableFilesAreQuiet) {
+    TempDir dir;
+    RecordingApp app;
+    FontDataPtr quiet = NewFontData();
+    quiet->Load(nullptr, dir.Write("bad.txt", "Bogus;"));
+    EXPECT_FALSE(quiet->mLoaded);
+    FontDataPtr missing = NewFontData();
+    EXPECT_TRUE(missing->Load(&app, dir.File("none.txt")));
+    EXPECT_FALSE(missing->mLoaded);
+    EXPECT_TRUE(app.mErrors.empty());
+}
+
+TEST(FontDataTest, LegacyWidthsFiles) {
+    struct LegacyCase {
+        const char* name;
+        const char* file;
+        bool loaded;
+        std::function<void(FontData&)> check;
+    } cases[] = {
+        {"widths side by side", "5 9\na 3 b 4\nC 2", true,
+         [](FontData& d) {
+             const FontLayer& layer = d.mLayerList.front();
+             EXPECT_EQ(layer.mCharData[' '].mWidth, 5);
+             EXPECT_EQ(layer.mAscent, 9);
+             EXPECT_EQ(layer.mDefaultHeight, 6);
+             EXPECT_EQ(layer.mCharData['a'].mImageRect, Rect(0, 0, 3, 6));
+             EXPECT_EQ(layer.mCharData['b'].mImageRect, Rect(3, 0, 4, 6));
+             EXPECT_EQ(layer.mCharData['C'].mImageRect, Rect(7, 0, 2, 6));
+             EXPECT_EQ(d.mCharMap['A'], 'a');
+             EXPECT_EQ(d.mCharMap['c'], 'C');
+             EXPECT_EQ(d.mCharMap['a'], 'a');
+             EXPECT_EQ(d.mCharMap['D'], 'D');
+         }},
+        {"only the header", "7 12", true,
+         [](FontData& d) {
+             int widths = 0;
+             for (const CharData& c : d.mLayerList.front().mCharData) widths += c.mWidth != 0;
+             EXPECT_EQ(widths, 1);
+         }},
+        {"high byte", "1 1 \xE9 4", true, [](FontData& d) { EXPECT_EQ(d.mLayerList.front().mCharData[0xE9].mWidth, 4); }},
+        {"empty", "", false, nullptr},
+        {"one number", "7", false, nullptr},
+        {"character without a width", "7 12 a", false, nullptr},
+        {"garbage width", "7 12 a x", false, nullptr},
+        {"negative width", "7 12 a 3 b -4", false, nullptr},
+        {"huge width", "7 12 a 99999999999", false, nullptr},
+    };
+    TempDir dir;
+    Image image;
+    image.mWidth = 20;
+    image.mHeight = 6;
+    for (const LegacyCase& c : cases) {
+        FontDataPtr data = NewFontData();
+        EXPECT_EQ(data->LoadLegacy(&image, dir.Write("widths.txt", c.file)), c.loaded) << c.name;
+        EXPECT_EQ(data->mLoaded, c.loaded) << c.name;
+        ASSERT_EQ(data->mLayerList.size(), 1u) << c.name;
+        EXPECT_EQ(data->mLayerList.front().mImage.GetImage(), &image);
+        if (c.check) c.check(*data);
+    }
+    FontDataPtr missing = NewFontData();
+    EXPECT_FALSE(missing->LoadLegacy(&image, dir.File("none.txt")));
+    EXPECT_EQ(missing->mLayerList.size(), 1u);
+}
