@@ -133,6 +133,8 @@ private:
     // The pixel-format code of the locked surface for the triangle rasterizer, 0 when it
     // has none.
     int RasterizerFormat() const;
+    template <typename Rasterize>
+    void RasterizeIntoSurface(const Rasterize& rasterize);
     template <typename Pixel>
     void WriteConverted(const uint32_t* bits);
     template <typename Pixel>

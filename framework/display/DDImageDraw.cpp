@@ -205,36 +205,35 @@ int DDImage::RasterizerFormat() const {
     return 0;
 }
 
-void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
-                         const Color& color, int drawMode, const Rect& srcRect, bool blend) {
-    source->mDrawn = true;
+// The matrix and triangle routes: the software rasterizer draws straight into the locked
+// surface, in its pixel format; a surface it has no format for is left alone.
+template <typename Rasterize>
+void DDImage::RasterizeIntoSurface(const Rasterize& rasterize) {
     if (IsD3DTarget()) return;
     GetSurface();
     if (!LockSurface()) return;
     const int pixelFormat = RasterizerFormat();
     if (pixelFormat != 0) {
-        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect,
-                     static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch, pixelFormat,
-                     blend);
+        rasterize(static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch, pixelFormat);
     }
     UnlockSurface();
     DiscardMemoryPixels();
 }
 
+void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
+                         const Color& color, int drawMode, const Rect& srcRect, bool blend) {
+    source->mDrawn = true;
+    RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
+        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect, pixels, pitch, pixelFormat, blend);
+    });
+}
+
 void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
                             const Color& color, int drawMode, float tx, float ty, bool blend) {
     texture->mDrawn = true;
-    if (IsD3DTarget()) return;
-    GetSurface();
-    if (!LockSurface()) return;
-    const int pixelFormat = RasterizerFormat();
-    if (pixelFormat != 0) {
-        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode,
-                        static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch,
-                        pixelFormat, tx, ty, blend);
-    }
-    UnlockSurface();
-    DiscardMemoryPixels();
+    RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
+        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
+    });
 }
 
 template <typename Pixel>
