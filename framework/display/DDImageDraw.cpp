@@ -122,10 +122,15 @@ void DDImage::DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& dr
     if (depth == 16 || depth == 32) {
         MemoryImage copy(nullptr);
         copy.Create(mWidth, mHeight);
-        ReadLockedSurface(copy.GetBits());
-        copy.BitsChanged();
-        draw(copy);
-        WriteLockedSurface(copy.GetBits());
+        uint32_t* pixels = copy.GetBits();
+        // Out of memory the copy comes back empty: nothing is drawn rather than a row
+        // written past it.
+        if (pixels != nullptr && copy.mWidth == mWidth && copy.mHeight == mHeight) {
+            ReadLockedSurface(pixels);
+            copy.BitsChanged();
+            draw(copy);
+            if (copy.GetBits() != nullptr) WriteLockedSurface(copy.GetBits());
+        }
     }
     UnlockSurface();
     DiscardMemoryPixels();
