@@ -183,14 +183,22 @@ HRESULT DirectDrawSurface::LockInto(RECT* rect, Desc* desc) {
     return DD_OK;
 }
 
-HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE) { return LockInto(rect, desc); }
+HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE) {
+    const HRESULT locked = LockInto(rect, desc);
+    if (locked == DD_OK) mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
+    return locked;
+}
 
-HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) { return LockInto(rect, desc); }
+HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE) {
+    const HRESULT locked = LockInto(rect, desc);
+    if (locked == DD_OK) mReadOnlyLock = (flags & DDLOCK_READONLY) != 0;
+    return locked;
+}
 
 HRESULT DirectDrawSurface::Unlock(LPVOID) {
     if (!mLocked) return DDERR_NOTLOCKED;
     mLocked = false;
-    Present(nullptr);
+    if (!mReadOnlyLock) Present(nullptr);
     return DD_OK;
 }
 

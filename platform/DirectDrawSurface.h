@@ -121,6 +121,7 @@ private:
     std::unique_ptr<uint8_t[]> mPixels;
     std::atomic<ULONG> mRefCount{1};
     bool mLocked = false;
+    bool mReadOnlyLock = false;  // a reader's lock changes nothing to show
     bool mLost = false;
     bool mHasSourceKey = false;
     DDCOLORKEY mSourceKey{};

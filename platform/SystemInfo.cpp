@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/Threads.h"
 #include "platform/WindowSystem.h"
 
 namespace win32 {
@@ -99,6 +100,19 @@ BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeIndex, DEVMODEA* mode) {
 
 BOOL GetVersionExA(OSVERSIONINFOA* info) {
     if (!info) return FALSE;
+    const DWORD size = info->dwOSVersionInfoSize;
+    if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
+        SetLastError(DWORD(ERROR_INSUFFICIENT_BUFFER));
+        return FALSE;
+    }
+    if (size == sizeof(OSVERSIONINFOEXA)) {
+        auto* extended = static_cast<OSVERSIONINFOEXA*>(info);
+        extended->wServicePackMajor = 0;
+        extended->wServicePackMinor = 0;
+        extended->wSuiteMask = 0;
+        extended->wProductType = VER_NT_WORKSTATION;
+        extended->wReserved = 0;
+    }
     info->dwMajorVersion = 6;
     info->dwMinorVersion = 1;
     info->dwBuildNumber = 7601;

@@ -53,12 +53,28 @@ struct OSVERSIONINFOA {
     CHAR szCSDVersion[128];
 };
 
+// The extended form: the basic one followed by these fields. Callers pass it through
+// the basic pointer type, and dwOSVersionInfoSize says which of the two it is.
+struct OSVERSIONINFOEXA : OSVERSIONINFOA {
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+
+static_assert(sizeof(OSVERSIONINFOA) == 148 && sizeof(OSVERSIONINFOEXA) == 156);
+
+constexpr BYTE VER_NT_WORKSTATION = 1;
+
 int GetSystemMetrics(int index);
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni);
 // Changing the desktop mode always fails, so callers keep to windowed or to the
 // display's own full screen; restoring (a null mode) succeeds.
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
+// Fills the basic or the extended form, as dwOSVersionInfoSize names it; any other size
+// fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 }  // namespace win32

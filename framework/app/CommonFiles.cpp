@@ -40,10 +40,15 @@ template <typename Test>
 bool CachedVersionCheck(std::atomic<int>& cache, Test test) {
     int known = cache.load(std::memory_order_acquire);
     if (known >= 0) return known != 0;
-    win32::OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof(info);
-    if (!win32::GetVersionExA(&info)) return false;
-    const bool answer = test(info);
+    // The extended form first; a system that does not know it answers the basic one.
+    win32::OSVERSIONINFOEXA extended{};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    win32::OSVERSIONINFOA* info = &extended;
+    if (!win32::GetVersionExA(info)) {
+        info->dwOSVersionInfoSize = sizeof(win32::OSVERSIONINFOA);
+        if (!win32::GetVersionExA(info)) return false;
+    }
+    const bool answer = test(*info);
     cache.store(answer ? 1 : 0, std::memory_order_release);
     return answer;
 }

@@ -63,7 +63,11 @@ uint32_t LowestUnused(const std::vector<uint32_t>& marks, uint32_t limit, uint32
 
 }  // namespace
 
-DDImage::DDImage() : DDImage(gAppBase != nullptr ? gAppBase->mDisplayInterface : nullptr) {}
+// The application's image even before it has a display, so that it is one of its live images.
+DDImage::DDImage()
+    : MemoryImage(gAppBase), mDDInterface(gAppBase != nullptr ? gAppBase->mDisplayInterface : nullptr) {
+    if (mDDInterface != nullptr) mDDInterface->RegisterDDImage(this);
+}
 
 DDImage::DDImage(DDInterface* ddInterface)
     : MemoryImage(ddInterface != nullptr ? ddInterface->mApp : nullptr), mDDInterface(ddInterface) {
@@ -118,10 +122,16 @@ bool DDImage::BuildDDSurface() {
         mSurface = nullptr;
         return false;
     }
-    if (!LockSurface()) return false;
+    // A surface that cannot be written is not kept: blank, it would pass for the picture,
+    // and a later build could not try again.
+    if (!LockSurface()) {
+        ReleaseNewSurface();
+        return false;
+    }
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
     if (depth != 16 && depth != 32) {
         UnlockSurface();
+        ReleaseNewSurface();
         return false;
     }
     if (depth == 16) {
@@ -189,6 +199,11 @@ void DDImage::WriteConverted(const uint32_t* bits) {
         DDCOLORKEY colorKey{key, key};
         mSurface->SetColorKey(DDCKEY_SRCBLT, &colorKey);
     }
+}
+
+void DDImage::ReleaseNewSurface() {
+    mSurface->Release();
+    mSurface = nullptr;
 }
 
 void DDImage::ReleaseSurface() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "framework/graphics/MemoryImage.h"
 #include "platform/DirectDraw.h"
@@ -98,12 +99,30 @@ public:
     virtual void SetSurface(win32::IDirectDrawSurface* surface);
 
 private:
+    // Drops a surface the build made but could not fill.
+    void ReleaseNewSurface();
     bool Is3DDisplay() const;
     // After CommitBits: whether a fill or blit may write into the surface.
     bool SurfaceDrawAllowed() const;
     // Whether the surface routes may take the lines, from the flags as they stand.
     bool SurfaceLinesAllowed() const;
     void CheckColor(const Color& color) const;
+    // The surface routine of the draw mode (none for other modes), after which the surface
+    // alone holds the picture.
+    template <typename... Params, typename... Args>
+    void DrawByMode(int drawMode, void (DDImage::*normal)(Params...), void (DDImage::*additive)(Params...),
+                    Args&&... args) {
+        if (drawMode == DRAW_MODE_NORMAL) {
+            (this->*normal)(std::forward<Args>(args)...);
+        } else if (drawMode == DRAW_MODE_ADDITIVE) {
+            (this->*additive)(std::forward<Args>(args)...);
+        }
+        if (mSurface != nullptr) DiscardMemoryPixels();
+    }
+    using LineRoutine = void (DDImage::*)(double, double, double, double, const Color&);
+    // DrawLine and DrawLineAA: software, a one-pixel fill, or the surface line routine.
+    void DrawLineRoute(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                       LineRoutine normal, LineRoutine additive);
     // Routes the display has no direct-surface routine for yet: the software routine runs
     // on the bits, or, when the surface holds the picture, on a copy read from the locked
     // surface that is written back.
@@ -114,6 +133,8 @@ private:
     // The pixel-format code of the locked surface for the triangle rasterizer, 0 when it
     // has none.
     int RasterizerFormat() const;
+    template <typename Rasterize>
+    void RasterizeIntoSurface(const Rasterize& rasterize);
     template <typename Pixel>
     void WriteConverted(const uint32_t* bits);
     template <typename Pixel>

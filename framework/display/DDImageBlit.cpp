@@ -133,10 +133,10 @@ struct Grey32 {
     }
 };
 
-// Walks each row in runs: a transparent run only advances, an opaque run is stored
-// through Opaque, every other run is blended pixel by pixel.
-template <typename Pixel, int Dir, typename Source, typename Blender>
-void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uint8_t* runs, const Blender& blender) {
+// Walks each row of the rectangle in runs of like pixels, as the run-length bytes give
+// them, each cut to what is left of the row; drawRun(dest, at, count) draws or skips one.
+template <typename Pixel, int Dir, typename DrawRun>
+void WalkRuns(const Walk<Pixel>& walk, const uint8_t* runs, const DrawRun& drawRun) {
     Pixel* destRow = walk.dest;
     size_t sourceRow = walk.source;
     for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
@@ -144,22 +144,34 @@ void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uin
         size_t at = sourceRow;
         int remaining = walk.width;
         while (remaining > 0) {
-            const uint32_t first = source(at);
             int count = runs[at];
             if (count > remaining) count = remaining;
-            const uint32_t alpha = first >> 24;
-            if (alpha == 255 && blender.opaqueRuns) {
-                for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
-            } else if (alpha != 0) {
-                for (int k = 0; k < count; ++k) {
-                    dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
-                }
-            }
+            drawRun(dest, at, count);
             dest += count * Dir;
             at += size_t(count);
             remaining -= count;
         }
     }
+}
+
+// Blends the `count` source pixels from `at` on into the destination one by one.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void BlendRun(Pixel* dest, const Source& source, size_t at, int count, const Blender& blender) {
+    for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
+}
+
+// A transparent run only advances, an opaque run is stored through Opaque, every other
+// run is blended pixel by pixel.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uint8_t* runs, const Blender& blender) {
+    WalkRuns<Pixel, Dir>(walk, runs, [&](Pixel* dest, size_t at, int count) {
+        const uint32_t alpha = source(at) >> 24;
+        if (alpha == 255 && blender.opaqueRuns) {
+            for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+        } else if (alpha != 0) {
+            BlendRun<Pixel, Dir>(dest, source, at, count, blender);
+        }
+    });
 }
 
 // ---- the copy route: no partial alpha and no tint
@@ -265,25 +277,9 @@ struct AdditiveTinted : Additive {
 // Runs of black (nothing to add) are skipped; every other pixel is added.
 template <typename Pixel, int Dir, typename Source, typename Blender>
 void AdditiveRows(const Walk<Pixel>& walk, const Source& source, const uint8_t* runs, const Blender& blender) {
-    Pixel* destRow = walk.dest;
-    size_t sourceRow = walk.source;
-    for (int j = 0; j < walk.height; ++j, destRow += walk.destPitch, sourceRow += walk.sourcePitch) {
-        Pixel* dest = destRow;
-        size_t at = sourceRow;
-        int remaining = walk.width;
-        while (remaining > 0) {
-            int count = runs[at];
-            if (count > remaining) count = remaining;
-            if ((source(at) & 0xFFFFFF) != 0) {
-                for (int k = 0; k < count; ++k) {
-                    dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
-                }
-            }
-            dest += count * Dir;
-            at += size_t(count);
-            remaining -= count;
-        }
-    }
+    WalkRuns<Pixel, Dir>(walk, runs, [&](Pixel* dest, size_t at, int count) {
+        if ((source(at) & 0xFFFFFF) != 0) BlendRun<Pixel, Dir>(dest, source, at, count, blender);
+    });
 }
 
 // ---- choosing the instantiation

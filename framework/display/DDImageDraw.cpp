@@ -47,20 +47,27 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
         if (GetBits() != nullptr) MemoryImage::FillRect(rect, color, drawMode);
         return;
     }
-    if (drawMode == DRAW_MODE_NORMAL) {
-        SurfaceFillRectNormal(rect, color);
-    } else if (drawMode == DRAW_MODE_ADDITIVE) {
-        SurfaceFillRectAdditive(rect, color);
-    }
-    if (mSurface != nullptr) DiscardMemoryPixels();
+    DrawByMode(drawMode, &DDImage::SurfaceFillRectNormal, &DDImage::SurfaceFillRectAdditive, rect, color);
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    DrawLineRoute(x1, y1, x2, y2, color, drawMode, &DDImage::SurfaceDrawLineNormal, &DDImage::SurfaceDrawLineAdditive);
+}
+
+void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
+    // The software route has no anti-aliased line of its own: it draws the plain one.
+    DrawLineRoute(x1, y1, x2, y2, color, drawMode, &DDImage::SurfaceDrawLineAANormal,
+                  &DDImage::SurfaceDrawLineAAAdditive);
+}
+
+void DDImage::DrawLineRoute(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
+                            LineRoutine normal, LineRoutine additive) {
     if (IsD3DTarget()) return;
     if (!SurfaceLinesAllowed()) {
         if (GetBits() != nullptr) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
+    // Horizontal and vertical lines are one-pixel rectangles.
     if (y1 == y2) {
         const int left = int(std::min(x1, x2));
         const int right = int(std::max(x1, x2));
@@ -74,31 +81,7 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         return;
     }
     CommitBits();
-    if (drawMode == DRAW_MODE_NORMAL) {
-        SurfaceDrawLineNormal(x1, y1, x2, y2, color);
-    } else if (drawMode == DRAW_MODE_ADDITIVE) {
-        SurfaceDrawLineAdditive(x1, y1, x2, y2, color);
-    }
-    if (mSurface != nullptr) DiscardMemoryPixels();
-}
-
-void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color& color, int drawMode) {
-    if (IsD3DTarget()) return;
-    if (!SurfaceLinesAllowed()) {
-        if (GetBits() != nullptr) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    if (y1 == y2 || x1 == x2) {
-        DrawLine(x1, y1, x2, y2, color, drawMode);
-        return;
-    }
-    CommitBits();
-    if (drawMode == DRAW_MODE_NORMAL) {
-        SurfaceDrawLineAANormal(x1, y1, x2, y2, color);
-    } else if (drawMode == DRAW_MODE_ADDITIVE) {
-        SurfaceDrawLineAAAdditive(x1, y1, x2, y2, color);
-    }
-    if (mSurface != nullptr) DiscardMemoryPixels();
+    DrawByMode(drawMode, normal, additive, x1, y1, x2, y2, color);
 }
 
 void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
@@ -111,24 +94,15 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color
         if (GetBits() != nullptr) MemoryImage::Blit(source, x, y, srcRect, color, drawMode);
         return;
     }
-    if (drawMode == DRAW_MODE_NORMAL) {
-        SurfaceBlitNormal(source, x, y, srcRect, color);
-    } else if (drawMode == DRAW_MODE_ADDITIVE) {
-        SurfaceBlitAdditive(source, x, y, srcRect, color);
-    }
-    if (mSurface != nullptr) DiscardMemoryPixels();
+    DrawByMode(drawMode, &DDImage::SurfaceBlitNormal, &DDImage::SurfaceBlitAdditive, source, x, y, srcRect, color);
 }
 
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     CheckColor(color);
     CommitBits();
     if (IsD3DTarget()) return;
-    if (drawMode == DRAW_MODE_NORMAL) {
-        SurfaceBlitMirroredNormal(source, x, y, srcRect, color);
-    } else if (drawMode == DRAW_MODE_ADDITIVE) {
-        SurfaceBlitMirroredAdditive(source, x, y, srcRect, color);
-    }
-    if (mSurface != nullptr) DiscardMemoryPixels();
+    DrawByMode(drawMode, &DDImage::SurfaceBlitMirroredNormal, &DDImage::SurfaceBlitMirroredAdditive, source, x, y,
+               srcRect, color);
 }
 
 void DDImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
@@ -148,10 +122,15 @@ void DDImage::DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& dr
     if (depth == 16 || depth == 32) {
         MemoryImage copy(nullptr);
         copy.Create(mWidth, mHeight);
-        ReadLockedSurface(copy.GetBits());
-        copy.BitsChanged();
-        draw(copy);
-        WriteLockedSurface(copy.GetBits());
+        uint32_t* pixels = copy.GetBits();
+        // Out of memory the copy comes back empty: nothing is drawn rather than a row
+        // written past it.
+        if (pixels != nullptr && copy.mWidth == mWidth && copy.mHeight == mHeight) {
+            ReadLockedSurface(pixels);
+            copy.BitsChanged();
+            draw(copy);
+            if (copy.GetBits() != nullptr) WriteLockedSurface(copy.GetBits());
+        }
     }
     UnlockSurface();
     DiscardMemoryPixels();
@@ -231,36 +210,35 @@ int DDImage::RasterizerFormat() const {
     return 0;
 }
 
-void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
-                         const Color& color, int drawMode, const Rect& srcRect, bool blend) {
-    source->mDrawn = true;
+// The matrix and triangle routes: the software rasterizer draws straight into the locked
+// surface, in its pixel format; a surface it has no format for is left alone.
+template <typename Rasterize>
+void DDImage::RasterizeIntoSurface(const Rasterize& rasterize) {
     if (IsD3DTarget()) return;
     GetSurface();
     if (!LockSurface()) return;
     const int pixelFormat = RasterizerFormat();
     if (pixelFormat != 0) {
-        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect,
-                     static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch, pixelFormat,
-                     blend);
+        rasterize(static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch, pixelFormat);
     }
     UnlockSurface();
     DiscardMemoryPixels();
 }
 
+void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
+                         const Color& color, int drawMode, const Rect& srcRect, bool blend) {
+    source->mDrawn = true;
+    RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
+        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect, pixels, pitch, pixelFormat, blend);
+    });
+}
+
 void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
                             const Color& color, int drawMode, float tx, float ty, bool blend) {
     texture->mDrawn = true;
-    if (IsD3DTarget()) return;
-    GetSurface();
-    if (!LockSurface()) return;
-    const int pixelFormat = RasterizerFormat();
-    if (pixelFormat != 0) {
-        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode,
-                        static_cast<uint32_t*>(mLockedSurfaceDesc.lpSurface), mLockedSurfaceDesc.lPitch,
-                        pixelFormat, tx, ty, blend);
-    }
-    UnlockSurface();
-    DiscardMemoryPixels();
+    RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
+        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
+    });
 }
 
 template <typename Pixel>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "framework/display/DDImage.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -13,8 +14,8 @@ Image gNullDestImage;
 
 Graphics::Graphics(Image* destImage) : GraphicsState(destImage ? destImage : &gNullDestImage) {
     mClipRect = DestBounds();
-    // Only a surface image can be the Direct3D draw target; it tells its contexts itself.
-    mDestIs3D = false;
+    // Only a surface image can be the Direct3D draw target; the null image never is.
+    mDestIs3D = DDImage::IsD3DTarget(mDestImage);
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}

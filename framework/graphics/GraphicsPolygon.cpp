@@ -47,8 +47,13 @@ int FlatEdgeCoverage(const Edge& edge, int x, int y) {
     return value >= 255 ? 255 : int(value);
 }
 
+// Coverage of one span. A steep end (at most one pixel across per row) gives its end
+// pixel the end coverage, which is 255 for an end moved to the clip border. A flat end
+// gives the pixels from the end inward, up to its run across one row and not past the
+// span's other end, the coverage of their distance from the edge; at the clip border that
+// is the coverage they would have without the clip. The pixels left between are full.
 void CoverSpan(CoverageMap& map, const Edge& leftEdge, const Edge& rightEdge, int y, int left, int right,
-               int leftCoverage, int rightCoverage, bool leftClipped, bool rightClipped) {
+               int leftCoverage, int rightCoverage) {
     if (left == right) {
         map.Add(left, y, (leftCoverage * rightCoverage) >> 8);
         return;
@@ -56,7 +61,7 @@ void CoverSpan(CoverageMap& map, const Edge& leftEdge, const Edge& rightEdge, in
     const int maxRun = map.right - map.left + 1;
     int innerLeft = left;
     int innerRight = right;
-    if (leftClipped || std::fabs(leftEdge.dx) <= 1) {
+    if (std::fabs(leftEdge.dx) <= 1) {
         map.Add(left, y, leftCoverage);
         innerLeft = left + 1;
     } else {
@@ -65,12 +70,12 @@ void CoverSpan(CoverageMap& map, const Edge& leftEdge, const Edge& rightEdge, in
             map.Add(innerLeft, y, FlatEdgeCoverage(leftEdge, innerLeft, y));
         }
     }
-    if (rightClipped || std::fabs(rightEdge.dx) <= 1) {
+    if (std::fabs(rightEdge.dx) <= 1) {
         map.Add(right, y, rightCoverage);
         innerRight = right - 1;
     } else {
         const int count = ClampToInt(std::fabs(rightEdge.dx), 0, maxRun);
-        for (int i = 0; i < count && innerRight >= innerLeft; ++i, --innerRight) {
+        for (int i = 0; i < count && innerRight >= left; ++i, --innerRight) {
             map.Add(innerRight, y, FlatEdgeCoverage(rightEdge, innerRight, y));
         }
     }
@@ -173,7 +178,7 @@ void Graphics::ScanPolygon(const Point* v, int count, bool antiAliased) {
             if (antiAliased) {
                 const int leftCoverage = leftClipped ? 255 : int(std::fabs(a.x - 0.5 - leftEnd) * 255);
                 const int rightCoverage = rightClipped ? 255 : int(std::fabs(b.x - 0.5 - rightEnd) * 255);
-                CoverSpan(map, a, b, y, spanLeft, spanRight, leftCoverage, rightCoverage, leftClipped, rightClipped);
+                CoverSpan(map, a, b, y, spanLeft, spanRight, leftCoverage, rightCoverage);
             }
         }
         for (Edge& edge : active) edge.x += edge.dx;

@@ -389,9 +389,7 @@ bool MemoryImage::Palettize() {
     const size_t count = PixelCount();
     uint8_t* indices = new uint8_t[count];
     uint32_t* colors = new uint32_t[256];
-    // An empty image holds no colour at all: it palettizes to a table of zeroes.
-    if (count == 0) std::fill_n(colors, 256, 0u);
-    if (!BuildExactPalette(bits, mWidth, mHeight, indices, colors)) {
+    if (count == 0 || !BuildExactPalette(bits, mWidth, mHeight, indices, colors)) {
         delete[] indices;
         delete[] colors;
         mPalettizeRequested = false;

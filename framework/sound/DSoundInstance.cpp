@@ -3,11 +3,11 @@
 #include "framework/sound/DSoundInstance.h"
 
 #include <cmath>
-#include <string>
 
 #include "framework/app/Common.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
 
 namespace Orvo {
 namespace {
@@ -15,15 +15,26 @@ namespace {
 // One equal-tempered semitone.
 constexpr double SEMITONE_RATIO = 1.0594630943592953;
 
-std::string DuplicateErrorText(win32::HRESULT result) {
+// The failures of a duplication that are told to the user by name; any other failure has
+// no box and only leaves a line in the debug output.
+const char* DuplicateErrorName(win32::HRESULT result) {
     switch (result) {
         case win32::DSERR_ALLOCATED: return "DSERR_ALLOCATED";
         case win32::DSERR_INVALIDCALL: return "DSERR_INVALIDCALL";
         case win32::DSERR_INVALIDPARAM: return "DSERR_INVALIDPARAM";
         case win32::DSERR_OUTOFMEMORY: return "DSERR_OUTOFMEMORY";
         case win32::DSERR_UNINITIALIZED: return "DSERR_UNINITIALIZED";
-        default: return FormatString("0x%08X", unsigned(result));
+        default: return nullptr;
     }
+}
+
+void ReportDuplicateFailure(win32::HRESULT result) {
+    const char* name = DuplicateErrorName(result);
+    if (name != nullptr) {
+        win32::MessageBoxA(nullptr, name, "Hey", win32::MB_OK);
+        return;
+    }
+    win32::OutputDebugStringA(FormatString("Sound buffer duplication failed: 0x%08X\n", unsigned(result)).c_str());
 }
 
 }  // namespace
@@ -36,7 +47,7 @@ DSoundInstance::DSoundInstance(DSoundManager* manager, win32::LPDIRECTSOUNDBUFFE
             // The manager hands out no instance then; the game plays on without this effect.
             if (mSoundBuffer != nullptr) mSoundBuffer->Release();
             mSoundBuffer = nullptr;
-            win32::OutputDebugStringA(("Sound buffer duplication failed: " + DuplicateErrorText(result) + "\n").c_str());
+            ReportDuplicateFailure(result);
             return;
         }
         win32::DWORD frequency = 0;

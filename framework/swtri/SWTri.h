@@ -94,8 +94,7 @@ int SWTri_ClipTriangle(TriangleVertex** result, TriangleVertex* const triangle[3
 
 // Draws the vertices as a triangle strip (the winding alternates), each triangle clipped
 // to the clip rectangle, into the destination in the given pixel format. The draw mode
-// is not used. Returns the index of the last vertex used plus one: the vertex count for
-// three or more vertices, else 2.
+// is not used. Returns the vertex count plus one for three or more vertices, else 3.
 int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
                        int drawMode, const Rect& clip, uint32_t* pixels, int pitch, int pixelFormat,
                        bool linearFilter, bool vertexColors);

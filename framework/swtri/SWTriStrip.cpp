@@ -128,9 +128,7 @@ int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* t
             DrawClipped(job, v0, v2, v1);
         }
     }
-    // The index of the last vertex used, plus one: the vertex count for a strip of at
-    // least one triangle.
-    return k + 2;
+    return k + 3;
 }
 
 }  // namespace Orvo

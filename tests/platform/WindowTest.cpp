@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SystemInfo.h"
+#include "platform/Threads.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -150,6 +151,24 @@ TEST(SystemInfoTest, MetricsWorkAreaAndFixedAnswers) {
     ASSERT_TRUE(GetVersionExA(&version));
     EXPECT_GE(version.dwMajorVersion, 6u);
     EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
+}
+
+TEST(SystemInfoTest, VersionFormsAreToldApartBySize) {
+    struct Case {
+        DWORD size;
+        bool ok;
+    } cases[] = {{148, true}, {156, true}, {0, false}, {147, false}, {152, false}, {157, false}};
+    for (const Case& c : cases) {
+        OSVERSIONINFOEXA version{};
+        version.dwOSVersionInfoSize = c.size;
+        version.wProductType = 0xEE;
+        SetLastError(0);
+        EXPECT_EQ(GetVersionExA(&version) != FALSE, c.ok) << c.size;
+        EXPECT_EQ(GetLastError(), c.ok ? 0u : DWORD(ERROR_INSUFFICIENT_BUFFER)) << c.size;
+        EXPECT_EQ(version.dwMajorVersion, c.ok ? 6u : 0u) << c.size;
+        // Only the extended form has its tail filled.
+        EXPECT_EQ(version.wProductType, c.size == 156 ? VER_NT_WORKSTATION : 0xEE) << c.size;
+    }
 }
 
 }  // namespace

@@ -185,7 +185,9 @@ TEST(DDImageBlitTest, CopyRouteSkipsTransparentPixels) {
         EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), f), Truncated(f, 255, 0, 0));
         EXPECT_EQ(Raw(*screen, 1, 0), before);
         // At 32 bits the copy carries the source's alpha byte into the unused top byte.
-        if (f.dwRGBBitCount == 32) EXPECT_EQ(Raw(*screen, 0, 0) >> 24, 0xFFu);
+        if (f.dwRGBBitCount == 32) {
+            EXPECT_EQ(Raw(*screen, 0, 0) >> 24, 0xFFu);
+        }
     }
 }
 

@@ -106,6 +106,26 @@ TEST(DDImageTest, ThirtyTwoBitColourKey) {
     EXPECT_EQ(Raw(*opaque, 0, 0), 0x123456u);
 }
 
+// A surface that was made but could not be locked and filled is not kept: the picture
+// stays in the bits, and the next surface drawing builds a surface from them.
+TEST(DDImageTest, UnfilledSurfaceIsNotKept) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        TestDisplay t(layout.format);
+        auto image = t.Picture({0xFF000000, 0xFFFFFFFF}, 2, 1);
+        DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+        EXPECT_FALSE(image->BuildDDSurface());
+        EXPECT_EQ(image->GetSurface(), nullptr);
+        EXPECT_TRUE(image->mWantDDSurface);
+        DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+
+        image->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), Orvo::DRAW_MODE_NORMAL);
+        const Fields top = Maximum(layout.format);
+        EXPECT_EQ(FieldsOf(Raw(*image, 0, 0), layout.format).blue, layout.format.dwRGBBitCount == 16 ? top.blue : 254u);
+        EXPECT_EQ(FieldsOf(Raw(*image, 1, 0), layout.format), top);
+    }
+}
+
 TEST(DDImageTest, PartialAlphaGetsNoSurface) {
     TestDisplay t(DirectDrawRgbFormat(32));
     auto image = t.Picture({0x80FFFFFF, 0xFF000000}, 2, 1);
@@ -343,6 +363,12 @@ TEST(DDImageTest, ApplicationImagesTakeTheDisplayLayout) {
     }
     t.display.mApp = nullptr;
     app.mDisplayInterface = nullptr;
+
+    // Before the application has a display its images are still the application's.
+    DDImage early;
+    EXPECT_EQ(early.mDDInterface, nullptr);
+    EXPECT_EQ(early.mApp, &app);
+    EXPECT_EQ(app.mLiveImages.count(&early), 1u);
 }
 
 }  // namespace

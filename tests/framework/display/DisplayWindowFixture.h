@@ -55,6 +55,7 @@ protected:
         return origin;
     }
 
+    // The colour bits of a raw pixel (the top byte of a 32-bit pixel is not colour).
     static uint32_t Pixel(IDirectDrawSurface* surface, int x, int y) {
         DDSURFACEDESC desc{};
         desc.dwSize = sizeof(desc);
@@ -64,7 +65,7 @@ protected:
         std::memcpy(&value, static_cast<uint8_t*>(desc.lpSurface) + size_t(y) * size_t(desc.lPitch) + size_t(x) * bytes,
                     size_t(bytes));
         surface->Unlock(nullptr);
-        return value;
+        return bytes == 4 ? value & 0xFFFFFFu : value;
     }
 
     // A pixel of the window's client area as the primary surface holds it.

@@ -290,6 +290,37 @@ TEST(GraphicsTest, AntiAliasedRowEndCoverage) {
     EXPECT_EQ(row[8], 0u);
 }
 
+// A flat edge (more than one pixel across per row) covers the pixels of its run by their
+// distance from it: where both ends of a span are flat and their runs meet, a pixel gets
+// both shares, and a clip border across the run leaves the coverage as it was.
+TEST(GraphicsTest, AntiAliasedFlatEdgeCoverage) {
+    MemoryImage sliver(nullptr);
+    sliver.Create(48, 8);
+    Graphics g(&sliver);
+    g.SetColor(Color::White);
+    const Point thin[] = {{0, 0}, {40, 4}, {0, 3}};  // row 3 runs from edge y 3.75 up to 3.0
+    g.FillPolygonAA(thin, 3, false);
+    EXPECT_EQ(sliver.GetBits()[3 * 48 + 30], 0xBEFEFEFEu);  // 63 + 127: three quarters covered
+
+    const Point wedge[] = {{0, 10}, {40, 0}, {40, 20}};  // flat upper and lower edges
+    MemoryImage whole(nullptr), clipped(nullptr);
+    whole.Create(48, 24);
+    clipped.Create(48, 24);
+    Graphics all(&whole), part(&clipped);
+    all.SetColor(Color::White);
+    part.SetColor(Color::White);
+    part.SetClipRect(20, 0, 28, 24);  // crosses the flat edges two pixels inside their runs
+    all.FillPolygonAA(wedge, 3, false);
+    part.FillPolygonAA(wedge, 3, false);
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const uint32_t want = x >= 20 ? whole.GetBits()[y * 48 + x] : 0u;
+            ASSERT_EQ(clipped.GetBits()[y * 48 + x], want) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(clipped.GetBits()[5 * 48 + 20], 0x7FFEFEFEu);  // half covered, not full at the border
+}
+
 // A near end inside the last pixel column or row must not drag the far end past it:
 // the cut then falls on the clip edge itself.
 TEST(GraphicsTest, ClipLineWithANearEndInTheLastRowStaysInside) {

@@ -204,14 +204,6 @@ TEST(MemoryImageStorageTest, PalettizeExactColours) {
     // Unused entries repeat colour 0, so the scan of all 256 finds no false transparency.
     EXPECT_FALSE(image.mHasTrans);
     EXPECT_TRUE(image.mHasAlpha);
-
-    // No pixels are no more than 256 colours: an empty image palettizes.
-    MemoryImage empty(nullptr);
-    EXPECT_TRUE(empty.Palettize());
-    EXPECT_TRUE(empty.mPalettizeRequested);
-    ASSERT_NE(empty.mPaletteColors, nullptr);
-    EXPECT_EQ(empty.mPaletteColors[255], 0u);
-    EXPECT_EQ(empty.GetBits()[0], MEMORYCHECK_ID);
 }
 
 TEST(MemoryImageStorageTest, BuildExactPaletteMatchesAPlainSearch) {

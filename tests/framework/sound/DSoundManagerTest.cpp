@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/sound/DSoundManager.h"
+#include "platform/MessageBox.h"
 #include "platform/SoundMixer.h"
 #include "tests/framework/sound/SoundTestSupport.h"
 
@@ -112,12 +113,37 @@ TEST_F(SoundDeviceTest, InstancesComeOnlyForLoadedIdsAndFreeChannels) {
     for (auto* channel : manager.mPlayingSounds) EXPECT_TRUE(channel->IsPlaying());
 }
 
-TEST_F(SoundDeviceTest, AFailedDuplicateGivesNoInstance) {
+TEST_F(SoundDeviceTest, AFailedDuplicateGivesNoInstanceAfterNamingTheError) {
     DSoundManager& manager = OpenManager();
     PutSound(2, {1, 2, 3, 4});
-    win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, win32::DSERR_ALLOCATED);
-    EXPECT_EQ(manager.GetSoundInstance(2), nullptr);
-    win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, win32::DS_OK);
+    std::vector<platform::MessageBoxRequest> boxes;
+    platform::SetMessageBoxHandler([&boxes](const platform::MessageBoxRequest& box) {
+        boxes.push_back(box);
+        return win32::IDOK;
+    });
+    struct Case {
+        win32::HRESULT result;
+        const char* text;  // null: no box
+    } cases[] = {
+        {win32::DSERR_ALLOCATED, "DSERR_ALLOCATED"},     {win32::DSERR_INVALIDCALL, "DSERR_INVALIDCALL"},
+        {win32::DSERR_INVALIDPARAM, "DSERR_INVALIDPARAM"}, {win32::DSERR_OUTOFMEMORY, "DSERR_OUTOFMEMORY"},
+        {win32::DSERR_UNINITIALIZED, "DSERR_UNINITIALIZED"}, {win32::DSERR_GENERIC, nullptr},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, c.result);
+        EXPECT_EQ(manager.GetSoundInstance(2), nullptr) << c.result;
+        win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, win32::DS_OK);
+        if (c.text == nullptr) {
+            EXPECT_TRUE(boxes.empty()) << c.result;
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u) << c.text;
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "Hey");
+        EXPECT_EQ(boxes[0].type, win32::MB_OK);
+    }
+    platform::SetMessageBoxHandler(nullptr);
     for (auto* channel : manager.mPlayingSounds) EXPECT_EQ(channel, nullptr);
     EXPECT_NE(manager.GetSoundInstance(2), nullptr);
 }

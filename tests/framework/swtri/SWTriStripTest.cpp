@@ -44,7 +44,7 @@ constexpr int32_t F(float v) { return int32_t(v * 65536.0f); }
 TEST_F(SWTriStripTest, WalksTheStripWithAlternatingWinding) {
     RegisterEverywhere();
     const TriangleVertex v[5] = {{1, 1, 0, 0}, {9, 1, 0, 0}, {1, 9, 0, 0}, {9, 9, 0, 0}, {5, 12, 0, 0}};
-    struct Case { int count; int result; size_t triangles; } cases[] = {{0, 2, 0}, {2, 2, 0}, {3, 3, 1}, {4, 4, 2}, {5, 5, 3}};
+    struct Case { int count; int result; size_t triangles; } cases[] = {{0, 3, 0}, {2, 3, 0}, {3, 4, 1}, {4, 5, 2}, {5, 6, 3}};
     for (const Case& c : cases) {
         gDrawn.clear();
         EXPECT_EQ(SWTri_DrawTriStrip(v, c.count, nullptr, Color::White, 0, Rect(0, 0, 64, 64), mPixels, 256, 0x8888,

@@ -1,0 +1,155 @@
+// The display demo under a private X server: its still test pattern, presented through the
+// display into a real window, is read back from a grab of the X screen, pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+namespace {
+
+using namespace testsupport;
+
+// A screen grab in the X window dump format: a big-endian header of 25 words, the window
+// name, the colour map, then rows of little- or big-endian pixels.
+class WindowDump {
+public:
+    bool Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        mData.assign(std::istreambuf_iterator<char>(in), {});
+        if (mData.size() < 100) return Fail("shorter than its header");
+        uint32_t header[25];
+        for (int i = 0; i < 25; ++i) header[i] = Word(size_t(i) * 4);
+        const uint32_t headerSize = header[0], format = header[2], bitsPerPixel = header[11];
+        mWidth = header[4];
+        mHeight = header[5];
+        mLittleEndian = header[7] == 0;
+        mBytesPerLine = header[12];
+        mRedMask = header[14];
+        mGreenMask = header[15];
+        mBlueMask = header[16];
+        if (format != 2) return Fail("not a full-colour pixmap");
+        if (bitsPerPixel != 24 && bitsPerPixel != 32) return Fail("unexpected pixel size");
+        mBytesPerPixel = bitsPerPixel / 8;
+        mPixelsAt = uint64_t(headerSize) + uint64_t(header[19]) * 12;
+        if (uint64_t(mBytesPerLine) < uint64_t(mWidth) * mBytesPerPixel) return Fail("rows too short");
+        if (mPixelsAt + uint64_t(mBytesPerLine) * mHeight > mData.size()) return Fail("pixels run past the end");
+        return true;
+    }
+
+    // 0xRRGGBB of the screen pixel; 0xFF000000 outside the screen.
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || uint32_t(x) >= mWidth || uint32_t(y) >= mHeight) return 0xFF000000u;
+        const size_t at = size_t(mPixelsAt) + size_t(y) * mBytesPerLine + size_t(x) * mBytesPerPixel;
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < mBytesPerPixel; ++i) {
+            const uint32_t byte = mData[at + i];
+            value |= mLittleEndian ? byte << (8 * i) : byte << (8 * (mBytesPerPixel - 1 - i));
+        }
+        return Channel(value, mRedMask) << 16 | Channel(value, mGreenMask) << 8 | Channel(value, mBlueMask);
+    }
+
+    const std::string& Error() const { return mError; }
+
+private:
+    uint32_t Word(size_t at) const {
+        return uint32_t(mData[at]) << 24 | uint32_t(mData[at + 1]) << 16 | uint32_t(mData[at + 2]) << 8 | mData[at + 3];
+    }
+    static uint32_t Channel(uint32_t value, uint32_t mask) {
+        if (mask == 0) return 0;
+        while ((mask & 1) == 0) {
+            mask >>= 1;
+            value >>= 1;
+        }
+        return value & mask & 0xFF;
+    }
+    bool Fail(const char* why) {
+        mError = why;
+        return false;
+    }
+
+    std::vector<uint8_t> mData;
+    uint32_t mWidth = 0, mHeight = 0, mBytesPerLine = 0, mBytesPerPixel = 0;
+    uint32_t mRedMask = 0, mGreenMask = 0, mBlueMask = 0;
+    uint64_t mPixelsAt = 0;
+    bool mLittleEndian = true;
+    std::string mError;
+};
+
+TEST(DisplayDemoTest, StillPatternReachesTheWindow) {
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string xwd = FindProgram("xwd");
+    ASSERT_FALSE(xwd.empty()) << "xwd (x11-apps) is not installed";
+    XServer server(xvfb);
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
+    const auto env = XClientEnvironment(server.Display());
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const std::string demo = std::string(ORVO_BINARY_DIR) + "/tools/displaydemo";
+    const pid_t demoPid = Spawn({demo, "--still", "--seconds", "30"}, env, pipeFds[1]);
+    close(pipeFds[1]);
+    ASSERT_GT(demoPid, 0);
+    std::string output;
+    const bool ready = ReadUntil(pipeFds[0], output, "\n", 20000);
+    close(pipeFds[0]);
+    if (!ready) StopChild(demoPid);
+    ASSERT_TRUE(ready) << output;
+    int originX = -1, originY = -1;
+    std::istringstream line(output.substr(output.find("ready")));
+    std::string word;
+    line >> word >> originX >> originY;
+    ASSERT_EQ(word, "ready") << output;
+    // The window stays on the screen for a while: a few more frames go out before the grab.
+    usleep(300 * 1000);
+
+    TempDir dir;
+    const std::string grab = dir.Path() + "/screen.xwd";
+    const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", grab}, env, -1);
+    int status = 0;
+    const bool grabbed = grabber > 0 && WaitExit(grabber, 20000, &status);
+    StopChild(demoPid);
+    ASSERT_TRUE(grabbed);
+    ASSERT_EQ(status, 0);
+    WindowDump screen;
+    ASSERT_TRUE(screen.Read(grab)) << screen.Error();
+
+    // Fills of 32-bit surfaces keep 255/256 of a channel: 255 becomes 254 (0xFE).
+    struct Probe {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } probes[] = {
+        {0, 0, 0xFE0000, "red quadrant, first pixel"},
+        {159, 103, 0xFE0000, "red quadrant, above the tile"},
+        {160, 0, 0x00FE00, "green quadrant"},
+        {319, 119, 0x00FE00, "green quadrant, right edge"},
+        {0, 120, 0x0000FE, "blue quadrant"},
+        {319, 239, 0xFEFEFE, "white quadrant, last pixel"},
+        {144, 104, 0xFFFF00, "tile, first cell"},
+        {152, 104, 0xFF00FF, "tile, second cell"},
+        {175, 135, 0xFFFF00, "tile, last pixel"},
+        {176, 135, 0xFEFEFE, "right of the tile"},
+        {32, 32, 0x00FFFF, "cursor, first pixel"},
+        {47, 47, 0x00FFFF, "cursor, last pixel"},
+        {48, 47, 0xFE0000, "right of the cursor"},
+        {31, 32, 0xFE0000, "left of the cursor"},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(screen.At(originX + p.x, originY + p.y), p.colour) << p.what << std::hex;
+    }
+    // Nothing of the frame lands outside the client area.
+    EXPECT_NE(screen.At(originX + 320, originY + 10), 0x00FE00u);
+    EXPECT_NE(screen.At(originX + 10, originY + 240), 0x0000FEu);
+}
+
+}  // namespace
