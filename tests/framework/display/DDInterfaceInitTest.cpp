@@ -144,6 +144,27 @@ TEST_F(DDInterfaceInitTest, FailuresNameTheirStep) {
     }
 }
 
+TEST_F(DDInterfaceInitTest, EntryPointsOfTheLibrary) {
+    const auto createEx = Orvo::gDirectDrawCreateExFunc;
+    const auto create = Orvo::gDirectDrawCreateFunc;
+    ASSERT_NE(createEx, nullptr);
+    ASSERT_NE(create, nullptr);
+    // Only the first-version entry point: no DirectDraw 7 object, surfaces made through
+    // the first interface.
+    Orvo::gDirectDrawCreateExFunc = nullptr;
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_OK);
+    EXPECT_EQ(display->mDD7, nullptr);
+    DrawPattern();
+    EXPECT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(Shown(5, 5), Pattern(5, 5));
+    // Neither: the creation step fails.
+    Orvo::gDirectDrawCreateFunc = nullptr;
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_DD_CREATE_FAIL);
+    EXPECT_EQ(display->mErrorString, "DirectDrawCreate: DDERR_NOTINITIALIZED");
+    Orvo::gDirectDrawCreateExFunc = createEx;
+    Orvo::gDirectDrawCreateFunc = create;
+}
+
 TEST_F(DDInterfaceInitTest, WindowedLetterboxWidensTheClientArea) {
     struct Case {
         int aspectNum, aspectDen;
