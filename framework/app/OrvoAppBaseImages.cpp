@@ -17,8 +17,9 @@ void OrvoAppBase::UnregisterMemoryImage(MemoryImage* image) {
     DropImageTextures(image);
 }
 
-void OrvoAppBase::DropImageTextures(MemoryImage*) {
-    // Textures exist only on a Direct3D display, which has not been created here.
+void OrvoAppBase::DropImageTextures(MemoryImage* image) {
+    // Textures exist only on a Direct3D display.
+    if (mDisplayInterface != nullptr) mDisplayInterface->DropImageTextures(image);
 }
 
 bool OrvoAppBase::Is3DMode() { return mDisplayInterface != nullptr && mDisplayInterface->mIs3D; }

@@ -2,6 +2,7 @@
 // elements, and the conversions of elements into texts, numbers and lists.
 #include "framework/graphics/DescParser.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 
@@ -15,6 +16,19 @@ namespace {
 bool IsQuote(char c) { return c == '\'' || c == '"'; }
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ','; }
+
+// Counts the elements of a value and how deeply its lists nest (0 for a single element).
+void Measure(const DataElement* element, size_t& count, int& depth) {
+    ++count;
+    depth = 0;
+    if (!element->mIsList) return;
+    for (const DataElement* child : static_cast<const ListDataElement*>(element)->mElements) {
+        int childDepth = 0;
+        Measure(child, count, childDepth);
+        depth = std::max(depth, childDepth);
+    }
+    ++depth;
+}
 
 // Where one command of a file stands while it is being read.
 struct CommandReadState {
@@ -60,6 +74,7 @@ bool DescParser::LoadDescriptor(const std::string& path) {
     mCurrentLineNum = 0;
     mError.clear();
     mCurrentLine.clear();
+    mCopiedElements = 0;
     PakFileHandle* file = PakFOpen(path.c_str(), "r");
     if (file == nullptr) return false;
 
@@ -227,13 +242,32 @@ bool DescParser::DereferenceError(const std::string& name) {
     return Error("Unable to Dereference \"" + name + "\"");
 }
 
-bool DescParser::GetValues(ListDataElement* source, ListDataElement* out) {
+DataElement* DescParser::CopyDefine(const DataElement* define, int level) {
+    size_t count = 0;
+    int depth = 0;
+    Measure(define, count, depth);
+    if (level + depth > MAX_LIST_DEPTH) {
+        Error("Lists Nested Too Deeply");
+        return nullptr;
+    }
+    if (count > MAX_COPIED_ELEMENTS - mCopiedElements) {
+        Error("Defines Too Large");
+        return nullptr;
+    }
+    mCopiedElements += count;
+    return const_cast<DataElement*>(define)->Duplicate();
+}
+
+bool DescParser::GetValues(ListDataElement* source, ListDataElement* out) { return GetValuesAt(source, out, 1); }
+
+bool DescParser::GetValuesAt(ListDataElement* source, ListDataElement* out, int level) {
     out->Clear();
     for (DataElement* element : source->mElements) {
         if (element->mIsList) {
+            if (level >= MAX_LIST_DEPTH) return Error("Lists Nested Too Deeply");
             auto* list = new ListDataElement();
             out->mElements.push_back(list);
-            if (!GetValues(static_cast<ListDataElement*>(element), list)) return false;
+            if (!GetValuesAt(static_cast<ListDataElement*>(element), list, level + 1)) return false;
             continue;
         }
         const std::string& text = static_cast<SingleDataElement*>(element)->mString;
@@ -245,7 +279,9 @@ bool DescParser::GetValues(ListDataElement* source, ListDataElement* out) {
         } else {
             DataElement* define = FindDefine(text);
             if (define == nullptr) return DereferenceError(text);
-            out->mElements.push_back(define->Duplicate());
+            DataElement* copy = CopyDefine(define, level);
+            if (copy == nullptr) return false;
+            out->mElements.push_back(copy);
         }
     }
     return true;
@@ -311,7 +347,10 @@ bool DescParser::DataToList(DataElement* element, ListDataElement& out) {
     if (element->mIsList) return GetValues(static_cast<ListDataElement*>(element), &out);
     DataElement* define = FindDefine(static_cast<SingleDataElement*>(element)->mString);
     if (define == nullptr || !define->mIsList) return false;
-    out = *static_cast<ListDataElement*>(define);
+    std::unique_ptr<DataElement> copy(CopyDefine(define, 0));
+    if (copy == nullptr) return false;
+    out.Clear();
+    std::swap(out.mElements, static_cast<ListDataElement*>(copy.get())->mElements);
     return true;
 }
 

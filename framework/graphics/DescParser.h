@@ -19,6 +19,9 @@ class DescParser {
 public:
     // Lists nested deeper than this are refused: the element trees are walked recursively.
     static constexpr int MAX_LIST_DEPTH = 64;
+    // Elements that copies of defines may make in one load: a define holding copies of
+    // others doubles with every line, and a file of such lines would never finish.
+    static constexpr size_t MAX_COPIED_ELEMENTS = size_t(1) << 20;
 
     int mCmdSep = CMDSEP_SEMICOLON;
     std::string mError;
@@ -58,12 +61,19 @@ public:
 
 protected:
     bool DereferenceError(const std::string& name);
+    // A deep copy of a define's value for a list at nesting level `level` (1: the top
+    // list); null after an error when the copy would nest too deeply or exceed what one
+    // load may copy.
+    DataElement* CopyDefine(const DataElement* define, int level);
     // Replaces (or adds) the define of that upper-cased name, taking ownership of value.
     void SetDefine(const std::string& upperName, DataElement* value);
     void DeleteDefine(const std::string& upperName);
 
 private:
+    bool GetValuesAt(ListDataElement* source, ListDataElement* out, int level);
+
     int mListDepth = 0;
+    size_t mCopiedElements = 0;  // made by CopyDefine since the load began
 };
 
 }  // namespace Orvo

@@ -104,7 +104,9 @@ bool FontData::DoDefine(ListDataElement* command, Outcome& outcome) {
         return true;
     }
     DataElement* named = FindDefine(TextOf(value));
-    SetDefine(upperName, named != nullptr ? named->Duplicate() : value->Duplicate());
+    DataElement* stored = named != nullptr ? CopyDefine(named, 0) : value->Duplicate();
+    if (stored == nullptr) return false;
+    SetDefine(upperName, stored);
     return true;
 }
 

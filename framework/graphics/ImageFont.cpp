@@ -180,6 +180,8 @@ void ImageFont::Prepare() {
 }
 
 int ImageFont::StringWidth(const std::string& text) {
+    // An empty text rebuilds too: the metrics follow every width call.
+    Prepare();
     int64_t width = 0;
     char prev = 0;
     for (char ch : text) {

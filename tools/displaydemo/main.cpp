@@ -2,7 +2,8 @@
 // frame: four coloured quadrants, a checkered tile that slides across and the software
 // cursor going round. With --still nothing moves (tile at (144, 104), cursor at (40, 40)),
 // so a screen grab can be checked pixel by pixel.
-// Usage: displaydemo [--still] [--seconds N]   (N = 0 runs until the window is closed)
+// With --fullscreen the display takes the screen: a 320 x 240 mode, scaled to the desktop.
+// Usage: displaydemo [--still] [--fullscreen] [--seconds N]   (N = 0: until closed)
 // Prints "ready X Y" once the first frame is on the screen, X and Y being the client
 // area's screen position.
 #include <cmath>
@@ -80,14 +81,17 @@ bool PumpMessages() {
 
 int main(int argc, char** argv) {
     bool still = false;
+    bool fullScreen = false;
     int seconds = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--still") == 0) {
             still = true;
+        } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
+            fullScreen = true;
         } else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             seconds = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: displaydemo [--still] [--seconds N]\n");
+            std::fprintf(stderr, "usage: displaydemo [--still] [--fullscreen] [--seconds N]\n");
             return 2;
         }
     }
@@ -95,6 +99,7 @@ int main(int argc, char** argv) {
     Orvo::OrvoAppBase app;
     app.mWidth = WIDTH;
     app.mHeight = HEIGHT;
+    app.mFullScreenDepth = 32;
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DemoProc;
     windowClass.lpszClassName = "DisplayDemo";
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
 
     auto display = std::make_unique<Orvo::DDInterface>(&app);
     app.mDisplayInterface = display.get();
-    const int result = display->Init(window, true);
+    const int result = display->Init(window, !fullScreen);
     if (result != Orvo::RESULT_OK) {
         std::fprintf(stderr, "Failed to initialize DirectDraw: %s %s\n", Orvo::DDInterface::GetResultName(result).c_str(),
                      display->mErrorString.c_str());

@@ -3,6 +3,7 @@
 // presentation of a frame.
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
+#include "platform/ScreenPresenter.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
 
 namespace {
@@ -143,6 +144,27 @@ TEST_F(DDInterfaceInitTest, FailuresNameTheirStep) {
     }
 }
 
+TEST_F(DDInterfaceInitTest, EntryPointsOfTheLibrary) {
+    const auto createEx = Orvo::gDirectDrawCreateExFunc;
+    const auto create = Orvo::gDirectDrawCreateFunc;
+    ASSERT_NE(createEx, nullptr);
+    ASSERT_NE(create, nullptr);
+    // Only the first-version entry point: no DirectDraw 7 object, surfaces made through
+    // the first interface.
+    Orvo::gDirectDrawCreateExFunc = nullptr;
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_OK);
+    EXPECT_EQ(display->mDD7, nullptr);
+    DrawPattern();
+    EXPECT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(Shown(5, 5), Pattern(5, 5));
+    // Neither: the creation step fails.
+    Orvo::gDirectDrawCreateFunc = nullptr;
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_DD_CREATE_FAIL);
+    EXPECT_EQ(display->mErrorString, "DirectDrawCreate: DDERR_NOTINITIALIZED");
+    Orvo::gDirectDrawCreateExFunc = createEx;
+    Orvo::gDirectDrawCreateFunc = create;
+}
+
 TEST_F(DDInterfaceInitTest, WindowedLetterboxWidensTheClientArea) {
     struct Case {
         int aspectNum, aspectDen;
@@ -221,6 +243,16 @@ TEST_F(DDInterfaceInitTest, FullScreenFlipsTheFrameToTheDisplay) {
     ASSERT_TRUE(display->Redraw(nullptr));
     EXPECT_EQ(Pixel(display->mPrimarySurface, 0, 0), Pattern(0, 0));
     EXPECT_EQ(Pixel(display->mPrimarySurface, 799, 599), Pattern(799, 599));
+
+    // The window shows the mode scaled to the desktop: 800 x 600 on 1024 x 768.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = platform::ReadPresentedPixels(window, &width, &height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    for (const auto& [x, y] : {std::pair{10, 10}, {400, 300}, {790, 590}}) {
+        const int sx = int((x + 0.5) * 1.28), sy = int((y + 0.5) * 1.28);
+        EXPECT_EQ(shown[size_t(sy) * size_t(width) + size_t(sx)], Pattern(x, y)) << x << "," << y;
+    }
 
     // A Windows box open: the frame is copied, not flipped.
     FillSurface(display->mDrawSurface, 0x00FF00);

@@ -2,11 +2,14 @@
 // and command, their precedence, and the legacy widths file with corrupt input.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/app/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
 #include "tests/framework/graphics/FontTestSupport.h"
@@ -135,6 +138,10 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
          {{"Layer image not set", 4, "LayerSetImageMap bare ('a') ((0 0 1 1))"}}, nullptr},
         {"LayerSetImage main 'missing.png'", false,
          {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, nullptr},
+        {"LayerSetImage main 'truncated.png'", false,
+         {{"Failed to Load Image", 3, "LayerSetImage main 'truncated.png'"}}, nullptr},
+        {"LayerSetImage main 'font.txt'", false, {{"Failed to Load Image", 3, "LayerSetImage main 'font.txt'"}},
+         nullptr},
         {"LayerPointRange main 10 -1;\nLayerRequireTags main ('bold' 'x');\nLayerExcludeTags main ('Thin')", true, {},
          [](FontData& d) {
              EXPECT_EQ(Main(d).mMinPointSize, 10);
@@ -153,6 +160,9 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
     };
     TempDir dir;
     WriteSheet(dir.File("sheet.png"), 8, 4, [](int, int) { return 0xFFFFFFFFu; });
+    std::ifstream sheet(dir.File("sheet.png"), std::ios::binary);
+    const std::string sheetBytes((std::istreambuf_iterator<char>(sheet)), std::istreambuf_iterator<char>());
+    dir.Write("truncated.png", sheetBytes.substr(0, sheetBytes.size() / 2));
     for (const Case& c : cases) {
         RecordingApp app;
         const std::string path = dir.Write("font.txt", std::string(PREFIX) + c.body + ";\nLayerSetHeight main 9;\n");
@@ -236,4 +246,36 @@ TEST(FontDataTest, LegacyWidthsFiles) {
     FontDataPtr missing = NewFontData();
     EXPECT_FALSE(missing->LoadLegacy(&image, dir.File("none.txt")));
     EXPECT_EQ(missing->mLayerList.size(), 1u);
+}
+
+TEST(FontDataTest, DefinesThatGrowWithoutBoundAreRefused) {
+    // Each line nests the last define once more, or holds it twice: unchecked, the first
+    // overflows the stack and the second needs memory doubling with every line.
+    struct GrowthCase {
+        const char* name;
+        const char* first;
+        const char* line;  // %d is this define's number, %d again the previous one's
+        std::string error;
+    } cases[] = {
+        {"nested", "Define D0 (1);\n", "Define D%d (D%d);\n", "Lists Nested Too Deeply"},
+        {"doubled", "Define D0 (1 2);\n", "Define D%d (D%d D%d);\n", "Defines Too Large"},
+        {"copied by name", "Define D0 (1 2 3 4 5 6 7 8);\n", "Define D%d D%d;\n", ""},
+    };
+    TempDir dir;
+    for (const GrowthCase& c : cases) {
+        std::string text = c.first;
+        for (int i = 1; i < 3000; ++i) text += FormatString(c.line, i, i - 1, i - 1);
+        RecordingApp app;
+        const std::string path = dir.Write("grow.txt", text);
+        FontDataPtr data = NewFontData();
+        data->Load(&app, path);
+        EXPECT_EQ(data->mLoaded, c.error.empty()) << c.name;
+        if (c.error.empty()) {
+            EXPECT_TRUE(app.mErrors.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(app.mErrors.size(), 1u) << c.name;
+        const std::string head = "Font Descriptor Error in " + path + "\r\n" + c.error + " on Line ";
+        EXPECT_EQ(app.mErrors[0].substr(0, head.size()), head) << c.name;
+    }
 }

@@ -108,6 +108,8 @@ TEST_F(ImageFontFixture, ScaledLayersGrowWidthsOffsetsAndGlyphs) {
     EXPECT_EQ(font->GetAscent(), 4);
     font->SetPointSize(15);
     EXPECT_EQ(font->GetHeight(), 5) << "metrics change at the next rebuild";
+    EXPECT_EQ(font->StringWidth(""), 0);
+    EXPECT_EQ(font->GetHeight(), 7) << "every width call rebuilds, even of an empty text";
     EXPECT_EQ(font->CharWidth('b'), 4);  // 3 x 1.5 = 4.5
     EXPECT_EQ(font->GetHeight(), 7);
     EXPECT_EQ(font->GetAscent(), 6);
