@@ -125,13 +125,13 @@ bool DDImage::BuildDDSurface() {
     // A surface that cannot be written is not kept: blank, it would pass for the picture,
     // and a later build could not try again.
     if (!LockSurface()) {
-        ReleaseNewSurface();
+        DropSurface();
         return false;
     }
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
     if (depth != 16 && depth != 32) {
         UnlockSurface();
-        ReleaseNewSurface();
+        DropSurface();
         return false;
     }
     if (depth == 16) {
@@ -201,7 +201,13 @@ void DDImage::WriteConverted(const uint32_t* bits) {
     }
 }
 
-void DDImage::ReleaseNewSurface() {
+// A lock held on the surface goes with it, so that a lock depth above 0 still means a
+// locked surface and a later lock locks the next surface instead of reusing the old pointer.
+void DDImage::DropSurface() {
+    if (mLockCount > 0) {
+        mSurface->Unlock(nullptr);
+        mLockCount = 0;
+    }
     mSurface->Release();
     mSurface = nullptr;
 }
@@ -211,9 +217,7 @@ void DDImage::ReleaseSurface() {
     const bool onlyCopy = mPaletteColors == nullptr && mBits == nullptr && mTextureData == nullptr;
     // A picture that cannot be read back stays in its surface rather than being lost.
     if (onlyCopy && GetBits() == nullptr) return;
-    if (mLockCount > 0) mSurface->Unlock(nullptr);
-    mSurface->Release();
-    mSurface = nullptr;
+    DropSurface();
 }
 
 void DDImage::DiscardMemoryPixels() {
@@ -250,7 +254,7 @@ bool DDImage::UnlockSurface() {
 }
 
 void DDImage::SetSurface(IDirectDrawSurface* surface) {
-    if (mSurface != nullptr) mSurface->Release();
+    if (mSurface != nullptr) DropSurface();
     mExternalSurface = true;
     mSurface = surface;
     if (mSurface != nullptr) {
@@ -352,11 +356,7 @@ void DDImage::CommitBits() {
 
 void DDImage::BitsChanged() {
     MemoryImage::BitsChanged();
-    if (mSurface != nullptr) {
-        if (mLockCount > 0) mSurface->Unlock(nullptr);
-        mSurface->Release();
-        mSurface = nullptr;
-    }
+    if (mSurface != nullptr) DropSurface();
 }
 
 void DDImage::Create(int width, int height) {

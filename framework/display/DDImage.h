@@ -99,8 +99,8 @@ public:
     virtual void SetSurface(win32::IDirectDrawSurface* surface);
 
 private:
-    // Drops a surface the build made but could not fill.
-    void ReleaseNewSurface();
+    // Releases the surface and any lock held on it.
+    void DropSurface();
     bool Is3DDisplay() const;
     // After CommitBits: whether a fill or blit may write into the surface.
     bool SurfaceDrawAllowed() const;

@@ -159,6 +159,34 @@ TEST(DDImageTest, NestedLocksAndTheirAssertions) {
     EXPECT_EQ(screen->mLockCount, 0);
 }
 
+// New pixels while a holder keeps the image locked release the locked surface: the lock
+// goes with it, so the next surface drawing builds and locks a new surface instead of
+// writing through the old one's pointer.
+TEST(DDImageTest, SurfaceDroppedWhileLockedTakesTheLockWithIt) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto image = t.Picture({0xFF000000, 0xFF000000}, 2, 1);
+        ASSERT_TRUE(image->BuildDDSurface());
+        DebugCapture capture;
+        ASSERT_TRUE(image->LockSurface());
+        const std::vector<uint32_t> white = {0xFFFFFFFF, 0xFFFFFFFF};
+        image->SetBits(white.data(), 2, 1);
+        EXPECT_EQ(image->mSurface, nullptr);
+        EXPECT_EQ(image->mLockCount, 0);
+
+        image->FillRect(Rect(1, 0, 1, 1), Color(0, 0, 0), Orvo::DRAW_MODE_NORMAL);
+        EXPECT_EQ(image->mLockCount, 0);
+        EXPECT_EQ(FieldsOf(Raw(*image, 0, 0), f), Maximum(f));
+        EXPECT_EQ(Raw(*image, 1, 0), 0u);
+        // The holder's own unlock finds its lock gone.
+        image->UnlockSurface();
+        EXPECT_EQ(capture.Assertions(), std::vector<std::string>{"mLockCount >= 0"});
+        EXPECT_EQ(image->mLockCount, 0);
+    }
+}
+
 TEST(DDImageTest, DestroyedWhileLockedAsserts) {
     TestDisplay t(DirectDrawRgbFormat(32));
     DebugCapture capture;
