@@ -364,28 +364,27 @@ bool DescParser::DataToList(DataElement* element, ListDataElement& out) {
     return true;
 }
 
-bool DescParser::DataToIntVector(DataElement* element, std::vector<int>& out) {
+// The texts converted in order; the first that does not convert ends the list there.
+template <typename Value>
+bool DescParser::DataToNumberVector(DataElement* element, std::vector<Value>& out,
+                                    bool (*parse)(const std::string&, Value*)) {
     out.clear();
     std::vector<std::string> texts;
     if (!DataToStringVector(element, texts)) return false;
     for (const std::string& text : texts) {
-        int value = 0;
-        if (!ParseInt(text, &value)) return false;
+        Value value = 0;
+        if (!parse(text, &value)) return false;
         out.push_back(value);
     }
     return true;
 }
 
+bool DescParser::DataToIntVector(DataElement* element, std::vector<int>& out) {
+    return DataToNumberVector<int>(element, out, &ParseInt);
+}
+
 bool DescParser::DataToDoubleVector(DataElement* element, std::vector<double>& out) {
-    out.clear();
-    std::vector<std::string> texts;
-    if (!DataToStringVector(element, texts)) return false;
-    for (const std::string& text : texts) {
-        double value = 0;
-        if (!ParseDouble(text, &value)) return false;
-        out.push_back(value);
-    }
-    return true;
+    return DataToNumberVector<double>(element, out, &ParseDouble);
 }
 
 }  // namespace Orvo
