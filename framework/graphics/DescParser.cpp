@@ -81,13 +81,21 @@ bool DescParser::LoadDescriptor(const std::string& path) {
     bool ok = true;
     int lineCounter = 0;
     int heldChar = -1;  // the first character of an unindented line that ended the last command
-    while (ok && (heldChar != -1 || !PakFEof(file))) {
+    bool atEnd = false;
+    bool readFailed = false;
+    while (ok && !atEnd && (heldChar != -1 || !PakFEof(file))) {
         CommandReadState state;
         for (;;) {
             int next = heldChar;
             heldChar = -1;
             if (next == -1) next = PakFGetC(file);
-            if (next == -1) break;
+            if (next == -1) {
+                // No byte short of the end is a read error (a folder, a failing disk): the
+                // end-of-file mark never comes, so reading stops here and the load fails.
+                readFailed = !PakFEof(file);
+                atEnd = true;
+                break;
+            }
             const char c = char(next);
             if (c == '\r') continue;
             if (c == '\n') ++lineCounter;
@@ -131,7 +139,9 @@ bool DescParser::LoadDescriptor(const std::string& path) {
             if (mCurrentLine.empty()) mCurrentLineNum = lineCounter + 1;
             mCurrentLine += c;
         }
-        if (!mCurrentLine.empty()) {
+        if (readFailed) {
+            ok = false;
+        } else if (!mCurrentLine.empty()) {
             ok = ParseDescriptorLine(mCurrentLine);
             mCurrentLine.clear();
         }
