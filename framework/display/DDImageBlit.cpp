@@ -430,16 +430,16 @@ DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitC
 
 }  // namespace
 
-void DDImage::SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
-    source->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(source);
-    auto* surfaceSource = dynamic_cast<DDImage*>(source);
+void DDImage::SurfaceBlitNormal(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
+    theImage->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
+    auto* surfaceSource = dynamic_cast<DDImage*>(theImage);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
-    RECT destRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
-    RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
+    RECT aDestRect{x, y, x + theSrcRect.mWidth, y + theSrcRect.mHeight};
+    RECT aSrcRect{theSrcRect.mX, theSrcRect.mY, theSrcRect.mX + theSrcRect.mWidth, theSrcRect.mY + theSrcRect.mHeight};
     const bool sourceHasSurface = surfaceSource != nullptr && surfaceSource->mSurface != nullptr;
-    const bool white = color == Color::White;
+    const bool white = theColor == Color::White;
 
     if (memorySource->mIsVolatile && !sourceHasSurface && !mLockForbidden && white) {
         // Volatile pixels change too often to keep tables of; they are converted as drawn.
@@ -450,12 +450,12 @@ void DDImage::SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect
         if (!LockSurface()) return;
         if (memorySource->mPaletteColors != nullptr) {
             const PaletteSource pixels{raw, memorySource->mPaletteIndices};
-            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
-            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
         } else {
             const DirectSource pixels{raw};
-            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
-            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
         }
         UnlockSurface();
         return;
@@ -467,10 +467,10 @@ void DDImage::SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect
         IDirectDrawSurface* target = GetSurface();
         if (target == nullptr) return;
         if (mLockCount > 0) target->Unlock(nullptr);
-        DDBLTFX fx{};
-        fx.dwSize = sizeof(fx);
+        DDBLTFX aBltFX{};
+        aBltFX.dwSize = sizeof(aBltFX);
         const DWORD flags = DDBLT_WAIT | (memorySource->mHasTrans ? DDBLT_KEYSRC : 0);
-        target->Blt(&destRect, surfaceSource->GetSurface(), &sourceRect, flags, &fx);
+        target->Blt(&aDestRect, surfaceSource->GetSurface(), &aSrcRect, flags, &aBltFX);
         if (mLockCount > 0) target->Lock(nullptr, &mLockedSurfaceDesc, DDLOCK_WAIT, nullptr);
         return;
     }
@@ -481,38 +481,38 @@ void DDImage::SurfaceBlitNormal(Image* source, int x, int y, const Rect& srcRect
     NativeDisplay* display = mDDInterface;
     const DWORD depth = DepthOf(mLockedSurfaceDesc);
     if (memorySource->mHasAlpha || !white) {
-        const Tint tint = TintOf(color);
-        if (depth == 16) RunLengthAlphaRoute<uint16_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
-        if (depth == 32) RunLengthAlphaRoute<uint32_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
+        const Tint tint = TintOf(theColor);
+        if (depth == 16) RunLengthAlphaRoute<uint16_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect, tint);
+        if (depth == 32) RunLengthAlphaRoute<uint32_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect, tint);
     } else {
-        if (depth == 16) CopyRoute<uint16_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
-        if (depth == 32) CopyRoute<uint32_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
+        if (depth == 16) CopyRoute<uint16_t>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect);
+        if (depth == 32) CopyRoute<uint32_t>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect);
     }
     UnlockSurface();
 }
 
-void DDImage::SurfaceBlitMirroredNormal(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
-    source->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(source);
+void DDImage::SurfaceBlitMirroredNormal(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
+    theImage->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     if (mLockForbidden) return;
     GetSurface();
     if (!LockSurface()) return;
-    const Tint tint = TintOf(color);
+    const Tint tint = TintOf(theColor);
     const DWORD depth = DepthOf(mLockedSurfaceDesc);
-    if (depth == 16) RunLengthAlphaRoute<uint16_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
-    if (depth == 32) RunLengthAlphaRoute<uint32_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
+    if (depth == 16) RunLengthAlphaRoute<uint16_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, theSrcRect, tint);
+    if (depth == 32) RunLengthAlphaRoute<uint32_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, theSrcRect, tint);
     UnlockSurface();
 }
 
 namespace {
 
 template <int Dir>
-void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRect, const Color& color) {
-    source->mDrawn = true;
+void AdditiveBlit(DDImage& image, Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
+    theImage->mDrawn = true;
     if (image.mLockForbidden) return;
-    auto* memorySource = dynamic_cast<MemoryImage*>(source);
+    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
     if (memorySource == nullptr) return;
     const DDInterface* display = image.mDDInterface;
     if (display == nullptr) return;
@@ -527,21 +527,21 @@ void AdditiveBlit(DDImage& image, Image* source, int x, int y, const Rect& srcRe
     const uint8_t* runs = memorySource->GetRLAdditiveData(image.mDDInterface);
     const DDSURFACEDESC& desc = image.mLockedSurfaceDesc;
     if (native != nullptr && runs != nullptr) {
-        const Tint tint = TintOf(color);
-        if (DepthOf(desc) == 16) AdditiveRoute<uint16_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
-        if (DepthOf(desc) == 32) AdditiveRoute<uint32_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
+        const Tint tint = TintOf(theColor);
+        if (DepthOf(desc) == 16) AdditiveRoute<uint16_t, Dir>(desc, *memorySource, *display, native, runs, x, y, theSrcRect, tint);
+        if (DepthOf(desc) == 32) AdditiveRoute<uint32_t, Dir>(desc, *memorySource, *display, native, runs, x, y, theSrcRect, tint);
     }
     image.UnlockSurface();
 }
 
 }  // namespace
 
-void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
-    AdditiveBlit<1>(*this, source, x, y, srcRect, color);
+void DDImage::SurfaceBlitAdditive(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
+    AdditiveBlit<1>(*this, theImage, x, y, theSrcRect, theColor);
 }
 
-void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& srcRect, const Color& color) {
-    AdditiveBlit<-1>(*this, source, x, y, srcRect, color);
+void DDImage::SurfaceBlitMirroredAdditive(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
+    AdditiveBlit<-1>(*this, theImage, x, y, theSrcRect, theColor);
 }
 
 }  // namespace Orvo

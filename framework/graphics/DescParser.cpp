@@ -81,13 +81,21 @@ bool DescParser::LoadDescriptor(const std::string& path) {
     bool ok = true;
     int lineCounter = 0;
     int heldChar = -1;  // the first character of an unindented line that ended the last command
-    while (ok && (heldChar != -1 || !PakFEof(file))) {
+    bool atEnd = false;
+    bool readFailed = false;
+    while (ok && !atEnd && (heldChar != -1 || !PakFEof(file))) {
         CommandReadState state;
         for (;;) {
             int next = heldChar;
             heldChar = -1;
             if (next == -1) next = PakFGetC(file);
-            if (next == -1) break;
+            if (next == -1) {
+                // No byte short of the end is a read error (a folder, a failing disk): the
+                // end-of-file mark never comes, so reading stops here and the load fails.
+                readFailed = !PakFEof(file);
+                atEnd = true;
+                break;
+            }
             const char c = char(next);
             if (c == '\r') continue;
             if (c == '\n') ++lineCounter;
@@ -131,7 +139,9 @@ bool DescParser::LoadDescriptor(const std::string& path) {
             if (mCurrentLine.empty()) mCurrentLineNum = lineCounter + 1;
             mCurrentLine += c;
         }
-        if (!mCurrentLine.empty()) {
+        if (readFailed) {
+            ok = false;
+        } else if (!mCurrentLine.empty()) {
             ok = ParseDescriptorLine(mCurrentLine);
             mCurrentLine.clear();
         }
@@ -354,28 +364,27 @@ bool DescParser::DataToList(DataElement* element, ListDataElement& out) {
     return true;
 }
 
-bool DescParser::DataToIntVector(DataElement* element, std::vector<int>& out) {
+// The texts converted in order; the first that does not convert ends the list there.
+template <typename Value>
+bool DescParser::DataToNumberVector(DataElement* element, std::vector<Value>& out,
+                                    bool (*parse)(const std::string&, Value*)) {
     out.clear();
     std::vector<std::string> texts;
     if (!DataToStringVector(element, texts)) return false;
     for (const std::string& text : texts) {
-        int value = 0;
-        if (!ParseInt(text, &value)) return false;
+        Value value = 0;
+        if (!parse(text, &value)) return false;
         out.push_back(value);
     }
     return true;
 }
 
+bool DescParser::DataToIntVector(DataElement* element, std::vector<int>& out) {
+    return DataToNumberVector<int>(element, out, &ParseInt);
+}
+
 bool DescParser::DataToDoubleVector(DataElement* element, std::vector<double>& out) {
-    out.clear();
-    std::vector<std::string> texts;
-    if (!DataToStringVector(element, texts)) return false;
-    for (const std::string& text : texts) {
-        double value = 0;
-        if (!ParseDouble(text, &value)) return false;
-        out.push_back(value);
-    }
-    return true;
+    return DataToNumberVector<double>(element, out, &ParseDouble);
 }
 
 }  // namespace Orvo

@@ -70,6 +70,8 @@ protected:
     void DeleteDefine(const std::string& upperName);
 
 private:
+    template <typename Value>
+    bool DataToNumberVector(DataElement* element, std::vector<Value>& out, bool (*parse)(const std::string&, Value*));
     bool GetValuesAt(ListDataElement* source, ListDataElement* out, int level);
 
     int mListDepth = 0;

@@ -137,6 +137,8 @@ private:
     bool DoLayerSetBaseOrder(ListDataElement* command, Outcome& outcome);
     bool DoLayerSetCharOrders(ListDataElement* command, Outcome& outcome);
 
+    // The layer and the list of texts the per-character commands start with.
+    bool LayerAndTexts(ListDataElement* command, FontLayer*& layer, std::vector<std::string>& texts);
     bool SetLayerInt(ListDataElement* command, Outcome& outcome, int FontLayer::*member);
     bool SetLayerTags(ListDataElement* command, Outcome& outcome, std::vector<std::string> FontLayer::*member);
     bool SetLayerColor(ListDataElement* command, Outcome& outcome, Color FontLayer::*member);

@@ -43,6 +43,29 @@ bool InvalidType(FontData::Outcome& outcome) {
     return true;
 }
 
+// Marks two lists of different lengths; the command sets nothing of them.
+bool SizeMismatch(FontData::Outcome& outcome) {
+    outcome.sizeMismatch = true;
+    return true;
+}
+
+// What one pair of a pairwise command came to.
+enum class Pair { SET, SKIPPED, FAILED };
+
+// Works through two lists pairwise: lists of different lengths set nothing and note the
+// mismatch; a pair that does not convert is noted and the rest still go; a failing pair
+// ends the command at once.
+template <typename Apply>
+bool ApplyPairs(FontData::Outcome& outcome, size_t count, size_t otherCount, Apply apply) {
+    if (count != otherCount) return SizeMismatch(outcome);
+    for (size_t i = 0; i < count; ++i) {
+        const Pair result = apply(i);
+        if (result == Pair::FAILED) return false;
+        if (result == Pair::SKIPPED) outcome.invalidType = true;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool FontData::HandleCommand(ListDataElement* command) {
@@ -141,20 +164,13 @@ bool FontData::DoSetCharMap(ListDataElement* command, Outcome& outcome) {
     std::vector<std::string> to;
     if (!DataToStringVector(command->mElements[1], from)) return InvalidType(outcome);
     if (!DataToStringVector(command->mElements[2], to)) return InvalidType(outcome);
-    if (from.size() != to.size()) {
-        outcome.sizeMismatch = true;
-        return true;
-    }
-    for (size_t i = 0; i < from.size(); ++i) {
+    return ApplyPairs(outcome, from.size(), to.size(), [&](size_t i) {
         uint8_t source = 0;
         uint8_t target = 0;
-        if (!OneChar(from[i], source) || !OneChar(to[i], target)) {
-            outcome.invalidType = true;
-            continue;
-        }
+        if (!OneChar(from[i], source) || !OneChar(to[i], target)) return Pair::SKIPPED;
         mCharMap[source] = target;
-    }
-    return true;
+        return Pair::SET;
+    });
 }
 
 bool FontData::DoCreateLayer(ListDataElement* command, Outcome& outcome) {
@@ -286,26 +302,23 @@ bool FontData::DoLayerSetOffset(ListDataElement* command, Outcome& outcome) {
     return true;
 }
 
+bool FontData::LayerAndTexts(ListDataElement* command, FontLayer*& layer, std::vector<std::string>& texts) {
+    return GetLayer(command->mElements[1], layer) && DataToStringVector(command->mElements[2], texts);
+}
+
 bool FontData::SetCharInts(ListDataElement* command, Outcome& outcome, int CharData::*member) {
     FontLayer* layer = nullptr;
     std::vector<std::string> chars;
     std::vector<int> values;
-    if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
-    if (!DataToStringVector(command->mElements[2], chars)) return InvalidType(outcome);
-    if (!DataToIntVector(command->mElements[3], values)) return InvalidType(outcome);
-    if (chars.size() != values.size()) {
-        outcome.sizeMismatch = true;
-        return true;
+    if (!LayerAndTexts(command, layer, chars) || !DataToIntVector(command->mElements[3], values)) {
+        return InvalidType(outcome);
     }
-    for (size_t i = 0; i < chars.size(); ++i) {
+    return ApplyPairs(outcome, chars.size(), values.size(), [&](size_t i) {
         uint8_t ch = 0;
-        if (!OneChar(chars[i], ch)) {
-            outcome.invalidType = true;
-            continue;
-        }
+        if (!OneChar(chars[i], ch)) return Pair::SKIPPED;
         layer->mCharData[ch].*member = values[i];
-    }
-    return true;
+        return Pair::SET;
+    });
 }
 
 bool FontData::DoLayerSetCharWidths(ListDataElement* command, Outcome& outcome) {
@@ -320,29 +333,28 @@ bool FontData::DoLayerSetImageMap(ListDataElement* command, Outcome& outcome) {
     FontLayer* layer = nullptr;
     std::vector<std::string> chars;
     ListDataElement rects;
-    if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
-    if (!DataToStringVector(command->mElements[2], chars)) return InvalidType(outcome);
-    if (!DataToList(command->mElements[3], rects)) return InvalidType(outcome);
-    if (chars.size() != rects.mElements.size()) {
-        outcome.sizeMismatch = true;
-        return true;
+    if (!LayerAndTexts(command, layer, chars) || !DataToList(command->mElements[3], rects)) {
+        return InvalidType(outcome);
     }
+    if (chars.size() != rects.mElements.size()) return SizeMismatch(outcome);
     const Image* image = layer->mImage.GetImage();
     if (image == nullptr) return Error("Layer image not set");
-    for (size_t i = 0; i < chars.size(); ++i) {
+    const bool pairsSet = ApplyPairs(outcome, chars.size(), rects.mElements.size(), [&](size_t i) {
         uint8_t ch = 0;
         std::vector<int> rect;
         if (!OneChar(chars[i], ch) || !DataToIntVector(rects.mElements[i], rect) || rect.size() != 4) {
-            outcome.invalidType = true;
-            continue;
+            return Pair::SKIPPED;
         }
         // A negative size is refused too: it would turn into a glyph outside the image.
         const int64_t x = rect[0], y = rect[1], width = rect[2], height = rect[3];
         if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > image->mWidth || y + height > image->mHeight) {
-            return Error("Image rectangle out of bounds");
+            Error("Image rectangle out of bounds");
+            return Pair::FAILED;
         }
         layer->mCharData[ch].mImageRect = Rect(rect[0], rect[1], rect[2], rect[3]);
-    }
+        return Pair::SET;
+    });
+    if (!pairsSet) return false;
     int64_t tallest = 0;
     for (const CharData& data : layer->mCharData) {
         tallest = std::max(tallest, int64_t(data.mImageRect.mHeight) + data.mOffset.mY);
@@ -355,46 +367,34 @@ bool FontData::DoLayerSetCharOffsets(ListDataElement* command, Outcome& outcome)
     FontLayer* layer = nullptr;
     std::vector<std::string> chars;
     ListDataElement offsets;
-    if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
-    if (!DataToStringVector(command->mElements[2], chars)) return InvalidType(outcome);
-    if (!DataToList(command->mElements[3], offsets)) return InvalidType(outcome);
-    if (chars.size() != offsets.mElements.size()) {
-        outcome.sizeMismatch = true;
-        return true;
+    if (!LayerAndTexts(command, layer, chars) || !DataToList(command->mElements[3], offsets)) {
+        return InvalidType(outcome);
     }
-    for (size_t i = 0; i < chars.size(); ++i) {
+    return ApplyPairs(outcome, chars.size(), offsets.mElements.size(), [&](size_t i) {
         uint8_t ch = 0;
         std::vector<int> offset;
         if (!OneChar(chars[i], ch) || !DataToIntVector(offsets.mElements[i], offset) || offset.size() != 2) {
-            outcome.invalidType = true;
-            continue;
+            return Pair::SKIPPED;
         }
         layer->mCharData[ch].mOffset = Point(offset[0], offset[1]);
-    }
-    return true;
+        return Pair::SET;
+    });
 }
 
 bool FontData::DoLayerSetKerningPairs(ListDataElement* command, Outcome& outcome) {
     FontLayer* layer = nullptr;
     std::vector<std::string> pairs;
     std::vector<int> offsets;
-    if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
-    if (!DataToStringVector(command->mElements[2], pairs)) return InvalidType(outcome);
-    if (!DataToIntVector(command->mElements[3], offsets)) return InvalidType(outcome);
-    if (pairs.size() != offsets.size()) {
-        outcome.sizeMismatch = true;
-        return true;
+    if (!LayerAndTexts(command, layer, pairs) || !DataToIntVector(command->mElements[3], offsets)) {
+        return InvalidType(outcome);
     }
-    for (size_t i = 0; i < pairs.size(); ++i) {
-        if (pairs[i].size() != 2) {
-            outcome.invalidType = true;
-            continue;
-        }
+    return ApplyPairs(outcome, pairs.size(), offsets.size(), [&](size_t i) {
+        if (pairs[i].size() != 2) return Pair::SKIPPED;
         // Only the low 8 bits are kept, read back as a signed value.
         layer->mCharData[uint8_t(pairs[i][0])].mKerningOffsets[uint8_t(pairs[i][1])] =
             int8_t(uint8_t(uint32_t(offsets[i]) & 0xFF));
-    }
-    return true;
+        return Pair::SET;
+    });
 }
 
 }  // namespace Orvo

@@ -46,17 +46,13 @@ ActiveFontLayer::~ActiveFontLayer() {
 ImageFont::ImageFont(OrvoAppBase* app, const std::string& descriptionPath) : mFontData(new FontData()) {
     mFontData->AddRef();
     mFontData->Load(app, descriptionPath);
-    mPointSize = mFontData->mDefaultPointSize;
-    RebuildActiveLayers();
-    mActiveLayersValid = true;
+    StartAtDefaultSize();
 }
 
 ImageFont::ImageFont(Image* image, const std::string& widthsPath) : mFontData(new FontData()) {
     mFontData->AddRef();
     mFontData->LoadLegacy(image, widthsPath);
-    mPointSize = mFontData->mDefaultPointSize;
-    RebuildActiveLayers();
-    mActiveLayersValid = true;
+    StartAtDefaultSize();
 }
 
 ImageFont::ImageFont(Image* image) : mFontData(new FontData()) {
@@ -67,6 +63,12 @@ ImageFont::ImageFont(Image* image) : mFontData(new FontData()) {
     layer->mDefaultHeight = image != nullptr ? image->mHeight : 0;
     layer->mAscent = layer->mDefaultHeight;
     mPointSize = mFontData->mDefaultPointSize;
+}
+
+void ImageFont::StartAtDefaultSize() {
+    mPointSize = mFontData->mDefaultPointSize;
+    RebuildActiveLayers();
+    mActiveLayersValid = true;
 }
 
 ImageFont::ImageFont(const ImageFont& other)

@@ -93,6 +93,8 @@ public:
     virtual void Prepare();
 
 private:
+    // The loading constructors' end: the data's default point size, layers rebuilt, valid.
+    void StartAtDefaultSize();
     // v scaled for a layer drawn at pointSize (0: the layer does not scale), truncated.
     int Scaled(double value, int layerPointSize) const;
     bool LayerIsActive(const FontLayer& layer) const;

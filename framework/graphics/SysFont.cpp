@@ -180,10 +180,12 @@ void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const s
         mApp->Is3DMode() && mApp->mDisplayInterface != nullptr && mApp->mDisplayInterface->mD3DInterface != nullptr) {
         mApp->mDisplayInterface->mD3DInterface->CloseScene();
     }
+    bool drawn = false;
     {
         SurfaceDC surfaceDC(surface);
         win32::HDC dc = surfaceDC.Get();
-        if (dc != nullptr) {
+        drawn = dc != nullptr;
+        if (drawn) {
             win32::HGDIOBJ previous = win32::SelectObject(dc, mHFont);
             win32::SetBkMode(dc, win32::TRANSPARENT);
             win32::IntersectClipRect(dc, clip.mX, clip.mY, clip.mX + clip.mWidth, clip.mY + clip.mHeight);
@@ -204,7 +206,8 @@ void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const s
             win32::SelectObject(dc, previous);
         }
     }
-    image->DiscardMemoryPixels();
+    // Only pixels the text changed make the memory copy stale.
+    if (drawn) image->DiscardMemoryPixels();
     if (wasLocked) image->mSurface->Lock(nullptr, &image->mLockedSurfaceDesc, win32::DDLOCK_WAIT, nullptr);
 }
 

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/SystemFont.h"
+#include "tests/support/TempDir.h"
 
 using namespace win32;
 
@@ -224,4 +227,45 @@ TEST_F(PinnedFont, UnderlineRunsUnderTheWholeTextAndFarPositionsDrawNothing) {
     EXPECT_EQ(pixels, before);
     DeleteDC(surface);
     DeleteObject(underlined);
+}
+
+TEST(GdiTest, TruncatedAndCorruptFontFilesGiveAFontThatDrawsNothing) {
+    std::ifstream in(PINNED_FILE, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 4096u);
+    std::string scrambled = good;
+    for (size_t i = 12; i < scrambled.size(); i += 7) scrambled[i] = char(scrambled[i] ^ 0x5A);
+    TempDir dir;
+    const std::string files[] = {
+        dir.Write("empty.ttf", ""),
+        dir.Write("header.ttf", good.substr(0, 12)),
+        dir.Write("tables.ttf", good.substr(0, 1024)),
+        dir.Write("half.ttf", good.substr(0, good.size() / 2)),
+        dir.Write("scrambled.ttf", scrambled),
+        dir.Write("text.ttf", "not a font at all"),
+        dir.Path(),
+    };
+    for (const std::string& file : files) {
+        platform::PinSystemFontFile(PINNED_FACE, file);
+        HFONT font = CreateFontA(-16, 0, 0, 0, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 ANTIALIASED_QUALITY, DEFAULT_PITCH, PINNED_FACE);
+        ASSERT_NE(font, nullptr) << file;
+        std::vector<uint32_t> pixels(32 * 24, 0x00808080);
+        HDC dc = platform::CreatePixelMemoryDC(pixels.data(), 32, 24, 32 * 4, 32, 0xFF0000, 0xFF00, 0xFF);
+        SelectObject(dc, font);
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        TEXTMETRICA metrics{};
+        EXPECT_TRUE(GetTextMetricsA(dc, &metrics)) << file;
+        RECT rect{0, 0, 0, 0};
+        DrawTextExA(dc, "Hello", 5, &rect, DT_CALCRECT | DT_SINGLELINE, nullptr);
+        EXPECT_TRUE(TextOutA(dc, 2, 2, "Hello", 5)) << file;
+        EXPECT_EQ(platform::SystemFont::Create(platform::SystemFontRequest{PINNED_FACE, 16}), nullptr) << file;
+        EXPECT_EQ(metrics.tmHeight, 0) << file;
+        EXPECT_EQ(rect.right, 0) << file;
+        EXPECT_EQ(pixels, std::vector<uint32_t>(32 * 24, 0x00808080)) << file;
+        DeleteDC(dc);
+        DeleteObject(font);
+    }
+    platform::PinSystemFontFile(PINNED_FACE, "");
 }

@@ -99,3 +99,24 @@ TEST(SysFontSurfaceTest, ALockHeldByTheCallerIsKept) {
     EXPECT_GT(ink, 10);
     screen->UnlockSurface();
 }
+
+TEST(SysFontSurfaceTest, ASurfaceThatRefusesItsPixelsKeepsTheMemoryCopy) {
+    PinnedFace pinned;
+    Orvo::SysFont font(PINNED_FACE, 12);
+    TestDisplay t(DirectDrawRgbFormat(32));
+    auto screen = t.Screen(40, 30);
+    FillRaw(*screen, 0x123456);
+    ASSERT_NE(screen->GetBits(), nullptr);
+    const uint32_t before = screen->GetBits()[0];
+    Orvo::Graphics g(screen.get());
+    DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+    font.DrawString(&g, 2, 20, "H", Color::White, Rect(0, 0, 40, 30));
+    DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+    ASSERT_NE(screen->mBits, nullptr) << "nothing was drawn, so the memory pixels are still current";
+    EXPECT_EQ(screen->mBits[0], before);
+    int ink = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) ink += Raw(*screen, x, y) != 0x123456;
+    }
+    EXPECT_EQ(ink, 0);
+}

@@ -73,6 +73,10 @@ TEST(DescParserTest, FilesSplitIntoCommandsWithTheirLineNumbersAndErrors) {
     RecordingParser parser;
     EXPECT_FALSE(parser.LoadDescriptor(dir.File("missing.txt")));
     EXPECT_EQ(parser.mError, "");
+    // A folder opens but every read fails: quietly false, never a wait for its end.
+    EXPECT_FALSE(parser.LoadDescriptor(dir.Path()));
+    EXPECT_EQ(parser.mError, "");
+    EXPECT_TRUE(parser.mCommands.empty());
 }
 
 TEST(DescParserTest, UnindentedLineStartsACommandWhenAsked) {

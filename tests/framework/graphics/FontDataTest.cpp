@@ -75,6 +75,11 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
              EXPECT_EQ(Main(d).mColorMult, Color(255, 127, 0, 255));
              EXPECT_EQ(Main(d).mColorAdd, Color(255, 0, 0, 255));
          }},
+        {"LayerSetColorMult main 0x80FF0000;\nLayerSetColorAdd main 0x00000000", true, {},
+         [](FontData& d) {
+             EXPECT_EQ(Main(d).mColorMult, Color(255, 0, 0, 128));  // a packed alpha past 0x7F wraps, kept
+             EXPECT_EQ(Main(d).mColorAdd, Color(0, 0, 0, 255));     // no alpha bits: opaque
+         }},
         {"LayerSetColorMult main (1 1 1)", false, {{"Invalid Paramater Type", 3, "LayerSetColorMult main (1 1 1)"}},
          nullptr},
         {"LayerSetColorAdd main (1 1 1 1 1)", false,
