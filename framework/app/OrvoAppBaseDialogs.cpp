@@ -219,10 +219,16 @@ bool OrvoAppBase::ApplyCursor() {
     if (!mDisplayInterface) return true;
     Image* image = size_t(mCursor) < mCursorImages.size() ? mCursorImages[size_t(mCursor)] : nullptr;
     bool windowsCursor = true;
+    // A change of the software cursor shows at the next presentation, even an idle one.
+    auto showSoftwareCursor = [this](Image* shown) {
+        if (mDisplayInterface->SetCursorImage(shown)) mForcePresent = true;
+    };
     if (mCrashed || !mMouseIn) {
         win32::SetCursor(win32::LoadCursorA(nullptr, win32::IDC_ARROW));
+        showSoftwareCursor(nullptr);
     } else if (image && (mPlayingDemo || mCustomCursors || mCursor == CURSOR_IMAGE)) {
         windowsCursor = false;
+        showSoftwareCursor(image);
         win32::HCURSOR shown = nullptr;
         if (mPlayingDemo) {
             // The replayed cursor is drawn; the real mouse shows that it has no say.
@@ -235,6 +241,7 @@ bool OrvoAppBase::ApplyCursor() {
         win32::SetCursor(shown);
     } else {
         win32::SetCursor(mForcedCursor ? mForcedCursor : WindowsCursorFor(mCursor));
+        showSoftwareCursor(nullptr);
     }
     mWindowsCursorShown = windowsCursor;
     return windowsCursor;

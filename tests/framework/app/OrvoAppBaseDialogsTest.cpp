@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Cursor.h"
@@ -242,6 +244,48 @@ TEST(DialogsTest, CursorSelectionWithoutADisplay) {
     }
     app.AssignCursorImage(CURSOR_IMAGE, nullptr);
     EXPECT_EQ(app.mCursorImages[CURSOR_IMAGE], nullptr);
+}
+
+// The software cursor follows what ApplyCursor decides: the assigned image while a custom
+// cursor is shown, nothing while the Windows cursor is; a change asks for a presentation.
+TEST(DialogsTest, ApplyCursorSetsAndClearsTheSoftwareCursor) {
+    OrvoAppBase app;
+    auto display = std::make_unique<DDInterface>(&app);
+    app.mDisplayInterface = display.get();
+    MemoryImage image(&app);
+    app.mCursorImages[CURSOR_IMAGE] = &image;
+    app.mCursorImages[CURSOR_HAND] = &image;
+
+    struct Step {
+        const char* what;
+        bool mouseIn, crashed, custom;
+        AppCursor cursor;
+        bool windowsCursor;
+        Image* softwareCursor;
+        bool forcePresent;
+    } steps[] = {
+        {"image cursor", true, false, false, CURSOR_IMAGE, false, &image, true},
+        {"same again", true, false, false, CURSOR_IMAGE, false, &image, false},
+        {"mouse left", false, false, false, CURSOR_IMAGE, true, nullptr, true},
+        {"custom hand", true, false, true, CURSOR_HAND, false, &image, true},
+        {"plain hand", true, false, false, CURSOR_HAND, true, nullptr, true},
+        {"plain arrow", true, false, true, CURSOR_ARROW, true, nullptr, false},
+        {"image again", true, false, false, CURSOR_IMAGE, false, &image, true},
+        {"crashed", true, true, false, CURSOR_IMAGE, true, nullptr, true},
+    };
+    for (const Step& s : steps) {
+        app.mMouseIn = s.mouseIn;
+        app.mCrashed = s.crashed;
+        app.mCustomCursors = s.custom;
+        app.mCursor = s.cursor;
+        app.mForcePresent = false;
+        EXPECT_EQ(app.ApplyCursor(), s.windowsCursor) << s.what;
+        EXPECT_EQ(app.mWindowsCursorShown, s.windowsCursor) << s.what;
+        EXPECT_EQ(display->mCursorImage, s.softwareCursor) << s.what;
+        EXPECT_EQ(app.mForcePresent, s.forcePresent) << s.what;
+    }
+    app.mCursorImages.fill(nullptr);
+    app.mDisplayInterface = nullptr;
 }
 
 TEST(DialogsTest, ClipboardKeepsLatin1Text) {
