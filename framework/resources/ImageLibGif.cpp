@@ -1,5 +1,6 @@
 // ImageLibGif.cpp - the GIF reader: the first image of a GIF87a/89a file through a
 // decoder of our own (LZW, least-significant bit first, with interlaced row order).
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -233,9 +234,9 @@ Image* ReadGifFile(PakFileHandle* file) {
 
 int ReadGifDataBlock(PakFileHandle* file, uint8_t* buffer) {
     uint8_t count = 0;
-    if (!ReadByte(file, count)) return 0;
-    if (count > 0 && !ReadBytes(file, buffer, count)) return 0;
-    return count;
+    if (!ReadByte(file, count) || count == 0) return 0;
+    // A sub-block cut short by the end of the file holds the bytes that are there.
+    return std::max(PakFRead(buffer, 1, count, file), 0);
 }
 
 Image* ReadGifImage(const std::string& fileName) {

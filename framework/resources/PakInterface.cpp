@@ -38,24 +38,32 @@ uint32_t LittleEndian32(const uint8_t* bytes) {
            uint32_t(bytes[3]) << 24;
 }
 
+bool HasDriveLetter(const char* name) {
+    const char letter = UpperAscii(name[0]);
+    return letter >= 'A' && letter <= 'Z' && name[1] == ':';
+}
+
 // When an absolute name lies inside the current directory, the length of the
 // directory prefix (with its separator) to drop; 0 otherwise.
 size_t CurrentDirectoryPrefix(const char* in) {
-    const bool absolute = IsSeparator(in[0]) || (in[0] != 0 && in[1] == ':');
-    if (!absolute) return 0;
+    const bool drive = HasDriveLetter(in);
+    if (!drive && !IsSeparator(in[0])) return 0;
     char cwd[4096];
     const win32::DWORD length = win32::GetCurrentDirectoryA(sizeof(cwd), cwd);
     if (length == 0 || length >= sizeof(cwd)) return 0;
     std::string prefix(cwd, length);
     if (prefix.empty() || !IsSeparator(prefix.back())) prefix += '\\';
+    // The file tree here has one root, which a drive letter names: a current directory
+    // without a drive is compared with what follows the name's "X:".
+    const size_t skip = drive && !HasDriveLetter(prefix.c_str()) ? 2 : 0;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        const char a = in[i];
+        const char a = in[skip + i];
         const char b = prefix[i];
         if (a == 0) return 0;
         if (IsSeparator(a) && IsSeparator(b)) continue;
         if (UpperAscii(a) != UpperAscii(b)) return 0;
     }
-    return prefix.size();
+    return skip + prefix.size();
 }
 
 }  // namespace

@@ -54,6 +54,11 @@ TEST(ImageLibGifTest, HeadersAndBlocks) {
         {"end code after the first pixel: the rest stays zero", Gif(SmallGif(2, {4, 2, 5, 1})), {BLUE, 0}},
         {"a code past the next free one stops", Gif(SmallGif(3, {4, 1, 7, 1})), {GREEN, 0, 0}},
         {"next free code repeats the previous string", Gif(SmallGif(3, {4, 1, 6, 5})), {GREEN, GREEN, GREEN}},
+        // Codes 4, 0, 1, 2 take 3 bits and 3 takes 4: the first 2 bytes of the 3-byte
+        // sub-block hold every pixel, and the file ends there.
+        {"a last sub-block cut short keeps the bytes that are there",
+         [] { std::string bytes = Gif(SmallGif(4, {4, 0, 1, 2, 3, 5})); return bytes.substr(0, bytes.size() - 3); }(),
+         {RED, GREEN, BLUE, WHITE}},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadGif(dir, c.bytes), c.want) << c.what;
 }

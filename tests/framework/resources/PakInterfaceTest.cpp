@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -64,6 +65,14 @@ TEST(PakInterfaceTest, NormalizeIsBoundedAndStripsTheCurrentDirectory) {
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
     EXPECT_EQ(Normalize((std::string(here) + "/images/foo.png").c_str()), "IMAGES\\FOO.PNG");
+    // The same folder named with a drive letter and backslashes, as a Windows path.
+    std::string windowsHere = here;
+    std::replace(windowsHere.begin(), windowsHere.end(), '/', '\\');
+    for (const char* drive : {"D:", "c:"}) {
+        EXPECT_EQ(Normalize((drive + windowsHere + "\\Images\\foo.png").c_str()), "IMAGES\\FOO.PNG") << drive;
+    }
+    EXPECT_EQ(Normalize(("1:" + windowsHere + "\\foo.png").c_str()),
+              "1:" + PakStringToUpper(windowsHere) + "\\FOO.PNG");  // not a drive letter
     EXPECT_EQ(Normalize("/elsewhere/foo.png"), "\\ELSEWHERE\\FOO.PNG");
     EXPECT_EQ(Normalize("D:\\game\\foo.png"), "D:\\GAME\\FOO.PNG");
 }
