@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirectDraw.h"
+#include "platform/Gdi.h"
 #include "platform/ScreenPresenter.h"
 
 namespace win32 {
@@ -99,6 +100,7 @@ DirectDrawSurface::~DirectDrawSurface() {
     }
     if (mBackBuffer != nullptr) mBackBuffer->Release();
     if (mClipper != nullptr) mClipper->Release();
+    if (mDC != nullptr) DeleteDC(mDC);
 }
 
 HRESULT DirectDrawSurface::QueryInterface(REFIID iid, void** object) {
@@ -210,6 +212,33 @@ HRESULT DirectDrawSurface::SetColorKey(DWORD flags, DDCOLORKEY* key) {
     mHasSourceKey = key != nullptr;
     mSourceKey = key != nullptr ? *key : DDCOLORKEY{};
     return DD_OK;
+}
+
+HRESULT DirectDrawSurface::GetDC(HDC* dc) {
+    if (dc == nullptr) return DDERR_INVALIDPARAMS;
+    *dc = nullptr;
+    if (mDC != nullptr) return DDERR_DCALREADYCREATED;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    const HRESULT locked = Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (locked != DD_OK) return locked;
+    const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
+    mDC = platform::CreatePixelMemoryDC(desc.lpSurface, int(desc.dwWidth), int(desc.dwHeight), int(desc.lPitch),
+                                        int(format.dwRGBBitCount), format.dwRBitMask, format.dwGBitMask,
+                                        format.dwBBitMask);
+    if (mDC == nullptr) {
+        mLocked = false;
+        return DDERR_CANTCREATEDC;
+    }
+    *dc = mDC;
+    return DD_OK;
+}
+
+HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
+    if (dc == nullptr || dc != mDC) return DDERR_NODC;
+    DeleteDC(mDC);
+    mDC = nullptr;
+    return Unlock(LPVOID(nullptr));
 }
 
 HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {

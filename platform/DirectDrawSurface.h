@@ -27,6 +27,9 @@ public:
     virtual HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) = 0;
     virtual HRESULT Restore() = 0;
     virtual HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) = 0;
+    // A GDI context drawing into the surface, which stays locked until ReleaseDC.
+    virtual HRESULT GetDC(HDC* dc) = 0;
+    virtual HRESULT ReleaseDC(HDC dc) = 0;
     // A clipper with a window cuts blits into this surface to the window's client area.
     virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
     virtual HRESULT Unlock(LPVOID surfaceData) = 0;
@@ -80,6 +83,8 @@ public:
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
     HRESULT Restore() override;
     HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT ReleaseDC(HDC dc) override;
     HRESULT SetClipper(IDirectDrawClipper* clipper) override;
     HRESULT Unlock(LPVOID surfaceData) override;
     HRESULT Unlock(RECT* rect) override;
@@ -129,6 +134,7 @@ private:
     IDirectDrawClipper* mClipper = nullptr;    // one reference held
     HWND mPresentWindow = nullptr;
     bool mPresentFullScreen = false;
+    HDC mDC = nullptr;  // handed out by GetDC, until ReleaseDC
 };
 
 // Whether a primary surface made by the given DirectDraw object is still alive.

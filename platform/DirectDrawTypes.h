@@ -30,6 +30,9 @@ constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawResult(450);
 constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = MakeDirectDrawResult(564);
 constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDirectDrawResult(582);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDirectDrawResult(584);
+constexpr HRESULT DDERR_CANTCREATEDC = MakeDirectDrawResult(585);
+constexpr HRESULT DDERR_NODC = MakeDirectDrawResult(586);
+constexpr HRESULT DDERR_DCALREADYCREATED = MakeDirectDrawResult(620);
 constexpr HRESULT DDERR_VERTICALBLANKINPROGRESS = MakeDirectDrawResult(537);
 
 // Surface description flags: which fields of a description are valid.

@@ -183,6 +183,42 @@ void FillPixels(const platform::PixelTarget& target, const platform::PixelClip& 
     }
 }
 
+// A pixel of 16 or 32 bits as 0xRRGGBB, each channel scaled to 8 bits.
+uint32_t ReadRgb(const platform::PixelTarget& target, int x, int y) {
+    const int bytes = target.bitsPerPixel / 8;
+    uint32_t value = 0;
+    std::memcpy(&value, target.bits + ptrdiff_t(y) * target.pitch + ptrdiff_t(x) * bytes, size_t(bytes));
+    uint32_t rgb = 0;
+    for (uint32_t mask : {target.redMask, target.greenMask, target.blueMask}) {
+        uint32_t channel = 0;
+        if (mask != 0) {
+            int shift = 0;
+            while (!(mask >> shift & 1)) ++shift;
+            const uint32_t maximum = mask >> shift;
+            channel = ((value & mask) >> shift) * 255 + maximum / 2;
+            channel /= maximum;
+        }
+        rgb = rgb << 8 | channel;
+    }
+    return rgb;
+}
+
+void WriteRgb(const platform::PixelTarget& target, int x, int y, uint32_t rgb) {
+    uint32_t value = 0;
+    int channelShift = 16;
+    for (uint32_t mask : {target.redMask, target.greenMask, target.blueMask}) {
+        const uint32_t channel = rgb >> channelShift & 0xFF;
+        channelShift -= 8;
+        if (mask == 0) continue;
+        int shift = 0;
+        while (!(mask >> shift & 1)) ++shift;
+        const uint32_t maximum = mask >> shift;
+        value |= ((channel * maximum + 127) / 255) << shift;
+    }
+    const int bytes = target.bitsPerPixel / 8;
+    std::memcpy(target.bits + ptrdiff_t(y) * target.pitch + ptrdiff_t(x) * bytes, &value, size_t(bytes));
+}
+
 HGDIOBJ ObjectHandle(uintptr_t id) { return reinterpret_cast<HGDIOBJ>(id); }
 
 uintptr_t AddObject(GdiObject object) {
@@ -272,7 +308,15 @@ int GetObjectA(HGDIOBJ handle, int size, LPVOID out) {
     Tables& tables = GetTables();
     std::lock_guard<std::mutex> guard(tables.lock);
     GdiObject* object = FindObject(tables, reinterpret_cast<uintptr_t>(handle));
-    if (object == nullptr || object->kind != ObjectKind::FONT || out == nullptr || size <= 0) return 0;
+    if (object == nullptr || out == nullptr || size <= 0) return 0;
+    if (object->kind == ObjectKind::BITMAP) {
+        BitmapObject& bitmap = *object->bitmap;
+        const BITMAP description{0, bitmap.width, bitmap.height, bitmap.width * 4, 1, 32, bitmap.pixels.data()};
+        const int copied = std::min<int>(size, int(sizeof(BITMAP)));
+        std::memcpy(out, &description, size_t(copied));
+        return copied;
+    }
+    if (object->kind != ObjectKind::FONT) return 0;
     const int copied = std::min<int>(size, int(sizeof(LOGFONTA)));
     std::memcpy(out, &object->font.logFont, size_t(copied));
     return copied;
@@ -496,6 +540,36 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 }
 
 BOOL GdiFlush() { return TRUE; }
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop) {
+    return StretchBlt(dest, x, y, width, height, source, xSrc, ySrc, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop) {
+    if (rop != SRCCOPY || width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
+    Tables& tables = GetTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    DeviceContext* to = FindContext(tables, dest);
+    DeviceContext* from = FindContext(tables, source);
+    platform::PixelTarget target, origin;
+    if (to == nullptr || from == nullptr || !ContextTarget(tables, *to, target) ||
+        !ContextTarget(tables, *from, origin)) {
+        return FALSE;
+    }
+    const platform::PixelClip clip = EffectiveClip(*to, target);
+    for (int row = std::max(y, clip.top); row < std::min<int64_t>(int64_t(y) + height, clip.bottom); ++row) {
+        const int64_t sourceRow = ySrc + (int64_t(row) - y) * srcHeight / height;
+        if (sourceRow < 0 || sourceRow >= origin.height) continue;
+        for (int column = std::max(x, clip.left); column < std::min<int64_t>(int64_t(x) + width, clip.right);
+             ++column) {
+            const int64_t sourceColumn = xSrc + (int64_t(column) - x) * srcWidth / width;
+            if (sourceColumn < 0 || sourceColumn >= origin.width) continue;
+            WriteRgb(target, column, row, ReadRgb(origin, int(sourceColumn), int(sourceRow)));
+        }
+    }
+    return TRUE;
+}
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
     if (bits != nullptr) *bits = nullptr;

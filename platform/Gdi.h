@@ -41,6 +41,17 @@ constexpr int ERROR = 0;  // region results of the clip functions
 constexpr int NULLREGION = 1;
 constexpr int SIMPLEREGION = 2;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+struct BITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+};
 
 struct LOGFONTA {
     LONG lfHeight;
@@ -116,7 +127,8 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCSTR faceName);
 HFONT CreateFontIndirectA(const LOGFONTA* logFont);
-// Fonts only: copies up to size bytes of the LOGFONTA; the count copied, 0 on failure.
+// Fonts and bitmaps: copies up to size bytes of the LOGFONTA or BITMAP; the count copied,
+// 0 on failure.
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
@@ -140,6 +152,12 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Fills with the selected brush, outlined by the black pen.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL GdiFlush();
+// Copies pixels from the source context's bitmap or memory into the destination, SRCCOPY
+// only; StretchBlt scales by the nearest pixel. Positive sizes only. Parts outside either
+// context are left out.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSrc, int ySrc, int srcWidth,
+                int srcHeight, DWORD rop);
 // 32 bits per pixel, BI_RGB only; the pixels start zeroed.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 

@@ -143,6 +143,11 @@ public:
     void UnregisterDDImage(DDImage* image);
     void DropImageTextures(MemoryImage* image);
 
+    // Copies a GDI bitmap onto the whole surface, stretched when the copied part (width x
+    // height from (xSrc, ySrc); 0 means the bitmap's own) differs from the surface's size.
+    bool CopyBitmapToSurface(win32::IDirectDrawSurface* surface, win32::HBITMAP bitmap, int xSrc, int ySrc, int width,
+                             int height);
+
     // Tears the set-up down; safe to call twice.
     void ReleaseAll();
 

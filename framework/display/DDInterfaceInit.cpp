@@ -11,6 +11,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/DxErrorName.h"
+#include "platform/Gdi.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
@@ -358,6 +359,37 @@ void DDInterface::MapWindowToDraw(int* x, int* y) {
     if (!mInitialized || mPresentationRect.mWidth == 0 || mPresentationRect.mHeight == 0) return;
     *x = int(int64_t(*x - mPresentationRect.mX) * mDrawWidth / mPresentationRect.mWidth);
     *y = int(int64_t(*y - mPresentationRect.mY) * mDrawHeight / mPresentationRect.mHeight);
+}
+
+bool DDInterface::CopyBitmapToSurface(IDirectDrawSurface* surface, HBITMAP bitmap, int xSrc, int ySrc, int width,
+                                      int height) {
+    CriticalSectionGuard guard(&mCritSect);
+    if (bitmap == nullptr || surface == nullptr) return false;
+    surface->Restore();
+    BITMAP size{};
+    GetObjectA(bitmap, sizeof(size), &size);
+    if (width == 0) width = size.bmWidth;
+    if (height == 0) height = size.bmHeight;
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_HEIGHT | DDSD_WIDTH;
+    if (surface->GetSurfaceDesc(&desc) != DD_OK) return false;
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (memory == nullptr) return false;
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    HDC surfaceDC = nullptr;
+    if (surface->GetDC(&surfaceDC) == DD_OK) {
+        const int surfaceWidth = int(desc.dwWidth), surfaceHeight = int(desc.dwHeight);
+        if (width == surfaceWidth && height == surfaceHeight) {
+            BitBlt(surfaceDC, 0, 0, width, height, memory, xSrc, ySrc, SRCCOPY);
+        } else {
+            StretchBlt(surfaceDC, 0, 0, surfaceWidth, surfaceHeight, memory, xSrc, ySrc, width, height, SRCCOPY);
+        }
+        surface->ReleaseDC(surfaceDC);
+    }
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    return true;
 }
 
 void DDInterface::DropImageTextures(MemoryImage* image) {

@@ -2,6 +2,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "platform/Gdi.h"
 #include "tests/framework/display/DisplayFixture.h"
 
 namespace {
@@ -114,6 +115,98 @@ TEST(DDInterfaceTest, ImagesRegisterWithTheirDisplay) {
         EXPECT_EQ(t.display.mDDImageSet.count(&image), 1u);
     }
     EXPECT_TRUE(t.display.mDDImageSet.empty());
+}
+
+// A 32-bit GDI bitmap of the given pixels (0xRRGGBB, top row first), stored top-down or,
+// as bitmaps usually are, bottom-up.
+HBITMAP MakeBitmap(const std::vector<uint32_t>& pixels, int width, int height, bool bottomUp) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = bottomUp ? height : -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    auto* rows = static_cast<uint32_t*>(bits);
+    for (int y = 0; y < height; ++y) {
+        const int stored = bottomUp ? height - 1 - y : y;
+        for (int x = 0; x < width; ++x) rows[stored * width + x] = pixels[size_t(y * width + x)];
+    }
+    return bitmap;
+}
+
+IDirectDrawSurface* MakeSurface(DDInterface& display, int width, int height) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.dwWidth = DWORD(width);
+    desc.dwHeight = DWORD(height);
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    IDirectDrawSurface* surface = nullptr;
+    EXPECT_EQ(display.CreateSurface(&desc, &surface), DD_OK);
+    return surface;
+}
+
+// Every pixel of the surface as 0xRRGGBB, top row first.
+std::vector<uint32_t> SurfaceRgb(IDirectDrawSurface* surface) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr), DD_OK);
+    const DDPIXELFORMAT& format = desc.ddpfPixelFormat;
+    const Fields maximum = Maximum(format);
+    std::vector<uint32_t> rgb;
+    for (DWORD y = 0; y < desc.dwHeight; ++y) {
+        for (DWORD x = 0; x < desc.dwWidth; ++x) {
+            uint32_t raw = 0;
+            std::memcpy(&raw, static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * (format.dwRGBBitCount / 8),
+                        format.dwRGBBitCount / 8);
+            const Fields f = FieldsOf(raw, format);
+            rgb.push_back(f.red * 255 / maximum.red << 16 | f.green * 255 / maximum.green << 8 |
+                          f.blue * 255 / maximum.blue);
+        }
+    }
+    surface->Unlock(nullptr);
+    return rgb;
+}
+
+TEST(DDInterfaceTest, CopyBitmapToSurfaceCopiesOrStretchesOntoTheWholeSurface) {
+    constexpr uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF, W = 0xFFFFFF, K = 0x000000;
+    // 3 x 2: the top row R G B, the bottom row W K R.
+    const std::vector<uint32_t> picture = {R, G, B, W, K, R};
+    struct Case {
+        const char* name;
+        DDPIXELFORMAT format;
+        bool bottomUp;
+        int surfaceWidth, surfaceHeight;
+        int xSrc, ySrc, width, height;
+        std::vector<uint32_t> want;
+    } cases[] = {
+        {"whole bitmap", DirectDrawRgbFormat(32), false, 3, 2, 0, 0, 0, 0, {R, G, B, W, K, R}},
+        {"bottom-up bitmap", DirectDrawRgbFormat(32), true, 3, 2, 0, 0, 0, 0, {R, G, B, W, K, R}},
+        {"16-bit surface", DirectDrawRgbFormat(16), false, 3, 2, 0, 0, 0, 0, {R, G, B, W, K, R}},
+        {"part of the bitmap", DirectDrawRgbFormat(32), false, 2, 1, 1, 1, 2, 1, {K, R}},
+        {"stretched twice", DirectDrawRgbFormat(32), false, 6, 2, 0, 0, 3, 1, {R, R, G, G, B, B, R, R, G, G, B, B}},
+        {"shrunk", DirectDrawRgbFormat(32), false, 1, 1, 1, 0, 2, 2, {G}},
+    };
+    for (const Case& c : cases) {
+        TestDisplay t(c.format);
+        HBITMAP bitmap = MakeBitmap(picture, 3, 2, c.bottomUp);
+        ASSERT_NE(bitmap, nullptr);
+        IDirectDrawSurface* surface = MakeSurface(t.display, c.surfaceWidth, c.surfaceHeight);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_TRUE(t.display.CopyBitmapToSurface(surface, bitmap, c.xSrc, c.ySrc, c.width, c.height)) << c.name;
+        EXPECT_EQ(SurfaceRgb(surface), c.want) << c.name;
+        // The surface is usable again afterwards: its context was given back.
+        HDC dc = nullptr;
+        EXPECT_EQ(surface->GetDC(&dc), DD_OK) << c.name;
+        EXPECT_EQ(surface->ReleaseDC(dc), DD_OK) << c.name;
+        EXPECT_FALSE(t.display.CopyBitmapToSurface(nullptr, bitmap, 0, 0, 0, 0));
+        EXPECT_FALSE(t.display.CopyBitmapToSurface(surface, nullptr, 0, 0, 0, 0));
+        surface->Release();
+        DeleteObject(bitmap);
+    }
 }
 
 }  // namespace
