@@ -232,9 +232,10 @@ bool SystemFont::LoadGlyph(uint8_t byte) {
 }
 
 int SystemFont::TextWidth(const char* text, size_t count) const {
-    int width = 0;
+    // Summed wide: a long enough text at a large size passes what an int holds.
+    int64_t width = 0;
     for (size_t i = 0; i < count; ++i) width += mAdvances[uint8_t(text[i])];
-    return width;
+    return int(std::min<int64_t>(width, INT32_MAX));
 }
 
 void SystemFont::DrawText(const PixelTarget& target, const PixelClip& clip, int x, int y, const char* text,

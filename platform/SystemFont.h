@@ -62,7 +62,7 @@ public:
 
     const SystemFontMetrics& Metrics() const { return mMetrics; }
     const std::string& FilePath() const { return mFilePath; }
-    // Sum of the rounded advances of the bytes.
+    // Sum of the rounded advances of the bytes, at most INT32_MAX.
     int TextWidth(const char* text, size_t count) const;
     // Blends the text in colour (0xRRGGBB) by its coverage, the top of the cell at y.
     void DrawText(const PixelTarget& target, const PixelClip& clip, int x, int y, const char* text, size_t count,

@@ -243,7 +243,7 @@ void SysFont::DrawIntoMemoryImage(Graphics* g, int x, int y, const std::string& 
             }
             image.BitsChanged();
             // One pixel higher than text on a surface: the top of the text at y - ascent.
-            g->DrawImage(&image, x, y - mAscent);
+            g->DrawImage(&image, x, ClampToInt(double(y) - mAscent));
         }
     }
     win32::DeleteObject(onWhite);

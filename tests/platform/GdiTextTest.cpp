@@ -269,3 +269,16 @@ TEST(GdiTest, TruncatedAndCorruptFontFilesGiveAFontThatDrawsNothing) {
     }
     platform::PinSystemFontFile(PINNED_FACE, "");
 }
+
+TEST(GdiTest, WidthsOfVeryLongTextsStopAtTheLargestInt) {
+    platform::PinSystemFontFile(PINNED_FACE, PINNED_FILE);
+    auto font = platform::SystemFont::Create(platform::SystemFontRequest{PINNED_FACE, 2048});
+    ASSERT_NE(font, nullptr);
+    const std::string one(1, 'W');
+    const int advance = font->TextWidth(one.data(), 1);
+    ASSERT_GT(advance, 1000);
+    const std::string text(size_t(INT32_MAX / advance) + 2, 'W');
+    EXPECT_EQ(font->TextWidth(text.data(), text.size()), INT32_MAX);
+    EXPECT_EQ(font->TextWidth(text.data(), 3), 3 * advance);
+    platform::PinSystemFontFile(PINNED_FACE, "");
+}

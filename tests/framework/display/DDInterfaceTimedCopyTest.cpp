@@ -1,9 +1,12 @@
 // The windowed copy timed against the beam: a DirectDraw object whose scan line follows a
 // script shows when each half of the frame goes out, the fallbacks and the bounded wait.
+#include <chrono>
 #include <deque>
+#include <future>
 #include <functional>
 #include <utility>
 
+#include "framework/graphics/MemoryImage.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
 
 namespace {
@@ -142,6 +145,42 @@ TEST_F(DDInterfaceTimedCopyTest, ABeamThatNeverArrivesEndsTheWait) {
     EXPECT_GT(beam->mReads, 2);
     EXPECT_TRUE(FrameShown(0, 600));
     EXPECT_EQ(display->mScanLineFailCount, 0);
+}
+
+// The cursor thread moving the mouse while a frame is being presented: it stores the
+// wanted position and returns without waiting for the frame, which shows the cursor where
+// it was when the frame read it; the next frame takes the new position.
+TEST_F(DDInterfaceTimedCopyTest, CursorThreadDuringAPresentationOnlyStoresThePosition) {
+    constexpr uint32_t RED = 0xFF0000;
+    Orvo::MemoryImage cursor(&app);
+    const std::vector<uint32_t> bits(64, 0xFF000000u | RED);
+    cursor.SetBits(bits.data(), 8, 8);
+    display->SetCursorImage(&cursor);
+    display->mCursorX = 100;
+    display->mCursorY = 100;
+    beam->mScript = {{DD_OK, top}, {DD_OK, top + 300}, {DD_OK, top + 600}};
+    bool returnedAtOnce = false;
+    // Kept outside the presentation: a mover stuck on the display lock finishes after it.
+    std::future<void> moved;
+    beam->mOnRead = [&](int read) {
+        if (read != 1) return;
+        moved = std::async(std::launch::async, [&] { display->SetCursorPos(300, 300); });
+        returnedAtOnce = moved.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    };
+    const bool presented = display->Redraw(nullptr);
+    beam->mOnRead = nullptr;
+    moved.wait();
+    ASSERT_TRUE(presented);
+    EXPECT_TRUE(returnedAtOnce);
+    EXPECT_EQ(display->mCursorX, 300);
+    EXPECT_EQ(display->mCursorDrawnX, 100);
+    EXPECT_EQ(Shown(100, 100), RED);
+    EXPECT_EQ(Shown(300, 300), Pattern(300, 300));
+
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(Shown(300, 300), RED);
+    EXPECT_EQ(Shown(100, 100), Pattern(100, 100));
+    display->SetCursorImage(nullptr);
 }
 
 }  // namespace

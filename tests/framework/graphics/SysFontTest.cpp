@@ -76,6 +76,12 @@ TEST_F(SysFontFixture, MetricsWidthsAndEmptyText) {
     EXPECT_EQ(ChangedColumns(image).second, -1);
     Graphics nowhere;
     font.DrawString(&nowhere, 0, 0, "abc", Color::White, Rect(0, 0, 10, 10));
+
+    // A baseline at the far end of the coordinates draws nothing and overflows nothing.
+    Draw(font, image, "", Color::White);
+    Graphics g(&image);
+    for (int far : {INT32_MIN, INT32_MIN + 3, INT32_MAX}) font.DrawString(&g, far, far, "ab", Color::White, Rect());
+    EXPECT_EQ(ChangedColumns(image).second, -1);
 }
 
 TEST_F(SysFontFixture, MemoryPathBlendsCoverageBelowTheAscent) {
