@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/resources/ImageLib.h"
+#include "framework/resources/TgaHeader.h"
 #include "platform/Files.h"
 // After the platform headers: libjpeg defines TRUE and FALSE as macros.
 #include "framework/resources/ImageLibJpeg.h"
@@ -144,13 +145,15 @@ bool WriteTgaImage(const std::string& fileName, Image* image) {
     FILE* fp = OpenForWriting(fileName);
     if (fp == nullptr) return false;
 
-    uint8_t header[18] = {};
-    header[2] = 2;  // anImageType: uncompressed true colour
-    Put16(header + 12, uint32_t(image->mWidth));
-    Put16(header + 14, uint32_t(image->mHeight));
-    header[16] = 32;    // aBitCount
-    header[17] = 0x28;  // anImageDescriptor: 8 attribute bits, top-left origin
-    bool ok = std::fwrite(header, 1, sizeof(header), fp) == sizeof(header);
+    TgaHeader header;
+    header.anImageType = TGA_TYPE_TRUE_COLOR;
+    header.anImageWidth = uint16_t(image->mWidth);
+    header.anImageHeight = uint16_t(image->mHeight);
+    header.aBitCount = TGA_BIT_COUNT;
+    header.anImageDescriptor = TGA_DESCRIPTOR_TOP_LEFT_8_ALPHA;
+    uint8_t bytes[TGA_HEADER_SIZE];
+    header.Store(bytes);
+    bool ok = std::fwrite(bytes, 1, sizeof(bytes), fp) == sizeof(bytes);
     for (int y = 0; ok && y < image->mHeight; ++y) {
         ok = WriteBgraRow(fp, image->mBits + size_t(y) * size_t(image->mWidth), image->mWidth);
     }

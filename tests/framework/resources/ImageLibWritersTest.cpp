@@ -56,6 +56,7 @@ TEST(ImageLibWritersTest, TgaLayoutAndRoundTrip) {
     EXPECT_EQ(bytes[2], 2);
     EXPECT_EQ(uint8_t(bytes[16]), 32);
     EXPECT_EQ(uint8_t(bytes[17]), 0x28);
+    EXPECT_EQ(bytes.substr(0, 18), std::string("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\2\0\x20\x28", 18));
     EXPECT_EQ(U32At(bytes, 18), 0x11223344u);
     std::unique_ptr<Image> back(ImageLib::ReadTgaImage(dir.File("x.tga")));
     EXPECT_EQ(Pixels(back.get()), TWO_BY_TWO);
