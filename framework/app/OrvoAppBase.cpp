@@ -5,12 +5,17 @@
 #include <cstdlib>
 
 #include "framework/widgets/WidgetManager.h"
+#include "platform/Library.h"
 
 namespace Orvo {
 
 OrvoAppBase* gAppBase = nullptr;
+win32::HMODULE gDDrawModule = nullptr;
 
-OrvoAppBase::OrvoAppBase() { gAppBase = this; }
+OrvoAppBase::OrvoAppBase() {
+    gAppBase = this;
+    if (gDDrawModule == nullptr) gDDrawModule = win32::LoadLibraryA("ddraw.dll");
+}
 
 OrvoAppBase::~OrvoAppBase() {
     if (gAppBase == this) gAppBase = nullptr;

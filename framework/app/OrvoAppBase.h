@@ -273,5 +273,8 @@ public:
 // The one application object; null until it is constructed (and in tests that run the
 // framework's classes without an application).
 extern OrvoAppBase* gAppBase;
+// ddraw.dll, loaded by the first application object; null when the library is missing.
+// The display takes its DirectDraw entry points from it.
+extern win32::HMODULE gDDrawModule;
 
 }  // namespace Orvo

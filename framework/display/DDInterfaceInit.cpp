@@ -50,7 +50,7 @@ unsigned long Wide(int value) { return static_cast<unsigned long>(static_cast<un
 }  // namespace
 
 void DDInterface::FindDirectDrawEntryPoints() {
-    HMODULE module = LoadLibraryA("ddraw.dll");
+    HMODULE module = gDDrawModule;
     gDirectDrawCreateFunc = reinterpret_cast<LPDIRECTDRAWCREATE>(GetProcAddress(module, "DirectDrawCreate"));
     gDirectDrawCreateExFunc = reinterpret_cast<LPDIRECTDRAWCREATEEX>(GetProcAddress(module, "DirectDrawCreateEx"));
 }

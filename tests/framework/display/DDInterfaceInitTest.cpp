@@ -3,6 +3,7 @@
 // presentation of a frame.
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
+#include "platform/Library.h"
 #include "platform/ScreenPresenter.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
 
@@ -149,6 +150,9 @@ TEST_F(DDInterfaceInitTest, EntryPointsOfTheLibrary) {
     const auto create = Orvo::gDirectDrawCreateFunc;
     ASSERT_NE(createEx, nullptr);
     ASSERT_NE(create, nullptr);
+    // They are the exports of the module the application loaded.
+    ASSERT_NE(Orvo::gDDrawModule, nullptr);
+    EXPECT_EQ(reinterpret_cast<FARPROC>(createEx), GetProcAddress(Orvo::gDDrawModule, "DirectDrawCreateEx"));
     // Only the first-version entry point: no DirectDraw 7 object, surfaces made through
     // the first interface.
     Orvo::gDirectDrawCreateExFunc = nullptr;
