@@ -2,16 +2,25 @@
 // services that images ask for.
 #include "framework/app/OrvoAppBase.h"
 
+#include <optional>
+
 #include "framework/display/DDInterface.h"
 
 namespace Orvo {
 
+// Once the display exists its lock guards the live images, so that they change, and a
+// dying image's textures go, in step with the display's own work. The application's lock,
+// always taken after it, covers images made before the display and headless runs.
 void OrvoAppBase::RegisterMemoryImage(MemoryImage* image) {
+    std::optional<CriticalSectionGuard> displayGuard;
+    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
     CriticalSectionGuard guard(&mImageSetLock);
     mLiveImages.insert(image);
 }
 
 void OrvoAppBase::UnregisterMemoryImage(MemoryImage* image) {
+    std::optional<CriticalSectionGuard> displayGuard;
+    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
     CriticalSectionGuard guard(&mImageSetLock);
     mLiveImages.erase(image);
     DropImageTextures(image);

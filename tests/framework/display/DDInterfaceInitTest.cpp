@@ -1,8 +1,12 @@
 // Display set-up: results and their texts, the windowed and full-screen geometry with the
 // letterbox rules, the refresh rate, the self-test and the Direct3D refusal, and the
 // presentation of a frame.
+#include <chrono>
+#include <future>
+
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
+#include "framework/graphics/MemoryImage.h"
 #include "platform/Library.h"
 #include "platform/ScreenPresenter.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
@@ -307,6 +311,32 @@ TEST_F(DDInterfaceInitTest, TimedCopyGivesUpAfterThreeFailedScanLines) {
     // Init keeps the count: timing stays off for this display.
     ASSERT_EQ(display->Init(window, true), Orvo::RESULT_OK);
     EXPECT_EQ(display->mScanLineFailCount, 3);
+}
+
+// Images made and destroyed on the loading thread wait while the display's lock is held,
+// so the live-image set and a dying image's textures change only in step with the display.
+TEST_F(DDInterfaceInitTest, ImagesComeAndGoUnderTheDisplayLock) {
+    auto* made = new Orvo::MemoryImage(&app);
+    std::future<void> dying;
+    {
+        Orvo::CriticalSectionGuard held(&display->mCritSect);
+        dying = std::async(std::launch::async, [made] { delete made; });
+        EXPECT_EQ(dying.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        EXPECT_EQ(app.mLiveImages.count(made), 1u);
+    }
+    dying.wait();
+    EXPECT_EQ(app.mLiveImages.count(made), 0u);
+
+    std::future<Orvo::MemoryImage*> born;
+    {
+        Orvo::CriticalSectionGuard held(&display->mCritSect);
+        born = std::async(std::launch::async, [this] { return new Orvo::MemoryImage(&app); });
+        EXPECT_EQ(born.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        EXPECT_EQ(app.mLiveImages.size(), 0u);
+    }
+    Orvo::MemoryImage* image = born.get();
+    EXPECT_EQ(app.mLiveImages.count(image), 1u);
+    delete image;
 }
 
 }  // namespace
