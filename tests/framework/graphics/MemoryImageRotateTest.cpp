@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "tests/support/ImagePixels.h"
 
 using namespace Orvo;
 
 namespace {
 
-void Fill(MemoryImage& image, int width, int height, uint32_t pixel) {
-    std::vector<uint32_t> pixels(size_t(width) * height, pixel);
-    image.SetBits(pixels.data(), width, height);
-}
-
-uint32_t At(MemoryImage& image, int x, int y) { return image.GetBits()[y * image.mWidth + x]; }
+using testsupport::At;
+using testsupport::Fill;
 
 }  // namespace
 

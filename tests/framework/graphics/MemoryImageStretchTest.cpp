@@ -8,22 +8,16 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "tests/support/ImagePixels.h"
 #include "tests/support/DebugCapture.h"
 
 using namespace Orvo;
 
 namespace {
 
-void Fill(MemoryImage& image, int width, int height, uint32_t pixel) {
-    std::vector<uint32_t> pixels(size_t(width) * height, pixel);
-    image.SetBits(pixels.data(), width, height);
-}
-
-uint32_t At(MemoryImage& image, int x, int y) { return image.GetBits()[y * image.mWidth + x]; }
-
-std::vector<uint32_t> Pixels(MemoryImage& image) {
-    return std::vector<uint32_t>(image.GetBits(), image.GetBits() + size_t(image.mWidth) * image.mHeight);
-}
+using testsupport::At;
+using testsupport::Fill;
+using testsupport::Pixels;
 
 }  // namespace
 
