@@ -143,13 +143,14 @@ bool DDInterface::WaitForBeamAbove(int split, int* scanLine) {
 }
 
 void DDInterface::WaitForBeamBelow(int lastScanLine, int bottom) {
-    // Bounded like the first wait, so a beam that never arrives cannot hold the frame.
+    // Bounded like the first wait, so a beam that never arrives cannot hold the frame;
+    // the beam is read at least once even when the thread was held up past the bound.
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < SCAN_LINE_WAIT_MS) {
+    do {
         DWORD line = 0;
         if (mDD->GetScanLine(&line) != DD_OK) continue;
         if (int(line) < lastScanLine || bottom - int(line) <= 0) return;
-    }
+    } while (GetTickCount() - start < SCAN_LINE_WAIT_MS);
 }
 
 }  // namespace Orvo
