@@ -121,16 +121,7 @@ bool IsPcmFormatSupported(const WAVEFORMATEX& format) {
     return format.nBlockAlign == format.nChannels * format.wBitsPerSample / 8;
 }
 
-WAVEFORMATEX DefaultPrimaryFormat() {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 22050;
-    format.wBitsPerSample = 8;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = 22050 * 2;
-    return format;
-}
+WAVEFORMATEX DefaultPrimaryFormat() { return MakePcmFormat(2, 22050, 8); }
 
 using SampleData = std::shared_ptr<std::vector<uint8_t>>;
 

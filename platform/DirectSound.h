@@ -27,6 +27,18 @@ static_assert(sizeof(WAVEFORMATEX) == 18);
 
 constexpr WORD WAVE_FORMAT_PCM = 1;
 
+// A plain PCM format; the block size and byte rate follow from the other three fields.
+inline WAVEFORMATEX MakePcmFormat(WORD channels, DWORD samplesPerSec, WORD bitsPerSample) {
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = channels;
+    format.nSamplesPerSec = samplesPerSec;
+    format.wBitsPerSample = bitsPerSample;
+    format.nBlockAlign = WORD(channels * bitsPerSample / 8);
+    format.nAvgBytesPerSec = format.nBlockAlign * samplesPerSec;
+    return format;
+}
+
 struct DSBUFFERDESC {
     DWORD dwSize;
     DWORD dwFlags;

@@ -30,16 +30,7 @@ bool IsValidId(unsigned int id) {
     return id < SOUND_ID_COUNT;
 }
 
-win32::WAVEFORMATEX PrimaryFormat() {
-    win32::WAVEFORMATEX format{};
-    format.wFormatTag = win32::WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = 44100;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = 44100 * 4;
-    return format;
-}
+win32::WAVEFORMATEX PrimaryFormat() { return win32::MakePcmFormat(2, 44100, 16); }
 
 // The wave-output volume control of mixer 0: open it, find the line and its volume
 // control, read or write one uniform unsigned value, close it.

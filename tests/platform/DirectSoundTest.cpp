@@ -16,16 +16,7 @@ using namespace win32;
 
 constexpr DWORD LOADER_FLAGS = 0x80EA;  // static, software, frequency, pan, volume, global focus
 
-WAVEFORMATEX Pcm(WORD channels, DWORD rate, WORD bits) {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = channels;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = bits;
-    format.nBlockAlign = WORD(channels * bits / 8);
-    format.nAvgBytesPerSec = format.nBlockAlign * rate;
-    return format;
-}
+WAVEFORMATEX Pcm(WORD channels, DWORD rate, WORD bits) { return MakePcmFormat(channels, rate, bits); }
 
 DSBUFFERDESC Desc(WAVEFORMATEX* format, DWORD bytes, DWORD flags = LOADER_FLAGS) {
     DSBUFFERDESC desc{};

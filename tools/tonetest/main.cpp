@@ -51,13 +51,7 @@ bool FillBuffer(win32::LPDIRECTSOUNDBUFFER buffer, const std::vector<int16_t>& s
 
 int PlayTone(win32::LPDIRECTSOUND device) {
     const std::vector<int16_t> samples = MakeTone();
-    win32::WAVEFORMATEX format{};
-    format.wFormatTag = win32::WAVE_FORMAT_PCM;
-    format.nChannels = 1;
-    format.nSamplesPerSec = SAMPLE_RATE;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 2;
-    format.nAvgBytesPerSec = SAMPLE_RATE * 2;
+    win32::WAVEFORMATEX format = win32::MakePcmFormat(1, SAMPLE_RATE, 16);
     win32::DSBUFFERDESC desc{};
     desc.dwSize = win32::DSBUFFERDESC_SIZE_WITHOUT_3D;
     desc.dwFlags = win32::DSBCAPS_STATIC | win32::DSBCAPS_CTRLVOLUME;

@@ -36,13 +36,7 @@ protected:
 
     // Puts a 16-bit mono sound of the samples into the id, as a loader would.
     void PutSound(unsigned int id, const std::vector<int16_t>& samples, win32::DWORD rate = 44100) {
-        win32::WAVEFORMATEX format{};
-        format.wFormatTag = win32::WAVE_FORMAT_PCM;
-        format.nChannels = 1;
-        format.nSamplesPerSec = rate;
-        format.wBitsPerSample = 16;
-        format.nBlockAlign = 2;
-        format.nAvgBytesPerSec = rate * 2;
+        win32::WAVEFORMATEX format = win32::MakePcmFormat(1, rate, 16);
         win32::DSBUFFERDESC desc{};
         desc.dwSize = win32::DSBUFFERDESC_SIZE_WITHOUT_3D;
         desc.dwFlags = 0x80EA;
