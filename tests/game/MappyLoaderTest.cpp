@@ -238,3 +238,26 @@ TEST(MappyLoaderTest, StringHelpersStopWhereTheFileSays) {
     EXPECT_EQ(bytes[0], 4);
     EXPECT_EQ(bytes[3], 1);
 }
+
+// The game's own level, as the media generator wrote it: a map large enough to scroll,
+// the walker's start tile open, and no cost that would stop the walker.
+TEST(MappyLoaderTest, ReadsTheGamesLevel) {
+    Level level;
+    MappyLoader loader;
+    level.LoadLevel(std::string(ORVO_TEST_DATA_DIR) + "/../../media/levels/TestLevel1.FMP", &loader);
+    ASSERT_EQ(loader.GetError(), "");
+    ASSERT_TRUE(level.HasMap());
+    EXPECT_EQ(level.GetTileWidth(), 32);
+    EXPECT_EQ(level.GetTileHeight(), 32);
+    EXPECT_GT(level.GetWidth() * 32, 800);
+    EXPECT_GT(level.GetHeight() * 32, 600);
+    EXPECT_TRUE(level.GetTile(2, 2)->IsPassable());
+    int walls = 0;
+    for (int x = 0; x < level.GetWidth(); ++x) {
+        for (int y = 0; y < level.GetHeight(); ++y) {
+            EXPECT_LT(level.GetTile(x, y)->GetCost(), 30);
+            walls += level.GetTile(x, y)->IsPassable() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(walls, 0);
+}
