@@ -244,7 +244,7 @@ TEST(MappyLoaderTest, StringHelpersStopWhereTheFileSays) {
 TEST(MappyLoaderTest, ReadsTheGamesLevel) {
     Level level;
     MappyLoader loader;
-    level.LoadLevel(std::string(ORVO_TEST_DATA_DIR) + "/../../media/levels/TestLevel1.FMP", &loader);
+    level.LoadLevel(std::string(ORVO_MEDIA_DIR) + "/levels/TestLevel1.FMP", &loader);
     ASSERT_EQ(loader.GetError(), "");
     ASSERT_TRUE(level.HasMap());
     EXPECT_EQ(level.GetTileWidth(), 32);
