@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "framework/graphics/Graphics.h"
 #include "game/GameApp.h"
 
