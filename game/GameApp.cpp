@@ -1,6 +1,8 @@
-// GameApp.cpp - the game application's settings and the tear-down of the game state.
+// GameApp.cpp - the game application's settings, its loading and board steps and the
+// tear-down of the game state.
 #include "game/GameApp.h"
 
+#include "framework/display/DDImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Board.h"
 
@@ -15,6 +17,35 @@ GameApp::GameApp() {
     mHeight = 600;
     mNoMusic = true;
     mEnable3DWhenRecommended = true;
+}
+
+void GameApp::Initialize() { OrvoAppBase::Initialize(); }
+
+void GameApp::LoadingThreadBody() {
+    mScene = std::make_unique<Quillmoor::SceneGraph>();
+    auto level = std::make_unique<Quillmoor::Level>();
+    mLevel = level.get();
+    mMapLoader = std::make_unique<Quillmoor::MappyLoader>();
+    mPathFinder = std::make_unique<Quillmoor::PathFinder>();
+    mLevel->LoadLevel("media/levels/TestLevel1.FMP", mMapLoader.get());
+    mScene->GetRoot()->AddChild(level.release());
+    mTileset.reset(LoadImageFromFile("media/images/TestTileset", true));
+    mTargetImage.reset(LoadImageFromFile("media/images/Target", true));
+    if (mTileset != nullptr) {
+        mTileset->mCelCols = 2;
+        mTileset->mCelRows = 3;
+    }
+    mLevel->SetTileset(mTileset.get());
+    mFont = std::make_unique<ImageFont>(this, "media/fonts/Kiloton9.txt");
+}
+
+void GameApp::OnLoadingDone() {
+    OrvoAppBase::OnLoadingDone();
+    if (mShutdownRequested) return;
+    mBoard = std::make_unique<Board>(this);
+    mBoard->Resize(0, 0, mWidth, mHeight);
+    mWidgetMgr->AddWidget(mBoard.get());
+    mWidgetMgr->SetFocus(mBoard.get());
 }
 
 // The game goes before the framework part: the board leaves the widget manager first,

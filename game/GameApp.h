@@ -21,6 +21,13 @@ public:
     GameApp();
     ~GameApp() override;
 
+    void Initialize() override;
+    // The loading step, on the loading thread: scene, level and map, path finder, images
+    // and font. An image or font that cannot be read is left out of the drawing.
+    void LoadingThreadBody() override;
+    // On the main thread once loading is done: the board joins the widgets with the focus.
+    void OnLoadingDone() override;
+
     std::unique_ptr<Board> mBoard;
     std::unique_ptr<Image> mTileset;      // 2 cel columns by 3 cel rows; cel (1,1) is the walker
     std::unique_ptr<Image> mTargetImage;  // drawn on the tile clicked last

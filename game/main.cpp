@@ -1,0 +1,13 @@
+// main.cpp - the game's entry point: one application, initialised, run until it shuts
+// down, then deleted.
+#include "game/GameApp.h"
+#include "platform/Library.h"
+
+int main() {
+    Orvo::gHInstance = win32::GetModuleHandleA(nullptr);
+    auto* app = new Orvo::GameApp();
+    app->Initialize();
+    app->Run();
+    delete app;
+    return 0;
+}

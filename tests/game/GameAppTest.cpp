@@ -1,0 +1,144 @@
+// The game application's loading and board steps, run directly: with the game's media,
+// without any media (nothing drawn from missing images, no crash), and after a shutdown
+// request.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/Board.h"
+#include "game/GameApp.h"
+#include "platform/MessageBox.h"
+#include "tests/support/ImagePixels.h"
+#include "tests/support/TempDir.h"
+
+using namespace Orvo;
+
+namespace {
+
+// Runs in another working folder and collects the message boxes shown meanwhile.
+class InFolder {
+public:
+    explicit InFolder(const std::string& folder) {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof(here)) != nullptr) mPrevious = here;
+        mChanged = chdir(folder.c_str()) == 0;
+        mPrevHandler = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
+            mBoxes.push_back(box.caption + ": " + box.text);
+            return platform::DefaultMessageBoxResult(box.type);
+        });
+    }
+    ~InFolder() {
+        platform::SetMessageBoxHandler(mPrevHandler);
+        if (!mPrevious.empty() && chdir(mPrevious.c_str()) != 0) ADD_FAILURE() << "cannot return to " << mPrevious;
+    }
+
+    bool mChanged = false;
+    std::vector<std::string> mBoxes;
+
+private:
+    std::string mPrevious;
+    platform::MessageBoxHandler mPrevHandler;
+};
+
+std::string SourceFolder() { return std::string(ORVO_MEDIA_DIR) + "/.."; }
+
+}  // namespace
+
+TEST(GameAppTest, LoadsTheGamesMediaAndAddsTheBoard) {
+    GameApp app;
+    {
+        InFolder folder(SourceFolder());
+        ASSERT_TRUE(folder.mChanged);
+        app.LoadingThreadBody();
+        EXPECT_TRUE(folder.mBoxes.empty()) << folder.mBoxes[0];
+    }
+    ASSERT_NE(app.mLevel, nullptr);
+    EXPECT_TRUE(app.mLevel->HasMap());
+    EXPECT_EQ(app.mLevel->GetName(), "media/levels/TestLevel1.FMP");
+    EXPECT_EQ(app.mScene->GetRoot()->GetChildCount(), 1);
+    ASSERT_NE(app.mTileset, nullptr);
+    EXPECT_EQ(app.mTileset->mCelCols, 2);
+    EXPECT_EQ(app.mTileset->mCelRows, 3);
+    EXPECT_EQ(app.mTileset->GetCelWidth(), 32);
+    ASSERT_NE(app.mTargetImage, nullptr);
+    EXPECT_EQ(app.mTargetImage->mWidth, 32);
+    EXPECT_NE(app.mFont, nullptr);
+    EXPECT_NE(app.mPathFinder, nullptr);
+
+    app.OnLoadingDone();
+    ASSERT_NE(app.mBoard, nullptr);
+    EXPECT_EQ(app.mBoard->GetRect(), Rect(0, 0, 800, 600));
+    EXPECT_TRUE(app.mWidgetMgr->HasWidget(app.mBoard.get()));
+    EXPECT_EQ(app.mWidgetMgr->mFocusWidget, app.mBoard.get());
+}
+
+// Without media the map box is shown, the images are left out of the drawing and the
+// board draws the background only.
+TEST(GameAppTest, MissingMediaLeavesImagesOutOfTheDrawing) {
+    TempDir empty("game-nomedia");
+    GameApp app;
+    std::vector<std::string> boxes;
+    {
+        InFolder folder(empty.Path());
+        ASSERT_TRUE(folder.mChanged);
+        app.LoadingThreadBody();
+        boxes = folder.mBoxes;
+    }
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Error: Map failed to load");
+    EXPECT_FALSE(app.mLevel->HasMap());
+    EXPECT_EQ(app.mTileset, nullptr);
+    EXPECT_EQ(app.mTargetImage, nullptr);
+    app.OnLoadingDone();
+    ASSERT_NE(app.mBoard, nullptr);
+    app.mBoard->MouseDown(100, 100, 1);
+    app.mBoard->KeyDown(39);
+    app.mBoard->Update();
+    MemoryImage dest;
+    testsupport::Fill(dest, 800, 600, 0xFF808080);
+    Graphics g(&dest);
+    app.mBoard->Draw(&g);
+    EXPECT_EQ(testsupport::At(dest, 0, 0), 0xFF000000u);
+    EXPECT_EQ(testsupport::At(dest, 80, 80), 0xFF000000u);
+    EXPECT_EQ(testsupport::At(dest, 799, 599), 0xFF000000u);
+}
+
+// With the map but neither images nor font, the board still draws the tiles' background
+// and its text through the font that found no description.
+TEST(GameAppTest, MapWithoutImagesOrFontDrawsWithoutThem) {
+    TempDir folder("game-maponly");
+    std::filesystem::create_directories(folder.Path() + "/media/levels");
+    std::filesystem::copy_file(std::string(ORVO_MEDIA_DIR) + "/levels/TestLevel1.FMP",
+                               folder.Path() + "/media/levels/TestLevel1.FMP");
+    GameApp app;
+    {
+        InFolder inside(folder.Path());
+        app.LoadingThreadBody();
+    }
+    ASSERT_TRUE(app.mLevel->HasMap());
+    EXPECT_EQ(app.mTileset, nullptr);
+    app.OnLoadingDone();
+    app.mBoard->MouseDown(300, 300, 1);
+    EXPECT_TRUE(app.mPathFound);
+    for (int i = 0; i < 10; ++i) app.mBoard->Update();
+    MemoryImage dest;
+    testsupport::Fill(dest, 800, 600, 0xFF808080);
+    Graphics g(&dest);
+    app.mBoard->Draw(&g);
+    EXPECT_EQ(testsupport::At(dest, 400, 200), 0xFF000000u) << "no tiles without a tile set";
+}
+
+TEST(GameAppTest, NoBoardAfterAShutdownRequest) {
+    GameApp app;
+    app.mShutdownRequested = true;
+    app.OnLoadingDone();
+    EXPECT_EQ(app.mBoard, nullptr);
+}
