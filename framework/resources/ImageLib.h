@@ -69,7 +69,7 @@ extern win32::HMODULE gJ2kCodecModule;
 // none), with the alpha of a companion image ("_name" or "name_") when asked. The image
 // and its companion share one budget: the companion may have no more pixels than the
 // budget leaves, and is not read at all when it has more.
-Image* LoadImageFile(const std::string& aFilename, bool lookForAlphaImage);
+Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage);
 
 Image* ReadTgaImage(const std::string& fileName);
 Image* ReadJpegImage(const std::string& fileName);
