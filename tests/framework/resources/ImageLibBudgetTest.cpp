@@ -156,8 +156,8 @@ TEST(ImageLibBudgetTest, ProgressiveJpegsFitTheirDecoderIntoTheBudget) {
     }
 }
 
-PngSpec Grey(int width, int height, char value) {
-    PngSpec spec;
+PngRecipe Grey(int width, int height, char value) {
+    PngRecipe spec;
     spec.width = width;
     spec.height = height;
     spec.colorType = PNG_COLOR_TYPE_GRAY;
