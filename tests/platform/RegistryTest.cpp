@@ -306,7 +306,7 @@ TEST_F(RegistryTest, EachCorruptFileIsKeptUpToTheLimit) {
     // The newest copy has the plain name, older ones count up; the oldest dropped off.
     for (int copy = 1; copy <= REGISTRY_MAX_CORRUPT_COPIES; ++copy) {
         const std::string name = StoreFile() + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
-        EXPECT_EQ(ReadWhole(name), texts[texts.size() - size_t(copy)]) << name;
+        EXPECT_EQ(ReadWholeFile(name), texts[texts.size() - size_t(copy)]) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(StoreFile() + ".corrupt." + std::to_string(REGISTRY_MAX_CORRUPT_COPIES + 1)));
     EXPECT_EQ(Query(GAME_KEY, "Level"), "fresh");
