@@ -10,15 +10,22 @@
 namespace Orvo {
 
 OrvoAppBase* gAppBase = nullptr;
-win32::HMODULE gDDrawModule = nullptr;
 
 OrvoAppBase::OrvoAppBase() {
     gAppBase = this;
+    ImageRegistry::SetCurrent(this);
+    DisplayHost::SetCurrent(this);
+    WidgetHost::SetCurrent(this);
+    ErrorReporter::SetCurrent(this);
     if (gDDrawModule == nullptr) gDDrawModule = win32::LoadLibraryA("ddraw.dll");
 }
 
 OrvoAppBase::~OrvoAppBase() {
     if (gAppBase == this) gAppBase = nullptr;
+    if (ImageRegistry::Current() == this) ImageRegistry::SetCurrent(nullptr);
+    if (DisplayHost::Current() == this) DisplayHost::SetCurrent(nullptr);
+    if (WidgetHost::Current() == this) WidgetHost::SetCurrent(nullptr);
+    if (ErrorReporter::Current() == this) ErrorReporter::SetCurrent(nullptr);
 }
 
 void OrvoAppBase::ExitApp(int code) {

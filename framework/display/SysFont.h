@@ -11,19 +11,19 @@ namespace Orvo {
 
 class DDImage;
 class ImageFont;
-class OrvoAppBase;
+class DisplayHost;
 
 class SysFont : public Font {
 public:
     win32::HFONT mHFont = nullptr;  // owned
-    OrvoAppBase* mApp = nullptr;    // lends its main window's device context; not owned
+    DisplayHost* mApp = nullptr;    // lends its main window's device context; not owned
     bool mDrawShadow = false;       // a black copy one pixel right and down, under the text
     bool mSimulateBold = false;     // every pass drawn again one pixel further right
 
     // Sized for 96 dots per inch, character set 0, on the global application.
     SysFont(const std::string& face, int pointSize, bool bold = false, bool italic = false, bool underline = false);
     // Sized for the display's resolution.
-    SysFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold = false,
+    SysFont(DisplayHost* app, const std::string& face, int pointSize, int charSet, bool bold = false,
             bool italic = false, bool underline = false);
     // A new font object of the same description; shadow and simulated bold are off.
     SysFont(const SysFont& other);
@@ -39,7 +39,7 @@ public:
     ImageFont* CreateImageFont();
 
 private:
-    void CreateGdiFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
+    void CreateGdiFont(DisplayHost* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
                        bool underline, bool useDisplayResolution);
     win32::HWND MainWindow() const;
     // The shadow and text passes of one text into a device context, at an extra offset.

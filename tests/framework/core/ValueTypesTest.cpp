@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
+#include "framework/core/Color.h"
+#include "framework/core/Rect.h"
 
 using namespace Orvo;
 

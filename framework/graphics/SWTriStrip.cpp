@@ -1,5 +1,7 @@
-// SWTriStrip.cpp - the rasterizer's entry: walks a triangle strip, clips each triangle,
-// converts the clipped polygon to fixed point and dispatches every triangle of its fan.
+// SWTriStrip.cpp - the strip entry for memory images: walks a triangle strip, clips each
+// triangle, converts the clipped polygon to fixed point and dispatches every triangle of its fan.
+#include "framework/graphics/SWTriStrip.h"
+
 #include <cmath>
 #include <limits>
 

@@ -1,6 +1,6 @@
 // DebugTest.cpp - trace-file rotation, the leak report and DebugPrintf. Files are written
 // into the current folder, so each test runs inside a scratch folder.
-#include "framework/app/Debug.h"
+#include "framework/core/Debug.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

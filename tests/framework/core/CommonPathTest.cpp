@@ -1,7 +1,7 @@
 // CommonPathTest.cpp - path resolution, file-name parts and trailing separators.
 #include <gtest/gtest.h>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 
 using namespace Orvo;
 

@@ -1,5 +1,5 @@
 // CritSect.cpp - the critical-section wrapper and its scoped guard.
-#include "framework/app/CritSect.h"
+#include "framework/core/CritSect.h"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 
 using namespace Orvo;
 

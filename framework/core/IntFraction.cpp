@@ -1,6 +1,6 @@
 // IntFraction.cpp - reduction by Euclid's loop and the two whole-number operators.
 // A zero denominator never divides: the quotient is taken as 0.
-#include "framework/app/IntFraction.h"
+#include "framework/core/IntFraction.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Color.cpp - packed-colour construction, channel indexing and the shared constants.
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 
 namespace Orvo {
 

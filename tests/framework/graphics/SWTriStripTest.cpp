@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SWTriStrip.h"
 #include "framework/swtri/SWTri.h"
 #include "tests/support/DebugCapture.h"
 

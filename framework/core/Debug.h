@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "framework/app/CritSect.h"
+#include "framework/core/CritSect.h"
 
 namespace Orvo {
 

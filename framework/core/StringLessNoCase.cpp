@@ -1,5 +1,5 @@
 // StringLessNoCase.cpp - the byte-wise case-folding comparison.
-#include "framework/app/StringLessNoCase.h"
+#include "framework/core/StringLessNoCase.h"
 
 namespace Orvo {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "framework/display/SysFont.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/SysFont.h"
 #include "platform/SystemFont.h"
 
 using namespace Orvo;

@@ -1,21 +1,20 @@
 // SysFont.cpp - system fonts: creation at a point size, measuring, and drawing through
 // two renderings on white and black whose difference gives the coverage.
-#include "framework/graphics/SysFont.h"
+#include "framework/display/SysFont.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
-#include "framework/app/OrvoAppBase.h"
+#include "framework/core/Color.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/Color.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/WidgetManager.h"
 #include "platform/DirectDraw.h"
 #include "platform/Gdi.h"
 
@@ -94,10 +93,10 @@ uint32_t CoverageFromBackgrounds(uint32_t onWhite, uint32_t onBlack) {
 }
 
 SysFont::SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline) {
-    CreateGdiFont(gAppBase, face, pointSize, 0, bold, italic, underline, false);
+    CreateGdiFont(DisplayHost::Current(), face, pointSize, 0, bold, italic, underline, false);
 }
 
-SysFont::SysFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
+SysFont::SysFont(DisplayHost* app, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
                  bool underline) {
     CreateGdiFont(app, face, pointSize, charSet, bold, italic, underline, true);
 }
@@ -114,7 +113,7 @@ SysFont::~SysFont() { win32::DeleteObject(mHFont); }
 
 win32::HWND SysFont::MainWindow() const { return mApp != nullptr ? mApp->mMainWindow : nullptr; }
 
-void SysFont::CreateGdiFont(OrvoAppBase* app, const std::string& face, int pointSize, int charSet, bool bold,
+void SysFont::CreateGdiFont(DisplayHost* app, const std::string& face, int pointSize, int charSet, bool bold,
                             bool italic, bool underline, bool useDisplayResolution) {
     mApp = app;
     const win32::HWND window = MainWindow();
@@ -176,7 +175,7 @@ void SysFont::DrawIntoSurface(DDImage* image, Graphics* g, int x, int y, const s
     // The text service draws on the surface itself, so a held lock is lent to it.
     const bool wasLocked = image->mLockCount > 0;
     if (wasLocked) image->mSurface->Unlock(nullptr);
-    if (mApp != nullptr && mApp->mWidgetMgr != nullptr && mApp->mWidgetMgr->mScreenImage == image &&
+    if (mApp != nullptr && mApp->IsScreenImage(image) &&
         mApp->Is3DMode() && mApp->mDisplayInterface != nullptr && mApp->mDisplayInterface->mD3DInterface != nullptr) {
         mApp->mDisplayInterface->mD3DInterface->CloseScene();
     }

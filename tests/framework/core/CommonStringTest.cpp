@@ -1,7 +1,7 @@
 // CommonStringTest.cpp - the text helpers: formatting, conversions, parsing, encodings.
 #include <gtest/gtest.h>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "tests/support/DebugCapture.h"
 
 using namespace Orvo;

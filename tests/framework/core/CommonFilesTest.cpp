@@ -6,7 +6,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "tests/support/TempDir.h"
 
 using namespace Orvo;

@@ -1,5 +1,5 @@
 // Common.cpp - text helpers: formatting, conversions, case, parsing and encodings.
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 
 #include <cctype>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Windows virtual-key codes. Letters, digits and punctuation keys are handled by rule.
 #include <cctype>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 
 namespace Orvo {
 

@@ -1,5 +1,5 @@
 // Debug.cpp - trace-file rotation, the allocation tracker and its leak report, DebugPrintf.
-#include "framework/app/Debug.h"
+#include "framework/core/Debug.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {

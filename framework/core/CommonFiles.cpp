@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "platform/Files.h"
 #include "platform/SystemInfo.h"
 

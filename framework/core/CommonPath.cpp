@@ -1,6 +1,6 @@
 // CommonPath.cpp - file-name helpers: joining and resolving paths, name parts and
 // trailing separators. Both '\' and '/' are separators.
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 
 namespace Orvo {
 
