@@ -3,13 +3,16 @@
 // survives interrupted writes and corrupt files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -294,6 +297,92 @@ TEST_F(RegistryTest, CorruptStoresReadAsEmptyAndAreSetAsideOnWrite) {
     }
 }
 
+TEST_F(RegistryTest, EachCorruptFileIsKeptUpToTheLimit) {
+    std::vector<std::string> texts;
+    for (int round = 0; round < REGISTRY_MAX_CORRUPT_COPIES + 2; ++round) {
+        texts.push_back("damaged store number " + std::to_string(round));
+        std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << texts.back();
+        SetString(GAME_KEY, "Level", "fresh");
+    }
+    // The newest copy has the plain name, older ones count up; the oldest dropped off.
+    for (int copy = 1; copy <= REGISTRY_MAX_CORRUPT_COPIES; ++copy) {
+        const std::string name = StoreFile() + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
+        EXPECT_EQ(ReadWholeFile(name), texts[texts.size() - size_t(copy)]) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(StoreFile() + ".corrupt." + std::to_string(REGISTRY_MAX_CORRUPT_COPIES + 1)));
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "fresh");
+}
+
+TEST_F(RegistryTest, AnUnchangedHiveIsNotReadAgainOnEveryCall) {
+    // A settled file (changed an hour ago) of many values.
+    std::string text = "orvo-registry 1\nkey \"\"\nkey \"SOFTWARE\\Company\\Game\"\n";
+    for (int i = 0; i < 2000; ++i) text += "value \"V" + std::to_string(i) + "\" 1 " + (i % 2 ? "31" : "30") + "\n";
+    text += "value \"Level\" 1 6f6c64\nend\n";
+    const auto settle = [&](time_t secondsAgo) {
+        const timespec times[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, StoreFile().c_str(), times, 0), 0);
+    };
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    settle(3600);
+
+    const uint64_t before = RegistryStore::LoadCount();
+    for (int call = 0; call < 20; ++call) EXPECT_EQ(Query(GAME_KEY, "Level"), "old");
+    EXPECT_EQ(Query(GAME_KEY, "v1999"), "1");
+    EXPECT_LE(RegistryStore::LoadCount() - before, 1u) << "each call read the file again";
+
+    // Changed in place to the same size, even with the old modification time put back:
+    // the change time still tells, and the new value is read.
+    text.replace(text.rfind("6f6c64"), 6, "6e6577");
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    settle(3600);
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "new");
+
+    // A change that is too recent for the stamp to tell is read too.
+    text.replace(text.rfind("6e6577"), 6, "6d6964");
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "mid");
+
+    // A write through the calls keeps the tree: the next reads need no reload.
+    settle(3600);
+    SetString(GAME_KEY, "Level", "set");
+    settle(3600);
+    const uint64_t afterWrite = RegistryStore::LoadCount();
+    for (int call = 0; call < 5; ++call) EXPECT_EQ(Query(GAME_KEY, "Level"), "set");
+    EXPECT_LE(RegistryStore::LoadCount() - afterWrite, 1u);
+}
+
+TEST(RegistryStoreTest, NamesDifferingOnlyInCaseAreOneEntryAmongManySiblings) {
+    std::string text = "orvo-registry 1\nkey \"\"\n";
+    for (int i = 0; i < 3000; ++i) text += "key \"K" + std::to_string(i) + "\"\n";
+    text += "key \"k7\\Sub\"\nkey \"K7\"\n";
+    for (int i = 0; i < 3000; ++i) text += "value \"N" + std::to_string(i) + "\" 4 0" + std::to_string(i % 10) + "\n";
+    text += "value \"n5\" 3 ff\nend\n";
+    RegistryKey root;
+    std::string error;
+    ASSERT_TRUE(RegistryStore::Parse(text, root, error)) << error;
+    EXPECT_EQ(root.subkeys.size(), 3000u);
+    ASSERT_NE(root.FindSubkey("k7"), nullptr);
+    EXPECT_EQ(root.FindSubkey("k7")->name, "K7");
+    EXPECT_NE(root.FindSubkey("K7")->FindSubkey("SUB"), nullptr);
+    RegistryKey& last = *root.FindSubkey("k7");  // the values follow its line
+    EXPECT_EQ(last.values.size(), 3000u);
+    const RegistryValue* five = last.FindValue("N5");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->type, 3u);
+    EXPECT_EQ(five->data, std::vector<uint8_t>{0xFF});
+
+    // Removing keeps the others found; the order of keys stays case-insensitive.
+    EXPECT_TRUE(last.RemoveValue("n0"));
+    EXPECT_EQ(last.FindValue("N0"), nullptr);
+    ASSERT_NE(last.FindValue("N2999"), nullptr);
+    EXPECT_EQ(last.FindValue("n2999")->name, "N2999");
+    EXPECT_TRUE(root.RemoveSubkey("k10"));
+    EXPECT_EQ(root.FindSubkey("K10"), nullptr);
+    root.AddSubkey("a");
+    EXPECT_EQ(root.subkeys.front()->name, "a");
+    EXPECT_EQ(RegistryStore::Serialize(root).find("key \"K10\""), std::string::npos);
+}
+
 TEST_F(RegistryTest, StoreFolderFollowsTheEnvironment) {
     const std::string savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
     const std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
@@ -348,5 +437,175 @@ TEST(RegistryStoreTest, DamagedTextIsRefusedOrReadConsistently) {
         RegistryKey reparsed;
         ASSERT_TRUE(RegistryStore::Parse(again, reparsed, error)) << error;
         EXPECT_EQ(RegistryStore::Serialize(reparsed), again);
+    }
+}
+
+namespace {
+
+// A store text with one key line and one value line under it.
+std::string StoreText(const std::string& keyLine, const std::string& valueLine = "") {
+    return "orvo-registry 1\nkey \"\"\n" + keyLine + "\n" + (valueLine.empty() ? "" : valueLine + "\n") + "end\n";
+}
+
+std::string Path(size_t depth, size_t nameLength) {
+    std::string path;
+    for (size_t i = 0; i < depth; ++i) {
+        if (i > 0) path += '\\';
+        path += std::string(nameLength, char('a' + i % 26));
+    }
+    return path;
+}
+
+}  // namespace
+
+// A corrupt file is reported with the line that broke the format, as a user would look
+// for it in the file.
+TEST(RegistryStoreTest, ParseErrorsNameTheLineAndWhy) {
+    struct Case { std::string text, error; } cases[] = {
+        {"", "not a registry store file (bad first line)"},
+        {"orvo-registry 2\nend\n", "not a registry store file (bad first line)"},
+        {"orvo-registry 1\nkey \"\"\n", "the file was cut short (no end line)"},
+        {"orvo-registry 1\nvalue \"V\" 1 -\nend\n", "line 2: value before any key"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\"\nvalue \"V\" 1 6f6\nend\n", "line 4: bad value line"},
+        {"orvo-registry 1\nkey \"\"\nkey A\nend\n", "line 3: bad key line"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\\\\B\"\nend\n", "line 3: bad key path"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\"\nstray\nend\n", "line 4: unknown line"},
+        {"orvo-registry 1\nkey \"\"\nend\nkey \"A\"\n", "line 4: text after the end line"},
+    };
+    for (const Case& c : cases) {
+        RegistryKey root;
+        std::string error;
+        EXPECT_FALSE(RegistryStore::Parse(c.text, root, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Each limit of the file's names, depth, types and sizes, one step inside and one outside.
+TEST(RegistryStoreTest, LimitsAreKeptOnBothSides) {
+    const std::string longestName(REGISTRY_MAX_NAME, 'n');
+    const std::string longestValueName(REGISTRY_MAX_VALUE_NAME, 'v');
+    const std::string largest(2 * REGISTRY_MAX_VALUE_SIZE, 'a');
+    struct Case { const char* what; std::string text; std::string error; } cases[] = {
+        {"longest key name", StoreText("key \"" + longestName + "\""), ""},
+        {"key name one too long", StoreText("key \"" + longestName + "n\""), "line 3: bad key path"},
+        {"deepest key", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH, 1) + "\""), ""},
+        {"one level too deep", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH + 1, 1) + "\""), "line 3: bad key path"},
+        // The deepest key with the longest names is a path the registry calls accept.
+        {"deepest key of longest names", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH, REGISTRY_MAX_NAME) + "\""), ""},
+        {"longest value name", StoreText("key \"A\"", "value \"" + longestValueName + "\" 1 -"), ""},
+        {"value name one too long", StoreText("key \"A\"", "value \"" + longestValueName + "v\" 1 -"),
+         "line 4: bad value line"},
+        {"largest type number", StoreText("key \"A\"", "value \"V\" 4294967295 -"), ""},
+        {"type number one too large", StoreText("key \"A\"", "value \"V\" 4294967296 -"), "line 4: bad value line"},
+        {"type number of eleven digits", StoreText("key \"A\"", "value \"V\" 04294967295 -"), "line 4: bad value line"},
+        {"largest value", StoreText("key \"A\"", "value \"V\" 3 " + largest), ""},
+        {"value one byte too large", StoreText("key \"A\"", "value \"V\" 3 " + largest + "00"), "line 4: bad value line"},
+    };
+    for (const Case& c : cases) {
+        RegistryKey root;
+        std::string error;
+        EXPECT_EQ(RegistryStore::Parse(c.text, root, error), c.error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// What Load reports tells a caller whether to set the file aside (corrupt) or leave it
+// alone (unreadable); a missing file is a new, empty store.
+TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
+    using Result = RegistryStore::LoadResult;
+    struct Case { const char* what; std::function<void(const std::string&)> make; Result result; std::string error; } cases[] = {
+        {"missing", [](const std::string&) {}, Result::Loaded, ""},
+        {"a folder", [](const std::string& file) { std::filesystem::create_directory(file); }, Result::Unreadable,
+         "not a regular file"},
+        {"empty", [](const std::string& file) { std::ofstream{file}; }, Result::Corrupt,
+         "not a registry store file (bad first line)"},
+        {"cut short",
+         [](const std::string& file) { std::ofstream{file} << "orvo-registry 1\nkey \"\"\nkey \"A\"\n"; },
+         Result::Corrupt, "the file was cut short (no end line)"},
+        {"damaged line",
+         [](const std::string& file) { std::ofstream{file} << "orvo-registry 1\nkey \"\"\nkey \"A\"\nvalue \"V\" x -\nend\n"; },
+         Result::Corrupt, "line 4: bad value line"},
+        {"too large",
+         [](const std::string& file) { std::filesystem::resize_file((std::ofstream{file}, file), REGISTRY_MAX_FILE_SIZE + 1); },
+         Result::Corrupt, "cannot read it whole (too large or a read error)"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = mRoot.File(std::string("store-") + c.what);
+        c.make(file);
+        RegistryStore store(file);
+        EXPECT_EQ(store.Load(), c.result) << c.what;
+        EXPECT_EQ(store.Error(), c.error) << c.what;
+        EXPECT_TRUE(store.Root().subkeys.empty() && store.Root().values.empty()) << c.what;
+    }
+    // Without the right to read it (root reads every file, so only checked for others).
+    if (geteuid() != 0) {
+        const std::string file = mRoot.File("store-locked");
+        std::ofstream{file} << "orvo-registry 1\nend\n";
+        chmod(file.c_str(), 0);
+        RegistryStore store(file);
+        EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Unreadable);
+        EXPECT_EQ(store.Error(), "cannot open: Permission denied");
+    }
+}
+
+// Names at their limits through the registry calls: one step inside works, one outside is
+// refused and never reaches an entry of the shorter name.
+TEST_F(RegistryTest, NameLimitsOfTheRegistryCalls) {
+    const std::string longest(REGISTRY_MAX_NAME, 'k');
+    const std::string base = std::string(GAME_KEY) + "\\";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + longest).c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + longest + "k").c_str(), 0, KEY_READ, &key),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + longest + "k").c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+
+    // The deepest key below the user's hive, and one level more.
+    const std::string deepest = Path(REGISTRY_MAX_DEPTH, 1);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, deepest.c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (deepest + "\\x").c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, deepest.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(StoreFile() + ".corrupt"));
+
+    const std::string longestValue(REGISTRY_MAX_VALUE_NAME, 'v');
+    SetString(GAME_KEY, longestValue.c_str(), "kept");
+    EXPECT_EQ(Query(GAME_KEY, longestValue.c_str()), "kept");
+    const std::string tooLong = longestValue + "v";
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const BYTE data[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(key, tooLong.c_str(), 0, REG_SZ, data, 1), ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    EXPECT_NE(Query(GAME_KEY, tooLong.c_str()), "kept");
+    EXPECT_EQ(Query(GAME_KEY, longestValue.c_str()), "kept");
+}
+
+// Names match without regard to case for letters only: 'Z' and 'z' are one name, while
+// the bytes next to the letters ('@', '[', '`', '{') stay apart.
+TEST_F(RegistryTest, OnlyLettersFoldWhenNamesAreMatched) {
+    struct Case { const char* stored; const char* asked; bool same; } cases[] = {
+        {"Az", "aZ", true}, {"z", "Z", true}, {"a", "A", true},
+        {"[", "{", false}, {"@", "`", false}, {"Z", "[", false}, {"z", "{", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(GAME_KEY) + "\\Case" + std::to_string(&c - cases);
+        SetString(path.c_str(), c.stored, "v");
+        EXPECT_EQ(Query(path.c_str(), c.asked) == "v", c.same) << c.stored << " / " << c.asked;
+        const std::string askedKey = path + "\\" + c.asked;
+        RegCloseKey(Create((path + "\\" + c.stored).c_str()));
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, askedKey.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS, c.same)
+            << c.stored << " / " << c.asked;
+        RegCloseKey(key);
     }
 }
