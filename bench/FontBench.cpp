@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "framework/display/SysFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/SysFont.h"
 #include "platform/SystemFont.h"
 #include "tools/fontsheet/FontSheet.h"
 
@@ -29,7 +29,7 @@ public:
         if (mkdtemp(pattern) != nullptr) mFolder = pattern;
         std::string error;
         if (!mFolder.empty() && FontSheet::Write(mFolder, "Tiny", &error)) {
-            mFont = std::make_unique<ImageFont>(static_cast<OrvoAppBase*>(nullptr), mFolder + "/Tiny.txt");
+            mFont = std::make_unique<ImageFont>(static_cast<ImageRegistry*>(nullptr), mFolder + "/Tiny.txt");
         }
     }
     ~BenchFont() {

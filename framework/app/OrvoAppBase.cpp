@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "framework/app/Common.h"
-#include "framework/app/Debug.h"
+#include "framework/core/Common.h"
+#include "framework/core/Debug.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/Globals.h"
 #include "framework/display/D3DInterface.h"
@@ -31,7 +31,6 @@
 namespace Orvo {
 
 OrvoAppBase* gAppBase = nullptr;
-win32::HMODULE gDDrawModule = nullptr;
 win32::HINSTANCE gHInstance = nullptr;
 
 namespace {
@@ -61,6 +60,10 @@ const struct {
 
 OrvoAppBase::OrvoAppBase() {
     gAppBase = this;
+    ImageRegistry::SetCurrent(this);
+    DisplayHost::SetCurrent(this);
+    WidgetHost::SetCurrent(this);
+    ErrorReporter::SetCurrent(this);
 
     mVersionModule = win32::LoadLibraryA("version.dll");
     mDDrawModule = win32::LoadLibraryA("ddraw.dll");
@@ -126,6 +129,10 @@ OrvoAppBase::~OrvoAppBase() {
     if (mHandCursor != nullptr) win32::DestroyCursor(mHandCursor);
     if (mGrabCursor != nullptr) win32::DestroyCursor(mGrabCursor);
     if (gAppBase == this) gAppBase = nullptr;
+    if (ImageRegistry::Current() == this) ImageRegistry::SetCurrent(nullptr);
+    if (DisplayHost::Current() == this) DisplayHost::SetCurrent(nullptr);
+    if (WidgetHost::Current() == this) WidgetHost::SetCurrent(nullptr);
+    if (ErrorReporter::Current() == this) ErrorReporter::SetCurrent(nullptr);
 
     SaveDemoFile();
 

@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "framework/app/Buffer.h"
-#include "framework/app/CritSect.h"
-#include "framework/app/IntFraction.h"
+#include "framework/core/CritSect.h"
+#include "framework/core/ErrorReporter.h"
+#include "framework/core/IntFraction.h"
+#include "framework/core/Rect.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
-#include "framework/graphics/Rect.h"
-#include "platform/MessageQueue.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/Library.h"
+#include "platform/MessageQueue.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
@@ -36,34 +39,22 @@ class SoundManager;
 class Widget;
 class WidgetManager;
 
-// The cursor kinds a widget can ask for.
-enum AppCursor : int {
-    CURSOR_ARROW = 0,
-    CURSOR_HAND = 1,
-    CURSOR_GRAB = 2,
-    CURSOR_IBEAM = 3,
-    CURSOR_FORBIDDEN = 4,
-    CURSOR_MOVE = 5,
-    CURSOR_RESIZE_NESW = 6,
-    CURSOR_RESIZE_NS = 7,
-    CURSOR_RESIZE_NWSE = 8,
-    CURSOR_RESIZE_WE = 9,
-    CURSOR_BUSY = 10,
-    CURSOR_HIDDEN = 11,
-    CURSOR_IMAGE = 12,
-    NUM_CURSORS = 13
-};
-
 // A widget waiting to be deleted, with the update depth at which it was queued.
 struct WidgetSafeDeleteInfo {
     int mUpdateDepth;
     Widget* mWidget;
 };
 
-class OrvoAppBase {
+// The application object. The settings and services the lower layers need are declared
+// by them (DisplayHost with the image registry, WidgetHost, ErrorReporter) and
+// implemented here; the constructor registers the object with each.
+class OrvoAppBase : public DisplayHost, public WidgetHost, public ErrorReporter {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
+
+    OrvoAppBase(const OrvoAppBase&) = delete;
+    OrvoAppBase& operator=(const OrvoAppBase&) = delete;
 
     // --- Start-up, run and shutdown
 
@@ -119,7 +110,8 @@ public:
 
     // --- Identity, options, owned objects and run state
 
-    // Identity and options; a game sets these in its own constructor.
+    // Identity and options; a game sets these in its own constructor. The display's size,
+    // depth, page-flip, 3D, aspect and vertical-sync settings are DisplayHost's.
     std::string mFullCompanyName;
     std::string mCompanyName;
     std::string mProductName = "Product";
@@ -127,9 +119,6 @@ public:
     std::string mRegistryKey;
     std::string mChangeDirTo;
     std::string mProductVersion;
-    int mWidth = 640;
-    int mHeight = 480;
-    int mFullScreenDepth = 16;
     int mPreferredX = -1;  // -1: centred
     int mPreferredY = -1;
     bool mWindowedWanted = true;
@@ -143,24 +132,13 @@ public:
     bool mAutoStartLoadingThread = true;
     double mMusicVolume = 0.85;
     double mSfxVolume = 0.85;
-    bool mUsePageFlip = true;
     bool mIsTabletPC = false;
-    bool mEnable3DWhenRecommended = false;
-    bool mRun3DTest = false;
-    int mMinVideoMemoryMB = 6;
-    int mRecommendedVideoMemoryMB = 14;
-    bool mAspectCorrection = false;
-    bool mAspectResizeDrawBuffer = false;
-    IntFraction mAspectRatio{4, 3};
-    bool mWaitForVSync = false;
-    bool mSleepForVSync = true;
     bool mRefreshLockedUpdates = false;
     int mRefreshRate = 100;
     int mUpdateIntervalMs = 10;
     double mSpeedMultiplier = 1.0;
 
     // Windows, cursors and owned objects (the display is in the images section).
-    win32::HWND mMainWindow = nullptr;
     win32::HWND mInvisibleWindow = nullptr;
     win32::HCURSOR mHandCursor = nullptr;
     win32::HCURSOR mGrabCursor = nullptr;
@@ -215,7 +193,7 @@ public:
     // Registry access below HKEY_CURRENT_USER\SOFTWARE\<mRegistryKey>. A value name may
     // carry a subkey path before its last backslash. All fail while mRegistryKey is empty.
     bool WriteRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
-    bool WriteRegistryString(const std::string& name, const std::string& value);
+    bool WriteRegistryString(const std::string& name, const std::string& value) override;
     bool WriteRegistryInt(const std::string& name, int value);
     bool WriteRegistryBool(const std::string& name, bool value);
     bool WriteRegistryBinary(const std::string& name, const void* data, int length);
@@ -241,13 +219,12 @@ public:
     int DeleteOldDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
 
     // Message boxes and popups.
-    bool mPopupOpen = false;
     virtual void EnterPopupMode();
     virtual void LeavePopupMode();
     virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, uint32_t flags);
     virtual int ShowMessageBoxA(const std::string& text, const std::string& caption, uint32_t flags);
     virtual void ShowErrorBoxW(const std::wstring& text);
-    virtual void ShowErrorBoxA(const std::string& text);
+    void ShowErrorBoxA(const std::string& text) override;
     // Appends one line to "ScrError.txt" (started afresh by each process); 0 on failure.
     virtual int AppendScreenSaverErrorLog(const std::string& text);
 
@@ -257,7 +234,7 @@ public:
     bool mCustomCursors = false;
     win32::HCURSOR mForcedCursor = nullptr;
     bool mWindowsCursorShown = true;
-    void SelectCursor(AppCursor cursor);
+    void SelectCursor(AppCursor cursor) override;
     AppCursor GetCurrentCursor() const { return mCursor; }
     void UseCustomCursors(bool on);
     void AssignCursorImage(int kind, Image* image);
@@ -288,33 +265,14 @@ public:
     // Guards mLiveImages and the shared images. The display's own lock takes this role
     // once the display exists; images are also made before it and in headless runs.
     CriticalSection mImageSetLock;
-    // Some shared image's reference count fell to 0; the next update frees such images.
-    std::atomic<bool> mSharedImageCleanupPending{false};
-    // min(i, 255) for a channel sum i of two bytes; the additive drawing looks sums up here.
-    std::array<uint8_t, 512> mSaturateTable = MakeSaturateTable();
-    DDInterface* mDisplayInterface = nullptr;
-    // Refresh-locked timing is off for the rest of the run: the display found the
-    // monitor's refresh rate unreadable or outside 60 to 100 Hz. Never cleared.
-    bool mVSyncUnusable = false;
-    // The display's presentation rectangle as its set-up chose it before any letterbox.
-    Rect mPresentationRect;
-    // Called by the display after a hardware self-test that produced new results.
-    virtual void On3DTestResultChanged() {}
 
-    void RegisterMemoryImage(MemoryImage* image);
-    void UnregisterMemoryImage(MemoryImage* image);
-    // Has the display delete the image's Direct3D textures.
-    void DropImageTextures(MemoryImage* image);
-    // Whether drawing goes through Direct3D; false while there is no display.
-    virtual bool Is3DMode();
-    // The display's pixel layout, which images cache their pixels in; null without a display.
-    virtual NativeDisplay* GetNativeDisplay();
-
-    static constexpr std::array<uint8_t, 512> MakeSaturateTable() {
-        std::array<uint8_t, 512> table{};
-        for (int i = 0; i < 512; ++i) table[size_t(i)] = uint8_t(i < 255 ? i : 255);
-        return table;
-    }
+    // The image registry, the display host and the widget host, as the lower layers ask.
+    void RegisterMemoryImage(MemoryImage* image) override;
+    void UnregisterMemoryImage(MemoryImage* image) override;
+    void DropImageTextures(MemoryImage* image) override;
+    bool Is3DMode() override;
+    NativeDisplay* GetNativeDisplay() override;
+    bool IsScreenImage(const Image* image) override;
 
     // --- Main loop and frame timing
 
@@ -559,9 +517,6 @@ extern bool gDisplayLost;
 // The one application object; null until it is constructed (and in tests that run the
 // framework's classes without an application).
 extern OrvoAppBase* gAppBase;
-// ddraw.dll, loaded by the first application object; null when the library is missing.
-// The display takes its DirectDraw entry points from it.
-extern win32::HMODULE gDDrawModule;
 // The process instance handle; Initialize fills it when the entry point did not.
 extern win32::HINSTANCE gHInstance;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "platform/CommandLine.h"
 #include "platform/Files.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clipboard.h"

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"

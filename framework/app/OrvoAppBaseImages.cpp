@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
 
 namespace Orvo {
 
@@ -34,5 +36,7 @@ void OrvoAppBase::DropImageTextures(MemoryImage* image) {
 bool OrvoAppBase::Is3DMode() { return mDisplayInterface != nullptr && mDisplayInterface->mIs3D; }
 
 NativeDisplay* OrvoAppBase::GetNativeDisplay() { return mDisplayInterface; }
+
+bool OrvoAppBase::IsScreenImage(const Image* image) { return mWidgetMgr != nullptr && mWidgetMgr->mScreenImage == image; }
 
 }  // namespace Orvo

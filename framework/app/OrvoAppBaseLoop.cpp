@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/app/Debug.h"
+#include "framework/core/Debug.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/app/RandomForbiddenScope.h"
 #include "framework/display/D3DInterface.h"

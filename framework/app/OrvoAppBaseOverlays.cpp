@@ -7,9 +7,9 @@
 #include "framework/app/Profiler.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
+#include "framework/display/SysFont.h"
 #include "platform/Time.h"
 
 namespace Orvo {

@@ -2,8 +2,8 @@
 // framework's saved settings.
 #include <cstring>
 
-#include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "platform/Registry.h"
 
 namespace Orvo {

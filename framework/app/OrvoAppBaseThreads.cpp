@@ -2,7 +2,7 @@
 // once, and the cursor thread, which keeps the software cursor following the mouse.
 #include <algorithm>
 
-#include "framework/app/Debug.h"
+#include "framework/core/Debug.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "platform/Input.h"

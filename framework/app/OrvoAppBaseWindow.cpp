@@ -1,7 +1,7 @@
 // OrvoAppBaseWindow.cpp - the main window: creation and placement, the answers to the
 // display's start-up results, the window procedure that queues input for the loop, the
 // screen-saver filter, the notify message and the focus bookkeeping.
-#include "framework/app/Debug.h"
+#include "framework/core/Debug.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"

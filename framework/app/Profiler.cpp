@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "framework/app/Common.h"
-#include "framework/app/StringLessNoCase.h"
+#include "framework/core/Common.h"
+#include "framework/core/StringLessNoCase.h"
 #include "platform/Threads.h"
 #include "platform/Time.h"
 

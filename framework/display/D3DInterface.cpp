@@ -2,8 +2,8 @@
 // error text protocol and release.
 #include "framework/display/D3DInterface.h"
 
-#include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/display/DxErrorName.h"
 
 namespace Orvo {
@@ -21,7 +21,7 @@ bool D3DInterface::CheckDXResult(HRESULT theResult, const char* theContext) {
     if (theResult >= 0) return false;
     const std::string text = std::string(theContext != nullptr ? theContext : "") + ": " + DxErrorName(theResult);
     gD3DErrorString = text;
-    if (gAppBase != nullptr) gAppBase->WriteRegistryString("Test3D\\RuntimeError", text);
+    if (DisplayHost* host = DisplayHost::Current()) host->WriteRegistryString("Test3D\\RuntimeError", text);
     return true;
 }
 

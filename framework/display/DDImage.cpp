@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
-#include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -65,7 +65,8 @@ uint32_t LowestUnused(const std::vector<uint32_t>& marks, uint32_t limit, uint32
 
 // The application's image even before it has a display, so that it is one of its live images.
 DDImage::DDImage()
-    : MemoryImage(gAppBase), mDDInterface(gAppBase != nullptr ? gAppBase->mDisplayInterface : nullptr) {
+    : MemoryImage(DisplayHost::Current()),
+      mDDInterface(DisplayHost::Current() != nullptr ? DisplayHost::Current()->mDisplayInterface : nullptr) {
     if (mDDInterface != nullptr) mDDInterface->RegisterDDImage(this);
 }
 

@@ -35,7 +35,7 @@ public:
     ~DDImage() override;
 
     // Whether this image is the surface Direct3D draws into.
-    bool IsD3DTarget() const;
+    bool IsD3DTarget() const override;
     static bool IsD3DTarget(const Image* image);
 
     // The surface, built from the pixels when there is none; null when none can be made.

@@ -53,7 +53,7 @@ void ReleaseInto(T*& object) {
 
 }  // namespace
 
-DDInterface::DDInterface(OrvoAppBase* app) : mApp(app), mD3DInterface(new D3DInterface()) {
+DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(new D3DInterface()) {
     FindDirectDrawEntryPoints();
 }
 

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "framework/app/CritSect.h"
-#include "framework/app/IntFraction.h"
-#include "framework/display/NativeDisplay.h"
-#include "framework/graphics/Point.h"
-#include "framework/graphics/Rect.h"
+#include "framework/core/CritSect.h"
+#include "framework/core/IntFraction.h"
+#include "framework/core/Point.h"
+#include "framework/core/Rect.h"
+#include "framework/graphics/NativeDisplay.h"
 #include "platform/DirectDraw.h"
 
 namespace Orvo {
@@ -22,7 +22,7 @@ class D3DTester;
 class DDImage;
 class Image;
 class MemoryImage;
-class OrvoAppBase;
+class DisplayHost;
 
 // True when the primary surface keeps red in its high bits and blue in its low bits; every
 // surface creation recomputes it and the surface blitters read it.
@@ -46,12 +46,12 @@ extern win32::LPDIRECTDRAWCREATEEX gDirectDrawCreateExFunc;
 
 class DDInterface : public NativeDisplay {
 public:
-    explicit DDInterface(OrvoAppBase* app);
+    explicit DDInterface(DisplayHost* app);
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
 
-    OrvoAppBase* mApp;
+    DisplayHost* mApp;
     D3DInterface* mD3DInterface = nullptr;  // owned
     D3DTester* mD3DTester = nullptr;        // owned; made by the first self-test
     bool mIs3D = false;

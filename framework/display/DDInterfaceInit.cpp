@@ -3,13 +3,13 @@
 // save areas, pixel layout and screen image; the small services around them.
 #include <cstring>
 
-#include "framework/app/Common.h"
-#include "framework/app/Debug.h"
-#include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
+#include "framework/core/Debug.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "framework/display/DxErrorName.h"
 #include "platform/Gdi.h"
 #include "platform/Library.h"

@@ -1,8 +1,8 @@
 // DDInterfaceRedraw.cpp - presenting a frame: the windowed copy (optionally timed against
 // the beam), the full-screen flip or copy, and the Direct3D scene's end before either.
-#include "framework/app/OrvoAppBase.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/DisplayHost.h"
 #include "platform/SystemInfo.h"
 #include "platform/Time.h"
 #include "platform/Window.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <memory>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "framework/resources/PakInterface.h"
 
 namespace Orvo {

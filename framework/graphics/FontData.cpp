@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "framework/app/Common.h"
-#include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
+#include "framework/core/ErrorReporter.h"
+#include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "platform/Files.h"
@@ -100,7 +101,7 @@ void FontData::Release() {
     if (--mRefCount <= 0) delete this;
 }
 
-bool FontData::Load(OrvoAppBase* app, const std::string& path) {
+bool FontData::Load(ImageRegistry* app, const std::string& path) {
     if (mLoaded) return false;
     mApp = app;
     mErrorHeader = "Font Descriptor Error in " + path + "\r\n";
@@ -113,7 +114,7 @@ bool FontData::Error(const std::string& text) {
     if (mApp == nullptr) return false;
     std::string message = mErrorHeader + text;
     if (!mCurrentLine.empty()) message += " on Line " + FormatString("%d:\r\n\r\n", mCurrentLineNum) + mCurrentLine;
-    mApp->ShowErrorBoxA(message);
+    if (ErrorReporter* reporter = ErrorReporter::Current()) reporter->ShowErrorBoxA(message);
     return false;
 }
 

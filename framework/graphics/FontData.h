@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
+#include "framework/core/Point.h"
+#include "framework/core/Rect.h"
 #include "framework/graphics/DescParser.h"
-#include "framework/graphics/Point.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/SharedImage.h"
 
 namespace Orvo {
@@ -21,7 +21,7 @@ namespace Orvo {
 class FontData;
 class Image;
 class MemoryImage;
-class OrvoAppBase;
+class ImageRegistry;
 
 class CharData {
 public:
@@ -61,7 +61,7 @@ class FontData : public DescParser {
 public:
     bool mLoaded = false;
     int mRefCount = 0;
-    OrvoAppBase* mApp = nullptr;  // shows errors and owns scaled images; set by Load only
+    ImageRegistry* mApp = nullptr;  // the images join it; errors are shown only once it is set, by Load
     int mDefaultPointSize = 0;
     uint8_t mCharMap[256];        // every character code is replaced by its entry first
     std::list<FontLayer> mLayerList;             // layers never move once created
@@ -79,7 +79,7 @@ public:
     void Release();
 
     // Reads a description file; true unless already loaded: the outcome is in mLoaded.
-    bool Load(OrvoAppBase* app, const std::string& path);
+    bool Load(ImageRegistry* app, const std::string& path);
     // One layer on the caller's image (not owned) with the widths of a legacy widths file.
     bool LoadLegacy(Image* image, const std::string& widthsPath);
 

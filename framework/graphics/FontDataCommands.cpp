@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "framework/display/DDImage.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -15,7 +14,7 @@ Image gNullDestImage;
 Graphics::Graphics(Image* destImage) : GraphicsState(destImage ? destImage : &gNullDestImage) {
     mClipRect = DestBounds();
     // Only a surface image can be the Direct3D draw target; the null image never is.
-    mDestIs3D = DDImage::IsD3DTarget(mDestImage);
+    mDestIs3D = mDestImage != nullptr && mDestImage->IsD3DTarget();
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}

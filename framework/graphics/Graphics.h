@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
+#include "framework/core/Point.h"
+#include "framework/core/Rect.h"
 #include "framework/graphics/Image.h"
-#include "framework/graphics/Point.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/Span.h"
 
 namespace Orvo {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/Color.h"
+#include "framework/core/Point.h"
+#include "framework/core/Rect.h"
+#include "framework/core/TriangleVertex.h"
 #include "framework/graphics/CelAnimation.h"
-#include "framework/graphics/Color.h"
 #include "framework/graphics/OrvoMatrix3.h"
-#include "framework/graphics/Point.h"
-#include "framework/graphics/Rect.h"
 #include "framework/graphics/Span.h"
-#include "framework/graphics/TriangleVertex.h"
 
 namespace Orvo {
 
@@ -32,6 +32,10 @@ public:
     Image(const Image& other);
     Image& operator=(const Image&) = delete;
     virtual ~Image();
+
+    // Whether drawing into this image goes to the Direct3D device rather than its pixels;
+    // only the display's draw surface in 3D mode answers true.
+    virtual bool IsD3DTarget() const { return false; }
 
     // The drawing slots. The base draws nothing, except the outline and the spans, which
     // it builds on FillRect. Rectangles, spans and line ends arrive already clipped.

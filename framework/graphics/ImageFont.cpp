@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/app/Common.h"
-#include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Orvo {
@@ -43,7 +43,7 @@ ActiveFontLayer::~ActiveFontLayer() {
     if (mOwnsImage) delete mScaledImage;
 }
 
-ImageFont::ImageFont(OrvoAppBase* app, const std::string& descriptionPath) : mFontData(new FontData()) {
+ImageFont::ImageFont(ImageRegistry* app, const std::string& descriptionPath) : mFontData(new FontData()) {
     mFontData->AddRef();
     mFontData->Load(app, descriptionPath);
     StartAtDefaultSize();
@@ -122,7 +122,7 @@ void ImageFont::BuildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
         tallest = std::max(tallest, height);
     }
     // A font without an application of its own scales on the global one.
-    OrvoAppBase* app = mFontData->mApp != nullptr ? mFontData->mApp : gAppBase;
+    ImageRegistry* app = mFontData->mApp != nullptr ? mFontData->mApp : ImageRegistry::Current();
     auto* image = new MemoryImage(app);
     active.mScaledImage = image;
     active.mOwnsImage = true;

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/CritSect.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
+#include "framework/core/CritSect.h"
+#include "framework/core/Rect.h"
 #include "framework/graphics/Font.h"
-#include "framework/graphics/Rect.h"
 
 namespace Orvo {
 
 class FontData;
 class FontLayer;
 class Image;
-class OrvoAppBase;
+class ImageRegistry;
 
 class ActiveFontLayer {
 public:
@@ -62,7 +62,7 @@ public:
     std::list<ActiveFontLayer> mActiveLayers;
     double mScale = 1.0;
 
-    ImageFont(OrvoAppBase* app, const std::string& descriptionPath);
+    ImageFont(ImageRegistry* app, const std::string& descriptionPath);
     // A font of a glyph image (the caller's) and a legacy widths file.
     ImageFont(Image* image, const std::string& widthsPath);
     // One unnamed layer on the caller's image, its characters left for the caller to fill;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "framework/app/OrvoAppBase.h"
-#include "framework/display/NativeDisplay.h"
+#include "framework/graphics/ImageRegistry.h"
+#include "framework/graphics/NativeDisplay.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -33,9 +33,12 @@ const NativeDisplay& DefaultLayout() {
 
 const NativeDisplay& LayoutOf(NativeDisplay* display) { return display ? *display : DefaultLayout(); }
 
-NativeDisplay* GlobalDisplay() { return gAppBase ? gAppBase->GetNativeDisplay() : nullptr; }
+NativeDisplay* GlobalDisplay() {
+    ImageRegistry* registry = ImageRegistry::Current();
+    return registry ? registry->GetNativeDisplay() : nullptr;
+}
 
-constexpr std::array<uint8_t, 512> kSaturateTable = OrvoAppBase::MakeSaturateTable();
+constexpr std::array<uint8_t, 512> kSaturateTable = ImageRegistry::MakeSaturateTable();
 
 template <typename T>
 T* Duplicate(const T* from, size_t count) {
@@ -88,9 +91,9 @@ int AlphaClass(uint32_t pixel) {
 
 }  // namespace
 
-MemoryImage::MemoryImage() : mApp(gAppBase) { InitStorage(); }
+MemoryImage::MemoryImage() : mApp(ImageRegistry::Current()) { InitStorage(); }
 
-MemoryImage::MemoryImage(OrvoAppBase* app) : mApp(app) { InitStorage(); }
+MemoryImage::MemoryImage(ImageRegistry* app) : mApp(app) { InitStorage(); }
 
 void MemoryImage::InitStorage() {
     if (mApp) mApp->RegisterMemoryImage(this);

@@ -10,7 +10,7 @@
 
 namespace Orvo {
 
-class OrvoAppBase;
+class ImageRegistry;
 class NativeDisplay;
 struct TexturePieceGrid;
 
@@ -51,10 +51,10 @@ public:
     uint8_t* mRLAlphaData = nullptr;      // owned; run lengths of alpha classes
     uint8_t* mRLAdditiveData = nullptr;   // owned; run lengths of black / non-black
     bool mBitsChanged = false;
-    OrvoAppBase* mApp = nullptr;
+    ImageRegistry* mApp = nullptr;  // the registry the image joins; not owned
 
     MemoryImage();
-    explicit MemoryImage(OrvoAppBase* app);
+    explicit MemoryImage(ImageRegistry* app);
     MemoryImage(const MemoryImage& other);
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;

@@ -3,6 +3,7 @@
 // only with the draw functions an application has registered.
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
+#include "framework/graphics/SWTriStrip.h"
 #include "framework/swtri/SWTri.h"
 
 namespace Orvo {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
+#include "framework/core/Color.h"
+#include "framework/core/Rect.h"
 
 namespace Orvo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 
 namespace Orvo {
 

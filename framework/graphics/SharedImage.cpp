@@ -1,7 +1,7 @@
 // SharedImage.cpp - reference counting of shared images through their handles.
 #include "framework/graphics/SharedImage.h"
 
-#include "framework/app/OrvoAppBase.h"
+#include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Orvo {
@@ -60,8 +60,9 @@ void SharedImageHandle::DropSharedReference() {
     SharedImage* record = mSharedImage;
     mSharedImage = nullptr;
     // The last reference asks the application to free unreferenced shared images.
-    if (record && record->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && gAppBase) {
-        gAppBase->mSharedImageCleanupPending.store(true, std::memory_order_release);
+    ImageRegistry* registry = ImageRegistry::Current();
+    if (record && record->mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && registry) {
+        registry->mSharedImageCleanupPending.store(true, std::memory_order_release);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"

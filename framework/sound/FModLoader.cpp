@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/app/Common.h"
+#include "framework/core/Common.h"
 #include "platform/Library.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"

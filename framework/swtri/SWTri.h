@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-#include "framework/graphics/Color.h"
-#include "framework/graphics/Rect.h"
-#include "framework/graphics/TriangleVertex.h"
+#include "framework/core/Color.h"
+#include "framework/core/Rect.h"
+#include "framework/core/TriangleVertex.h"
 
 namespace Orvo {
-
-class MemoryImage;
 
 // One triangle corner in 16.16 fixed point, as every draw function receives it.
 struct SWTri_Vertex {
@@ -91,12 +89,5 @@ void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modula
 constexpr int SWTRI_MAX_CLIP_VERTICES = 64;
 int SWTri_ClipTriangle(TriangleVertex** result, TriangleVertex* const triangle[3], float left, float right,
                        float top, float bottom);
-
-// Draws the vertices as a triangle strip (the winding alternates), each triangle clipped
-// to the clip rectangle, into the destination in the given pixel format. The draw mode
-// is not used. Returns the vertex count plus one for three or more vertices, else 3.
-int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& color,
-                       int drawMode, const Rect& clip, uint32_t* pixels, int pitch, int pixelFormat,
-                       bool linearFilter, bool vertexColors);
 
 }  // namespace Orvo

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/app/OrvoAppBase.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Orvo {
@@ -76,8 +76,9 @@ void Widget::SetDisabled(bool disabled) {
 }
 
 void Widget::ShowHandCursor(bool show) {
-    if (mWidgetManager == nullptr || gAppBase == nullptr) return;
-    gAppBase->SelectCursor(show ? CURSOR_HAND : CURSOR_ARROW);
+    WidgetHost* host = WidgetHost::Current();
+    if (mWidgetManager == nullptr || host == nullptr) return;
+    host->SelectCursor(show ? CURSOR_HAND : CURSOR_ARROW);
 }
 
 void Widget::Resize(const Rect& rect) { Resize(rect.mX, rect.mY, rect.mWidth, rect.mHeight); }

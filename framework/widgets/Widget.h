@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 #include "framework/graphics/Insets.h"
 #include "framework/widgets/InputCodes.h"
 #include "framework/widgets/WidgetContainer.h"

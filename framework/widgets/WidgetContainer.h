@@ -4,8 +4,8 @@
 
 #include <list>
 
-#include "framework/graphics/Point.h"
-#include "framework/graphics/Rect.h"
+#include "framework/core/Point.h"
+#include "framework/core/Rect.h"
 
 namespace Orvo {
 

@@ -4,16 +4,16 @@
 
 #include <algorithm>
 
-#include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
 
-WidgetManager::WidgetManager(OrvoAppBase* app) : mApp(app) { mWidgetManager = this; }
+WidgetManager::WidgetManager(WidgetHost* app) : mApp(app) { mWidgetManager = this; }
 
 WidgetManager::~WidgetManager() {
     mPreModalInfoList.clear();
@@ -84,7 +84,8 @@ bool WidgetManager::DrawScreen() {
     if (anyDirty) {
         Graphics area(screen);
         area.Translate(-mMouseDestRect.mX, -mMouseDestRect.mY);
-        const bool is3D = gAppBase != nullptr && gAppBase->Is3DMode();
+        ImageRegistry* registry = ImageRegistry::Current();
+        const bool is3D = registry != nullptr && registry->Is3DMode();
         for (Widget* widget : mWidgets) {
             if (widget == mModalWidget) passFlags.mIsOver = true;
             if (!widget->mDirty || !widget->mVisible) continue;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/graphics/Rect.h"
+#include "framework/core/Rect.h"
 #include "framework/widgets/InputCodes.h"
 #include "framework/widgets/WidgetContainer.h"
 
@@ -16,7 +16,7 @@ namespace Orvo {
 
 class Graphics;
 class MemoryImage;
-class OrvoAppBase;
+class WidgetHost;
 
 // Keys the manager records as held; codes outside 0..KEY_TABLE_SIZE-1 pass unrecorded.
 constexpr int KEY_TABLE_SIZE = 255;
@@ -25,7 +25,7 @@ class WidgetManager : public WidgetContainer {
 public:
     Widget* mCtrlTabWidget = nullptr;          // gets Tab characters typed with Control held
     Graphics* mCurrentGraphics = nullptr;      // the graphics of the draw pass under way
-    OrvoAppBase* mApp;
+    WidgetHost* mApp;
     MemoryImage* mScreenImage = nullptr;
     Widget* mPopupCommandWidget = nullptr;
     std::vector<std::pair<Widget*, int>> mDeferredOverlays;
@@ -49,7 +49,7 @@ public:
     std::array<bool, KEY_TABLE_SIZE> mKeyDown{};
     int mFlags = WF_UPDATE | WF_DRAW | WF_CLIP | WF_MOUSE | WF_FOCUS;
 
-    explicit WidgetManager(OrvoAppBase* app);
+    explicit WidgetManager(WidgetHost* app);
     ~WidgetManager() override;
 
     // --- Frame update, drawing and overlays (WidgetManager.cpp)

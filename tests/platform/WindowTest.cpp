@@ -53,7 +53,7 @@ TEST(WindowTest, UnknownClassFails) {
 }
 
 TEST(WindowTest, HelperWindowWithoutSizeHasNoSdlWindow) {
-    MakeRecordingWindow(1, 1);  // registers the class
+    HWND first = MakeRecordingWindow(1, 1);  // registers the class
     HWND helper = CreateWindowExA(0, "RecordingWindow", "Helper", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(platform::SdlWindowOf(helper), nullptr);
@@ -62,6 +62,7 @@ TEST(WindowTest, HelperWindowWithoutSizeHasNoSdlWindow) {
     EXPECT_EQ(GetWindowLongPtrA(helper, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&marker));
     DestroyWindow(helper);
     EXPECT_EQ(GetWindowLongPtrA(helper, GWLP_USERDATA), 0);
+    DestroyWindow(first);  // no window outlives its test: a later broadcast would reach it
 }
 
 TEST(WindowTest, MoveMinimiseRestoreAndPlacement) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
+#include "framework/core/Rect.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/Rect.h"
 
 class FakeMonoFont : public Orvo::Font {
 public:

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Color.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/MessageQueue.h"
 #include "platform/Time.h"

@@ -8,7 +8,7 @@
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
-#include "framework/graphics/Color.h"
+#include "framework/core/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/DebugCapture.h"
+#include "tests/support/FreshProcess.h"
 
 using Orvo::MTRand;
 
@@ -105,10 +106,15 @@ TEST(MTRandTest, BelowAndFloatForms) {
     }
 }
 
+TEST(MTRandTest, TheGlobalGeneratorStartsWithTheDefaultSeed) {
+    // Other tests draw from the global generator, so its first draw is read in a process
+    // of its own.
+    testsupport::InAFreshProcess([] { EXPECT_EQ(Orvo::gRandomGenerator.GenerateUnchecked(), 2146374468u); });
+}
+
 TEST(MTRandTest, ForbiddenDrawsAreReportedAndStillDrawn) {
     DebugCapture capture;
-    // The only test here that touches the global generator, so it still has its first seed.
-    EXPECT_EQ(Orvo::gRandomGenerator.GenerateUnchecked(), 2146374468u);
+    ASSERT_EQ(Orvo::gRandAllowed, 0) << "an earlier test left random numbers forbidden";
     Orvo::SeedRandom(5489);
     EXPECT_EQ(Orvo::RandomInt(), 1351727964u);
     EXPECT_TRUE(capture.Assertions().empty());
@@ -138,5 +144,6 @@ TEST(MTRandTest, ForbiddenDrawsAreReportedAndStillDrawn) {
     Orvo::AllowRandomNumbers(false);
     Orvo::gRandomGenerator.GenerateUnchecked();
     EXPECT_EQ(capture.Assertions().size(), 4u);
+    Orvo::AllowRandomNumbers(true);  // later tests draw freely
 }
 

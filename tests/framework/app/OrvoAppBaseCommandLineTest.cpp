@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "platform/CommandLine.h"
 #include "tests/support/TempDir.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <sstream>
 
-#include "framework/app/Common.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"

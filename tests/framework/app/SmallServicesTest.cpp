@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "framework/app/CritSect.h"
-#include "framework/app/IntFraction.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/RandomForbiddenScope.h"
-#include "framework/app/StringLessNoCase.h"
+#include "framework/core/CritSect.h"
+#include "framework/core/IntFraction.h"
+#include "framework/core/StringLessNoCase.h"
 #include "tests/support/DebugCapture.h"
 
 using Orvo::IntFraction;

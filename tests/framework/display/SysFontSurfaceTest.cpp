@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
+#include "framework/display/SysFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/SysFont.h"
 #include "platform/SystemFont.h"
 #include "tests/framework/display/DisplayFixture.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
-#include "framework/display/NativeDisplay.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/NativeDisplay.h"
 #include "tests/support/DebugCapture.h"
 
 using namespace Orvo;

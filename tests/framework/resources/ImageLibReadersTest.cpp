@@ -10,6 +10,7 @@
 #include "platform/Library.h"
 #include "tests/framework/resources/ImageTestSupport.h"
 #include "tests/framework/resources/PakTestSupport.h"
+#include "tests/support/FreshProcess.h"
 #include "tests/support/TempDir.h"
 
 using namespace Orvo;
@@ -291,36 +292,42 @@ TEST(ImageLibReadersTest, J2kWithoutTheCodecYieldsNull) {
     EXPECT_EQ(ImagePtr(LoadImageFile(dir.File("x.jp2"), true)), nullptr);
 }
 
+// The reader fills the codec's function table once per process, on its first read, so
+// each test of that first read runs in a process of its own.
 TEST(ImageLibReadersTest, J2kThroughACodecAndAnOldCodecUnloaded) {
-    TempDir dir;
-    dir.Write("x.j2k", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
-    FakeJ2k::Register();
-    ImageLib::LoadJ2kCodec();
-    ASSERT_NE(ImageLib::gJ2kCodecModule, nullptr);
-    ImagePtr image(LoadImageFile(dir.File("x.j2k"), true));
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Pixels(image.get()), (std::vector<uint32_t>{0xFF030201, 0xFF070605}));
-    ImageLib::gIgnoreJ2kAlpha = false;
-    ImagePtr withAlpha(ImageLib::ReadJ2kImage(dir.File("x.j2k")));
-    ImageLib::gIgnoreJ2kAlpha = true;
-    EXPECT_EQ(Pixels(withAlpha.get()), (std::vector<uint32_t>{0x04030201, 0x08070605}));
-    ImageLib::FreeJ2kCodec();
-    EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
-    win32::UnregisterModule("j2k-codec.dll");
+    testsupport::InAFreshProcess([] {
+        TempDir dir;
+        dir.Write("x.j2k", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+        FakeJ2k::Register();
+        ImageLib::LoadJ2kCodec();
+        ASSERT_NE(ImageLib::gJ2kCodecModule, nullptr);
+        ImagePtr image(LoadImageFile(dir.File("x.j2k"), true));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(Pixels(image.get()), (std::vector<uint32_t>{0xFF030201, 0xFF070605}));
+        ImageLib::gIgnoreJ2kAlpha = false;
+        ImagePtr withAlpha(ImageLib::ReadJ2kImage(dir.File("x.j2k")));
+        ImageLib::gIgnoreJ2kAlpha = true;
+        EXPECT_EQ(Pixels(withAlpha.get()), (std::vector<uint32_t>{0x04030201, 0x08070605}));
+        ImageLib::FreeJ2kCodec();
+        EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
+        win32::UnregisterModule("j2k-codec.dll");
+    });
 }
 
 TEST(ImageLibReadersTest, J2kCodecTooOldIsUnloadedForGood) {
-    TempDir dir;
-    dir.Write("x.j2k", std::string(8, '\x01'));
-    FakeJ2k::gVersion = 0x11FFFF;
-    FakeJ2k::Register();
-    ImageLib::LoadJ2kCodec();
-    ASSERT_NE(ImageLib::gJ2kCodecModule, nullptr);
-    EXPECT_EQ(ImagePtr(ImageLib::ReadJ2kImage(dir.File("x.j2k"))), nullptr);
-    EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
-    FakeJ2k::gVersion = 0x120000;
-    ImageLib::LoadJ2kCodec();  // loaded again, the codec is still never called
-    EXPECT_EQ(ImagePtr(ImageLib::ReadJ2kImage(dir.File("x.j2k"))), nullptr);
-    ImageLib::FreeJ2kCodec();
-    win32::UnregisterModule("j2k-codec.dll");
+    testsupport::InAFreshProcess([] {
+        TempDir dir;
+        dir.Write("x.j2k", std::string(8, '\x01'));
+        FakeJ2k::gVersion = 0x11FFFF;
+        FakeJ2k::Register();
+        ImageLib::LoadJ2kCodec();
+        ASSERT_NE(ImageLib::gJ2kCodecModule, nullptr);
+        EXPECT_EQ(ImagePtr(ImageLib::ReadJ2kImage(dir.File("x.j2k"))), nullptr);
+        EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
+        FakeJ2k::gVersion = 0x120000;
+        ImageLib::LoadJ2kCodec();  // loaded again, the codec is still never called
+        EXPECT_EQ(ImagePtr(ImageLib::ReadJ2kImage(dir.File("x.j2k"))), nullptr);
+        ImageLib::FreeJ2kCodec();
+        win32::UnregisterModule("j2k-codec.dll");
+    });
 }

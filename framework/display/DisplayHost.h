@@ -1,0 +1,67 @@
+// DisplayHost.h - what the display needs of the application: the settings it reads when
+// it starts, the values it reports back, the images it draws, and where it keeps a
+// Direct3D runtime error. The application implements it and registers itself when it is made.
+#pragma once
+
+#include <string>
+
+#include "framework/core/IntFraction.h"
+#include "framework/core/Rect.h"
+#include "framework/graphics/ImageRegistry.h"
+#include "platform/Win32Types.h"
+
+namespace Orvo {
+
+class DDInterface;
+class Image;
+
+// ddraw.dll, loaded by the first application object; null when the library is missing.
+// The display takes its DirectDraw entry points from it.
+extern win32::HMODULE gDDrawModule;
+
+class DisplayHost : public ImageRegistry {
+public:
+    // The registered host, which displays and surface images made without one use; null
+    // while there is no application.
+    static DisplayHost* Current();
+    static void SetCurrent(DisplayHost* host);
+
+    // Settings the display reads; a game sets them in its own constructor.
+    int mWidth = 640;
+    int mHeight = 480;
+    int mFullScreenDepth = 16;
+    bool mUsePageFlip = true;
+    bool mEnable3DWhenRecommended = false;
+    bool mRun3DTest = false;
+    int mMinVideoMemoryMB = 6;
+    int mRecommendedVideoMemoryMB = 14;
+    bool mAspectCorrection = false;
+    bool mAspectResizeDrawBuffer = false;
+    IntFraction mAspectRatio{4, 3};
+    bool mWaitForVSync = false;
+    bool mSleepForVSync = true;
+    // A message box or popup is up; the display then presents without page flips.
+    bool mPopupOpen = false;
+    // The window the display draws into and the system fonts measure against.
+    win32::HWND mMainWindow = nullptr;
+    DDInterface* mDisplayInterface = nullptr;
+
+    // Values the display reports back.
+    // Refresh-locked timing is off for the rest of the run: the display found the
+    // monitor's refresh rate unreadable or outside 60 to 100 Hz. Never cleared.
+    bool mVSyncUnusable = false;
+    // The display's presentation rectangle as its set-up chose it before any letterbox.
+    Rect mPresentationRect;
+    // Called by the display after a hardware self-test that produced new results.
+    virtual void On3DTestResultChanged() {}
+
+    // Whether the image is the screen the widgets draw on.
+    virtual bool IsScreenImage(const Image* image) = 0;
+    // Stores a text value in the application's settings store.
+    virtual bool WriteRegistryString(const std::string& name, const std::string& value) = 0;
+
+protected:
+    ~DisplayHost() = default;
+};
+
+}  // namespace Orvo

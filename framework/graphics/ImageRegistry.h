@@ -1,0 +1,46 @@
+// ImageRegistry.h - what images need of the application that owns them: the set of live
+// images, their textures, whether drawing goes through Direct3D, and the display's pixel
+// layout. The application implements it and registers itself when it is made.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+namespace Orvo {
+
+class MemoryImage;
+class NativeDisplay;
+
+class ImageRegistry {
+public:
+    // The registered registry, which images made without one join; null while there is
+    // no application.
+    static ImageRegistry* Current();
+    static void SetCurrent(ImageRegistry* registry);
+
+    virtual void RegisterMemoryImage(MemoryImage* image) = 0;
+    virtual void UnregisterMemoryImage(MemoryImage* image) = 0;
+    // Has the display delete the image's Direct3D textures.
+    virtual void DropImageTextures(MemoryImage* image) = 0;
+    // Whether drawing goes through Direct3D; false while there is no display.
+    virtual bool Is3DMode() = 0;
+    // The display's pixel layout, which images cache their pixels in; null without a display.
+    virtual NativeDisplay* GetNativeDisplay() = 0;
+
+    // Some shared image's reference count fell to 0; the next update frees such images.
+    std::atomic<bool> mSharedImageCleanupPending{false};
+    // min(i, 255) for a channel sum i of two bytes; the additive drawing looks sums up here.
+    std::array<uint8_t, 512> mSaturateTable = MakeSaturateTable();
+
+    static constexpr std::array<uint8_t, 512> MakeSaturateTable() {
+        std::array<uint8_t, 512> table{};
+        for (int i = 0; i < 512; ++i) table[size_t(i)] = uint8_t(i < 255 ? i : 255);
+        return table;
+    }
+
+protected:
+    ~ImageRegistry() = default;
+};
+
+}  // namespace Orvo

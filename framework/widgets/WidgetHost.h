@@ -1,0 +1,37 @@
+// WidgetHost.h - what the widgets need of the application: the cursor kinds and the
+// choice of cursor. The application implements it and registers itself when it is made.
+#pragma once
+
+namespace Orvo {
+
+// The cursor kinds a widget can ask for.
+enum AppCursor : int {
+    CURSOR_ARROW = 0,
+    CURSOR_HAND = 1,
+    CURSOR_GRAB = 2,
+    CURSOR_IBEAM = 3,
+    CURSOR_FORBIDDEN = 4,
+    CURSOR_MOVE = 5,
+    CURSOR_RESIZE_NESW = 6,
+    CURSOR_RESIZE_NS = 7,
+    CURSOR_RESIZE_NWSE = 8,
+    CURSOR_RESIZE_WE = 9,
+    CURSOR_BUSY = 10,
+    CURSOR_HIDDEN = 11,
+    CURSOR_IMAGE = 12,
+    NUM_CURSORS = 13
+};
+
+class WidgetHost {
+public:
+    // The registered host; null while there is no application.
+    static WidgetHost* Current();
+    static void SetCurrent(WidgetHost* host);
+
+    virtual void SelectCursor(AppCursor cursor) = 0;
+
+protected:
+    ~WidgetHost() = default;
+};
+
+}  // namespace Orvo
