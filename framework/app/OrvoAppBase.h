@@ -105,9 +105,6 @@ public:
     // GetLastInputInfo of user32, null when missing.
     win32::FARPROC mGetLastInputInfoFunc = nullptr;
 
-    OrvoAppBase(const OrvoAppBase&) = delete;
-    OrvoAppBase& operator=(const OrvoAppBase&) = delete;
-
     // --- Identity, options, owned objects and run state
 
     // Identity and options; a game sets these in its own constructor. The display's size,

@@ -446,8 +446,9 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
     }
 }
 
-// Deletes the queued widgets whose queue depth the loop is back at. A deleted widget
-// also leaves the overlay queue of the draw pass, so nothing draws it afterwards.
+// Deletes the queued widgets whose queue depth the loop is back at. A widget still in the
+// tree leaves it first, and a deleted widget also leaves the overlay queue of the draw
+// pass, so nothing reaches it afterwards.
 void OrvoAppBase::FlushWidgetDeletes() {
     RandomForbiddenScope noRandom;
     while (true) {
@@ -456,6 +457,7 @@ void OrvoAppBase::FlushWidgetDeletes() {
         if (due == mSafeDeleteList.end()) return;
         Widget* widget = due->mWidget;
         mSafeDeleteList.erase(due);
+        if (widget->mParent != nullptr) widget->mParent->RemoveWidget(widget);
         if (mWidgetMgr != nullptr) {
             for (auto& overlay : mWidgetMgr->mDeferredOverlays) {
                 if (overlay.first == widget) overlay.first = nullptr;
