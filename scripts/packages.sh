@@ -7,6 +7,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbisidec-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
+    libboost-graph-dev
     xvfb xauth xdotool x11-apps
 )
 

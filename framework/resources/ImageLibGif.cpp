@@ -140,8 +140,17 @@ struct GifDecoder {
             code = mPrefix[code];
         }
         mFirstByte = mSuffix[code];
-        if (mNextCode >= GIF_MAX_CODES) return false;
         if (!Push(mFirstByte)) return false;
+        AddEntry();
+        mPrevCode = incoming;
+        return true;
+    }
+
+    // Adds the previous string plus the first byte to the table. An encoder may defer
+    // its clear code once the table is full: codes then go on at 12 bits and add
+    // nothing until the next clear code.
+    void AddEntry() {
+        if (mNextCode >= GIF_MAX_CODES) return;
         mPrefix[mNextCode] = uint16_t(mPrevCode);
         mSuffix[mNextCode] = mFirstByte;
         ++mNextCode;
@@ -149,8 +158,6 @@ struct GifDecoder {
             ++mCodeSize;
             mCodeMask += mNextCode;
         }
-        mPrevCode = incoming;
-        return true;
     }
 };
 

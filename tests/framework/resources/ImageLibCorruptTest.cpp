@@ -116,6 +116,7 @@ TEST(ImageLibCorruptTest, FlippedHeaderBytesAreReadSafely) {
 TEST(ImageLibCorruptTest, HugeSizesAreRefused) {
     TempDir dir;
     std::string tga(18, '\0');
+    tga[2] = 2;
     tga[12] = tga[13] = tga[14] = tga[15] = char(0xFF);
     tga[16] = 32;
     tga[17] = 0x28;

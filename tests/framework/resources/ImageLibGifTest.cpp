@@ -1,7 +1,8 @@
 // Tests of the GIF reader: header variants, transparency, interlaced row order and
-// code streams that end early or fill the code table.
+// code streams that end early or fill the code table (with or without a clear code).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/resources/ImageLib.h"
@@ -113,22 +114,22 @@ TEST(ImageLibGifTest, InterlacedRowsComeInPassOrder) {
     }
 }
 
-TEST(ImageLibGifTest, FullCodeTableStopsTheDecoding) {
+TEST(ImageLibGifTest, FullCodeTableGoesOnUntilAClearCode) {
     TempDir dir;
     // Each literal after the first adds a table entry; with clear code 4 the first
-    // free code is 6, so the 4091st literal is the last one that fits.
+    // free code is 6, so the table is full after the 4091st literal. The rest come
+    // at 12 bits, add nothing and still decode.
     constexpr int width = 4100;
+    constexpr int literals = 4095;
     GifSpec recipe = SmallGif(width, {4});
-    for (int k = 0; k < 4095; ++k) recipe.codes.push_back(k % 4);
+    for (int k = 0; k < literals; ++k) recipe.codes.push_back(k % 4);
     const std::vector<uint32_t> pixels = ReadGif(dir, Gif(recipe));
-    ASSERT_EQ(pixels.size(), size_t(width));
     const uint32_t palette[] = {RED, GREEN, BLUE, WHITE};
-    EXPECT_EQ(pixels[4089], palette[4089 % 4]);
-    EXPECT_EQ(pixels[4090], palette[4090 % 4]);
-    EXPECT_EQ(pixels[4091], 0u);
-    EXPECT_EQ(pixels[width - 1], 0u);
+    std::vector<uint32_t> want(size_t(width), 0);  // past the last literal the data runs out
+    for (int k = 0; k < literals; ++k) want[size_t(k)] = palette[k % 4];
+    EXPECT_EQ(pixels, want);
 
-    // A clear code before the table fills lets the stream go on.
+    // A clear code before the table fills lets the stream go on as well.
     GifSpec cleared = SmallGif(width, {4});
     for (int k = 0; k < width; ++k) {
         if (k == 4000) cleared.codes.push_back(4);
@@ -137,4 +138,47 @@ TEST(ImageLibGifTest, FullCodeTableStopsTheDecoding) {
     const std::vector<uint32_t> all = ReadGif(dir, Gif(cleared));
     ASSERT_EQ(all.size(), size_t(width));
     EXPECT_EQ(all[width - 1], palette[(width - 1) % 4]);
+}
+
+TEST(ImageLibGifTest, DeferredClearCodeDecodesLikeAnEarlyOne) {
+    TempDir dir;
+    constexpr int width = 200, height = 200;
+    struct Case { const char* what; int dataSize; GifClearTiming timing; } cases[] = {
+        {"4 colours, clear when full", 2, {0}},
+        {"4 colours, clear 700 codes after the table fills", 2, {700}},
+        {"4 colours, never cleared", 2, {-1}},
+        {"256 colours, clear when full", 8, {0}},
+        {"256 colours, clear 300 codes after the table fills", 8, {300}},
+        {"256 colours, never cleared", 8, {-1}},
+    };
+    for (const Case& c : cases) {
+        const int colours = 1 << c.dataSize;
+        GifSpec recipe;
+        recipe.width = width;
+        recipe.height = height;
+        recipe.dataSize = c.dataSize;
+        recipe.globalTable.clear();
+        for (int i = 0; i < colours; ++i) {
+            recipe.globalTable.push_back(uint32_t(i) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 37 % 256));
+        }
+
+        // Diagonal bands under noise in every other pixel: repeats to build long
+        // strings, noise to fill the table well before the end of the image.
+        std::vector<uint8_t> indices;
+        std::vector<uint32_t> want;
+        uint32_t seed = 12345;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = (seed >> 16) % 2 == 0 ? int(seed >> 8) : 0;
+                const uint8_t index = uint8_t((x / 3 + y * 5 + noise) % colours);
+                indices.push_back(index);
+                want.push_back(0xFF000000u | recipe.globalTable[index]);
+            }
+        }
+        recipe.codes = GifLzwCodes(c.dataSize, indices, c.timing);
+        const int clearCodes = int(std::count(recipe.codes.begin(), recipe.codes.end(), colours));
+        EXPECT_EQ(clearCodes > 1, c.timing.codesWhileFull >= 0) << c.what << ": the table must fill";
+        EXPECT_EQ(ReadGif(dir, Gif(recipe)), want) << c.what;
+    }
 }

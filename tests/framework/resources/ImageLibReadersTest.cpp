@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "platform/Library.h"
 #include "tests/framework/resources/ImageTestSupport.h"
@@ -30,6 +32,26 @@ std::string Tga(int width, int height, const std::vector<uint32_t>& pixels, int 
     out[17] = char(descriptor);
     for (uint32_t p : pixels) {
         for (int i = 0; i < 4; ++i) out += char(p >> (8 * i));
+    }
+    return out;
+}
+
+// The TGA with the header fields at these offsets set to these bytes.
+std::string WithHeaderBytes(std::string tga, std::initializer_list<std::pair<size_t, int>> fields) {
+    for (const auto& [offset, value] : fields) tga[offset] = char(value);
+    return tga;
+}
+
+// The TGA with an image ID (and a colour map when given) between header and pixels.
+std::string WithIdAndColorMap(const std::string& tga, const std::string& id, const std::string& colorMap = "",
+                              int entryBits = 0) {
+    std::string out = tga.substr(0, 18) + id + colorMap + tga.substr(18);
+    out[0] = char(id.size());
+    if (!colorMap.empty()) {
+        const int entries = int(colorMap.size()) * 8 / entryBits;
+        out[1] = 1;
+        out.replace(5, 2, Le16(entries));
+        out[7] = char(entryBits);
     }
     return out;
 }
@@ -131,6 +153,54 @@ TEST(ImageLibReadersTest, TgaReadsOnlyTopLeft32Bit) {
     }
 }
 
+TEST(ImageLibReadersTest, TgaReadsOnlyUncompressedTrueColour) {
+    TempDir dir;
+    const std::vector<uint32_t> pixels = {0x01020304, 0xFFFFFFFF};
+    const std::string raw = Tga(2, 1, pixels);
+    // Two pixels as one run-length packet: a repeat count of 2, then the pixel once.
+    const std::string runLength = WithHeaderBytes(raw.substr(0, 18), {{2, 10}}) + "\x81" + raw.substr(18, 4);
+    // Two indexes (32 bits each, the header's depth) into a colour map holding the pixels.
+    const std::string colorMapped = WithIdAndColorMap(
+        WithHeaderBytes(raw.substr(0, 18), {{2, 1}}) + std::string("\0\0\0\0\1\0\0\0", 8), "", raw.substr(18), 32);
+    struct Case { const char* what; std::string bytes; std::vector<uint32_t> want; } cases[] = {
+        {"uncompressed true colour", raw, pixels},
+        {"run-length true colour", runLength, {}},
+        {"colour-mapped", colorMapped, {}},
+        {"run-length colour-mapped", WithHeaderBytes(colorMapped, {{2, 9}}), {}},
+        {"grey", WithHeaderBytes(raw, {{2, 3}}), {}},
+        {"run-length grey", WithHeaderBytes(raw, {{2, 11}}), {}},
+        {"no image data", WithHeaderBytes(raw, {{2, 0}}), {}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("t.tga", c.bytes);
+        ImagePtr image(ImageLib::ReadTgaImage(path));
+        EXPECT_EQ(Pixels(image.get()), c.want) << c.what;
+    }
+}
+
+TEST(ImageLibReadersTest, TgaPixelsStartAfterTheImageIdAndColourMap) {
+    TempDir dir;
+    const std::vector<uint32_t> pixels = {0x01020304, 0xFFFFFFFF, 0x80402010};
+    const std::string raw = Tga(3, 1, pixels);
+    struct Case { const char* what; std::string bytes; std::vector<uint32_t> want; } cases[] = {
+        {"a 5-byte image ID", WithIdAndColorMap(raw, "abcde"), pixels},
+        {"a 255-byte image ID", WithIdAndColorMap(raw, std::string(255, '\xAA')), pixels},
+        {"an unused colour map of three 24-bit entries", WithIdAndColorMap(raw, "", std::string(9, '\x55'), 24),
+         pixels},
+        {"an image ID and a colour map of two 15-bit entries",
+         WithIdAndColorMap(raw, "id", std::string(4, '\x55'), 15), pixels},
+        {"colour map fields without a colour map are ignored", WithHeaderBytes(raw, {{5, 7}, {7, 24}}), pixels},
+        {"pixels cut short after the ID: the rest stays zero",
+         WithIdAndColorMap(raw, "abcde").substr(0, 18 + 5 + 4), {0x01020304, 0, 0}},
+        {"the file ends inside the ID", WithIdAndColorMap(raw, "abcde").substr(0, 18 + 3), {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("t.tga", c.bytes);
+        ImagePtr image(ImageLib::ReadTgaImage(path));
+        EXPECT_EQ(Pixels(image.get()), c.want) << c.what;
+    }
+}
+
 TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
     TempDir dir;
     PngSpec palette;
@@ -222,14 +292,23 @@ TEST(ImageLibReadersTest, ReadsImagesFromThePakArchive) {
     PngGrey(cwd.Dir(), "loose.png", 1, 1, 0x21);
     std::ifstream in(cwd.Dir().File("loose.png"), std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string namedTga = WithIdAndColorMap(Tga(1, 1, {0x80112233}), "name");
     cwd.Write("main.pak", PakTest::Archive({{"images\\packed.png", png, 0},
-                                            {"images\\other.gif", Gif(SmallGif(1, {4, 2, 5})), 0}}));
+                                            {"images\\other.gif", Gif(SmallGif(1, {4, 2, 5})), 0},
+                                            {"images\\named.tga", namedTga, 0},
+                                            {"images\\cut.tga", namedTga.substr(0, 20), 0}}));
     PakInterface* pak = PakTest::SharedPak();
     ASSERT_TRUE(pak->AddPakFile("main.pak"));
     ImagePtr fromPng(LoadImageFile("images/packed.png", true));
     ImagePtr fromGif(LoadImageFile("images/other", true));
     EXPECT_EQ(Pixels(fromPng.get()), std::vector<uint32_t>{0xFF212121});
     EXPECT_EQ(Pixels(fromGif.get()), std::vector<uint32_t>{0xFF0000FF});
+    // The image ID is skipped inside an archive entry too; an entry that ends inside it
+    // reads as zero pixels.
+    ImagePtr named(ImageLib::ReadTgaImage("images/named.tga"));
+    ImagePtr cut(ImageLib::ReadTgaImage("images/cut.tga"));
+    EXPECT_EQ(Pixels(named.get()), std::vector<uint32_t>{0x80112233});
+    EXPECT_EQ(Pixels(cut.get()), std::vector<uint32_t>{0});
 }
 
 namespace FakeJ2k {

@@ -1,11 +1,13 @@
 // ImageTestSupport.h - small image files made in the tests: PNG and JPEG variants
-// written with the libraries directly, GIF files assembled byte by byte.
+// written with the libraries directly, GIF files assembled byte by byte (their code
+// streams written by hand or by a small LZW encoder).
 #pragma once
 
 #include <png.h>
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/resources/ImageLib.h"
@@ -132,6 +134,48 @@ inline std::string GifCodeStream(int dataSize, const std::vector<int>& codes) {
         blocks += part;
     }
     return blocks + '\0';
+}
+
+// When an LZW encoder whose code table is full sends its clear code: at once, after
+// a number of codes sent with the full table, or never.
+struct GifClearTiming {
+    int codesWhileFull = 0;  // -1: never
+};
+
+// An LZW encoder as GIF writers have it: a clear code, the codes of the longest known
+// strings of indices, then the end code. Each code sent adds its string plus the next
+// index to the table while there is room (the decoder adds it one code later).
+inline std::vector<int> GifLzwCodes(int dataSize, const std::vector<uint8_t>& indices, GifClearTiming timing) {
+    const int clear = 1 << dataSize;
+    std::unordered_map<int, int> table;  // (prefix code << 8 | index) -> code
+    int next = clear + 2;
+    int sentWhileFull = 0;
+    std::vector<int> codes = {clear};
+    int current = -1;
+    for (uint8_t index : indices) {
+        if (current < 0) {
+            current = index;
+            continue;
+        }
+        const auto known = table.find(current << 8 | index);
+        if (known != table.end()) {
+            current = known->second;
+            continue;
+        }
+        codes.push_back(current);
+        if (next < 4096) {
+            table[current << 8 | index] = next++;
+        } else if (timing.codesWhileFull >= 0 && sentWhileFull++ == timing.codesWhileFull) {
+            codes.push_back(clear);
+            table.clear();
+            next = clear + 2;
+            sentWhileFull = 0;
+        }
+        current = index;
+    }
+    if (current >= 0) codes.push_back(current);
+    codes.push_back(clear + 1);
+    return codes;
 }
 
 struct GifSpec {

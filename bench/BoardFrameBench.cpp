@@ -1,0 +1,168 @@
+// BoardFrameBench.cpp - one full frame of the game board (clear, visible tiles, position
+// text, path outlines, walker, target) drawn at 800 x 600 onto the 32-bit screen surface,
+// beside a plain copy of the frame's bytes; prints the ratio of the two at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
+#include "framework/resources/ImageLib.h"
+#include "game/Board.h"
+#include "game/GameApp.h"
+#include "platform/DirectDraw.h"
+#include "platform/Files.h"
+
+using namespace Orvo;
+using namespace win32;
+
+namespace {
+
+constexpr int SCREEN_WIDTH = 800;
+constexpr int SCREEN_HEIGHT = 600;
+
+// A 32-bit display with its locked screen image, as the widget manager holds it for a frame.
+class BenchDisplay {
+public:
+    BenchDisplay() : display(nullptr) {
+        DirectDrawSetDesktop(DirectDrawDesktop{SCREEN_WIDTH, SCREEN_HEIGHT, DirectDrawRgbFormat(32)});
+        void* object = nullptr;
+        DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr);
+        display.mDD7 = static_cast<IDirectDraw7*>(object);
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DDSD_CAPS;
+        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
+        display.CreateSurface(&desc, &display.mPrimarySurface);
+        DDSURFACEDESC primary{};
+        primary.dwSize = sizeof(primary);
+        display.mPrimarySurface->GetSurfaceDesc(&primary);
+        display.SetPixelFormat(primary.ddpfPixelFormat);
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.dwWidth = SCREEN_WIDTH;
+        desc.dwHeight = SCREEN_HEIGHT;
+        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        display.CreateSurface(&desc, &display.mDrawSurface);
+        screen = std::make_unique<DDImage>(&display);
+        screen->SetSurface(display.mDrawSurface);
+        screen->SetAlphaFlags(false, false);
+        screen->LockSurface();
+    }
+    ~BenchDisplay() {
+        screen->UnlockSurface();
+        screen.reset();
+    }
+
+    std::unique_ptr<DDImage> Picture(const std::string& path) {
+        std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
+        if (file == nullptr) return nullptr;
+        auto image = std::make_unique<DDImage>(&display);
+        image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight());
+        image->mFilePath = path;
+        return image;
+    }
+
+    DDInterface display;
+    std::unique_ptr<DDImage> screen;
+};
+
+// The game with the real media, the walker part-way along a path to a far tile.
+// The display is made first and goes last: the game's images belong to it.
+struct Game {
+    BenchDisplay bench;
+    GameApp app;
+    std::unique_ptr<Board> board;
+
+    Game() {
+        win32::SetCurrentDirectoryA(ORVO_SOURCE_DIR);
+        app.mScene = std::make_unique<Quillmoor::SceneGraph>();
+        app.mLevel = new Quillmoor::Level();
+        app.mScene->GetRoot()->AddChild(app.mLevel);
+        app.mMapLoader = std::make_unique<Quillmoor::MappyLoader>();
+        app.mPathFinder = std::make_unique<Quillmoor::PathFinder>();
+        app.mLevel->LoadLevel("media/levels/TestLevel1.FMP", app.mMapLoader.get());
+        app.mTileset = bench.Picture("media/images/TestTileset");
+        app.mTargetImage = bench.Picture("media/images/Target");
+        if (app.mTileset != nullptr) {
+            app.mTileset->mCelCols = 2;
+            app.mTileset->mCelRows = 3;
+        }
+        app.mLevel->SetTileset(app.mTileset.get());
+        app.mFont = std::make_unique<ImageFont>(&app, "media/fonts/Kiloton9.txt");
+        board = std::make_unique<Board>(&app);
+        board->Resize(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+        board->MouseDown(700, 500, 1);
+        for (int i = 0; i < 60; ++i) board->Update();
+    }
+};
+
+std::unique_ptr<Game> gGame;
+
+Game& TheGame() {
+    if (gGame == nullptr) gGame = std::make_unique<Game>();
+    return *gGame;
+}
+
+void BM_BoardFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!game.app.mPathFound || game.app.mTileset == nullptr) {
+        state.SkipWithError("the media did not load or no path was found");
+        return;
+    }
+    Graphics g(game.bench.screen.get());
+    for (auto _ : state) {
+        game.board->Draw(&g);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+
+void BM_FrameCopy(benchmark::State& state) {
+    std::vector<uint32_t> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 0xFF336699u);
+    std::vector<uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * SCREEN_WIDTH * SCREEN_HEIGHT);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void PrintRatio() const {
+        auto frame = mTimes.find("BM_BoardFrame");
+        auto copy = mTimes.find("BM_FrameCopy");
+        if (frame == mTimes.end() || copy == mTimes.end()) return;
+        std::printf("board frame / frame copy = %.2f\n", frame->second / copy->second);
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    std::fflush(stdout);
+    gGame.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+// Board.cpp - the board's walking and camera steps, its key and click handling and the
+// drawing of one frame.
+#include "game/Board.h"
+
+#include <cmath>
+
+#include "framework/core/Common.h"
+#include "framework/graphics/Graphics.h"
+#include "game/GameApp.h"
+
+namespace Orvo {
+
+namespace {
+
+constexpr KeyCode KEY_LEFT = 37;
+constexpr KeyCode KEY_UP = 38;
+constexpr KeyCode KEY_RIGHT = 39;
+constexpr KeyCode KEY_DOWN = 40;
+
+// The view's corner on one axis: the walker minus half the screen, kept between 0 and
+// the last position at which the view still lies on the map.
+int CameraFor(float walker, int screen, int mapPixels) {
+    float ahead = walker - float(screen / 2);
+    if (!(ahead > 0)) ahead = 0;
+    int limit = mapPixels - screen;
+    if (limit <= 0) limit = 0;
+    return float(limit) > ahead ? int(ahead) : limit;
+}
+
+}  // namespace
+
+Board::Board(GameApp* app) : mApp(app) {}
+
+Board::~Board() = default;
+
+void Board::Update() {
+    Widget::Update();
+    if (mApp->mWalking) WalkStep();
+    CameraStep();
+    MarkDirty();
+}
+
+void Board::WalkStep() {
+    GameApp& app = *mApp;
+    if (app.mCurrentPathIndex >= app.mLastPathIndex || app.mLevel == nullptr || !app.mLevel->HasMap()) {
+        app.mWalking = false;
+        return;
+    }
+    const float dx = app.mWaypointX - app.mWalkerX;
+    const float dy = app.mWaypointY - app.mWalkerY;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    if (distance > 2.0f) {
+        const float angle = std::atan2(app.mWalkerY - app.mWaypointY, app.mWalkerX - app.mWaypointX);
+        // Off the map (the arrow keys can put the walker there) the ground costs nothing.
+        const Quillmoor::Tile* tile = app.mLevel->GetTile(int(app.mWalkerX / float(app.mLevel->GetTileWidth())),
+                                                          int(app.mWalkerY / float(app.mLevel->GetTileHeight())));
+        const int cost = tile != nullptr ? tile->GetCost() : 0;
+        float speed = (30.0f - float(cost)) / 30.0f;
+        if (speed < MIN_SPEED_FACTOR) speed = MIN_SPEED_FACTOR;
+        app.mWalkerX = app.mWalkerX - std::cos(angle) * 2.0f * speed;
+        app.mWalkerY = app.mWalkerY - std::sin(angle) * 2.0f * speed;
+        return;
+    }
+    app.mCurrentPathIndex += 1;
+    HeadFor(app.mCurrentPathIndex + 1);
+}
+
+void Board::HeadFor(int pathIndex) {
+    GameApp& app = *mApp;
+    const Quillmoor::PathTile* point = app.mPathFinder->GetPathPoint(pathIndex);
+    if (point == nullptr) {
+        app.mWalking = false;
+        return;
+    }
+    app.mWaypointX = float(app.mLevel->GetTileWidth() * point->GetTileX());
+    app.mWaypointY = float(app.mLevel->GetTileHeight() * point->GetTileY());
+}
+
+void Board::CameraStep() {
+    GameApp& app = *mApp;
+    if (app.mLevel == nullptr) return;
+    const Quillmoor::Level& level = *app.mLevel;
+    app.mCameraX = CameraFor(app.mWalkerX, app.mWidth, level.GetWidth() * level.GetTileWidth());
+    app.mCameraY = CameraFor(app.mWalkerY, app.mHeight, level.GetHeight() * level.GetTileHeight());
+}
+
+void Board::KeyDown(KeyCode key) {
+    switch (key) {
+        case KEY_RIGHT: mApp->mWalkerX += 10.0f; break;
+        case KEY_LEFT: mApp->mWalkerX -= 10.0f; break;
+        case KEY_UP: mApp->mWalkerY -= 10.0f; break;
+        case KEY_DOWN: mApp->mWalkerY += 10.0f; break;
+        default: break;
+    }
+}
+
+// A single left click searches a path from the tile under the walker's centre to the
+// clicked tile. Tiles off the map make the search fail; a level without a map (its tile
+// size is 0) takes no clicks.
+void Board::MouseDown(int x, int y, ClickCode code) {
+    if (code != 1) return;
+    GameApp& app = *mApp;
+    Quillmoor::Level* level = app.mLevel;
+    if (level == nullptr || !level->HasMap()) return;
+    const int tileWidth = level->GetTileWidth();
+    const int tileHeight = level->GetTileHeight();
+    app.mTargetX = ((x + app.mCameraX) / tileWidth) * tileWidth;
+    app.mTargetY = ((y + app.mCameraY) / tileHeight) * tileHeight;
+    const int startX = int((tileWidth / 2.0 + app.mWalkerX) / tileWidth);
+    const int startY = int((tileHeight / 2.0 + app.mWalkerY) / tileHeight);
+    app.mPathFound =
+        app.mPathFinder->FindPath(level, startX, startY, app.mTargetX / tileWidth, app.mTargetY / tileHeight);
+    if (!app.mPathFound) {
+        app.mWalking = false;
+        return;
+    }
+    app.mWalking = true;
+    app.mLastPathIndex = app.mPathFinder->GetPathLength() - 1;
+    app.mCurrentPathIndex = 0;
+    HeadFor(1);
+}
+
+void Board::Draw(Graphics* g) {
+    GameApp& app = *mApp;
+    g->SetColor(Color(0, 0, 0));
+    g->FillRect(0, 0, mWidth, mHeight);
+    Quillmoor::DrawContext context{app.mCameraX, app.mCameraY, g, app.mWidth, app.mHeight};
+    if (app.mScene != nullptr) app.mScene->Draw(&context);
+
+    const Quillmoor::Level* level = app.mLevel;
+    const bool hasMap = level != nullptr && level->HasMap();
+    if (hasMap) {
+        const int tileWidth = level->GetTileWidth();
+        const int tileHeight = level->GetTileHeight();
+        g->SetFont(app.mFont.get());
+        g->SetColor(Color(255, 255, 255));
+        g->DrawString(FormatString("Pos %i,%i", app.mCameraX / tileWidth, app.mCameraY / tileHeight), 20, 20);
+        if (app.mPathFound) {
+            for (int i = 0; i < app.mPathFinder->GetPathLength(); ++i) {
+                const Quillmoor::PathTile* point = app.mPathFinder->GetPathPoint(i);
+                g->SetColor(Color(255, 0, 0));
+                g->DrawRect(tileWidth * point->GetTileX() - app.mCameraX, tileHeight * point->GetTileY() - app.mCameraY,
+                            tileWidth, tileHeight);
+            }
+        }
+    }
+    // Images that could not be loaded are left out.
+    if (app.mTileset != nullptr) {
+        g->DrawImageCell(app.mTileset.get(), int(app.mWalkerX - float(app.mCameraX)),
+                         int(app.mWalkerY - float(app.mCameraY)), 1, 1);
+    }
+    if (app.mTargetImage != nullptr) {
+        g->DrawImage(app.mTargetImage.get(), app.mTargetX - app.mCameraX, app.mTargetY - app.mCameraY);
+    }
+}
+
+}  // namespace Orvo

@@ -1,0 +1,63 @@
+// Level.cpp - loading the level through its map loader and drawing the tiles in view.
+#include "game/Level.h"
+
+#include <cmath>
+
+#include "framework/graphics/Graphics.h"
+#include "game/MapLoader.h"
+#include "platform/MessageBox.h"
+
+namespace Quillmoor {
+
+Level::Level() = default;
+
+Level::~Level() = default;
+
+void Level::Update() {}
+
+void Level::LoadLevel(const std::string& fileName, MapLoader* loader) {
+    mName = fileName;
+    if (loader->LoadMap(this)) return;
+    win32::MessageBoxA(nullptr, loader->GetError().c_str(), "Error", win32::MB_OK);
+}
+
+void Level::AllocateGrid() {
+    if (mTiles != nullptr) return;
+    if (mWidth <= 0 || mHeight <= 0) return;
+    mTiles = std::make_unique<TileGrid>(size_t(mWidth));
+    for (std::vector<std::unique_ptr<Tile>>& column : *mTiles) column.resize(size_t(mHeight));
+}
+
+Tile* Level::GetTile(int column, int row) const {
+    if (mTiles == nullptr) return nullptr;
+    if (column < 0 || row < 0 || column >= mWidth || row >= mHeight) return nullptr;
+    return (*mTiles)[size_t(column)][size_t(row)].get();
+}
+
+// Draws the tiles the camera sees; where the view reaches past the right or bottom edge,
+// the drawn block moves right or down by half the missing whole tiles.
+void Level::Draw(DrawContext* context) {
+    if (!HasMap() || mTileset == nullptr) return;
+    const int tileWidth = mTileWidth;
+    const int tileHeight = mTileHeight;
+    const int firstColumn = context->mCameraX / tileWidth;
+    const int firstRow = context->mCameraY / tileHeight;
+    const int offsetX = context->mCameraX - firstColumn * tileWidth;
+    const int offsetY = context->mCameraY - firstRow * tileHeight;
+    const int wantedColumns = int(std::ceil(double(context->mViewWidth) / double(tileWidth))) + 1;
+    const int wantedRows = int(std::ceil(double(context->mViewHeight) / double(tileHeight))) + 1;
+    const int columns = wantedColumns < mWidth - firstColumn ? wantedColumns : mWidth - firstColumn;
+    const int rows = wantedRows < mHeight - firstRow ? wantedRows : mHeight - firstRow;
+    const int shiftX = ((wantedColumns - columns) / 2) * tileWidth;
+    const int shiftY = ((wantedRows - rows) / 2) * tileHeight;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            Tile* tile = GetTile(firstColumn + i, firstRow + j);
+            if (tile == nullptr) continue;
+            context->mGraphics->DrawImageCell(mTileset, i * tileWidth - offsetX + shiftX,
+                                              j * tileHeight - offsetY + shiftY, tile->GetCel());
+        }
+    }
+}
+
+}  // namespace Quillmoor

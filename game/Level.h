@@ -1,0 +1,64 @@
+// Level.h - the tile map: its size, tile size and grid of tiles (indexed [column][row]),
+// loaded through a map loader and drawn as the part the camera sees.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/Node.h"
+#include "game/Tile.h"
+
+namespace Orvo {
+class Image;
+}
+
+namespace Quillmoor {
+
+class MapLoader;
+
+// Columns of tiles; each entry owns its tile (null until the loader fills it).
+using TileGrid = std::vector<std::vector<std::unique_ptr<Tile>>>;
+
+class Level : public Node {
+public:
+    Level();
+    ~Level() override;
+
+    void Update() override;
+    void Draw(DrawContext* context) override;
+
+    // Stores the name, has the loader read it and shows the loader's error in a box when
+    // it fails; the level keeps whatever the loader built.
+    void LoadLevel(const std::string& fileName, MapLoader* loader);
+    // Creates width x height empty entries; keeps a grid that exists already.
+    void AllocateGrid();
+
+    void SetWidth(int width) { mWidth = width; }
+    void SetHeight(int height) { mHeight = height; }
+    void SetTileWidth(int width) { mTileWidth = width; }
+    void SetTileHeight(int height) { mTileHeight = height; }
+    void SetTileset(Orvo::Image* tileset) { mTileset = tileset; }
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    int GetTileWidth() const { return mTileWidth; }
+    int GetTileHeight() const { return mTileHeight; }
+    TileGrid* GetTiles() { return mTiles.get(); }
+    std::string GetName() const { return mName; }
+
+    // The tile at (column, row); null outside the map or before the grid exists.
+    Tile* GetTile(int column, int row) const;
+    // A grid with tiles of a usable size: what drawing, clicks and searches need.
+    bool HasMap() const { return mTiles != nullptr && mTileWidth > 0 && mTileHeight > 0; }
+
+private:
+    Orvo::Image* mTileset = nullptr;  // not owned
+    std::string mName = " ";
+    std::unique_ptr<TileGrid> mTiles;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mTileWidth = 0;
+    int mTileHeight = 0;
+};
+
+}  // namespace Quillmoor

@@ -1,0 +1,56 @@
+// OpenList.h - the path search's open list with a per-tile index. Its sort gives exactly
+// the order of a selection sort ascending by F (first minimum taken, then swapped into
+// place), but touches only the entries that sort would move.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/PathTile.h"
+
+namespace Quillmoor {
+
+class OpenList {
+public:
+    // Forgets every entry and makes room for the tiles of a columns x rows map.
+    void Reset(size_t columns, size_t rows);
+
+    bool IsEmpty() const { return mHead == mItems.size(); }
+    int Size() const { return int(mItems.size() - mHead); }
+    PathTile* Front() const { return mItems[mHead]; }
+    // The entry at a position counted from the front.
+    PathTile* At(int position) const { return mItems[mHead + size_t(position)]; }
+    // The open record of a tile, null when it has none.
+    PathTile* Find(int column, int row) const {
+        int32_t position = mPositions[TileOf(column, row)];
+        return position < 0 ? nullptr : mItems[size_t(position)];
+    }
+
+    void Append(PathTile* record);
+    void PopFront();
+    // The record's F has changed in place; the next Sort puts it where it belongs.
+    void Changed(PathTile* record);
+    // The selection sort's order; see the file comment.
+    void Sort();
+
+private:
+    size_t TileOf(int column, int row) const { return size_t(row) * mColumns + size_t(column); }
+    size_t TileOf(const PathTile* record) const { return TileOf(record->mTileX, record->mTileY); }
+    void Swap(size_t a, size_t b);
+    void MarkDirty(size_t position);
+    // Drops the popped entries once they make up most of the storage.
+    void Compact();
+    void SortDirtyPosition(size_t& position);
+    void SortCleanRun(size_t& position, size_t runEnd);
+
+    size_t mColumns = 0;  // tiles are numbered row by row
+    std::vector<PathTile*> mItems;  // entries before mHead have been popped
+    size_t mHead = 0;
+    std::vector<int32_t> mPositions;  // per tile: index into mItems, or -1
+    // Positions whose entries may be out of order, ascending. Entries elsewhere after
+    // mHead are in ascending F order among themselves.
+    std::vector<size_t> mDirty;
+};
+
+}  // namespace Quillmoor

@@ -1,0 +1,208 @@
+// PathFinder.cpp - the A* search, path building, smoothing and the line test.
+#include "game/PathFinder.h"
+
+#include <cstdlib>
+
+#include "game/Level.h"
+
+namespace Quillmoor {
+
+namespace {
+
+// Costs come from the map file; sums wrap like the 32-bit ints they are instead of
+// overflowing.
+int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
+int Clamp(int value, int low, int high) { return value <= low ? low : (value >= high ? high : value); }
+
+bool IsPassable(Level* level, int x, int y) {
+    Tile* tile = level->GetTile(x, y);
+    return tile != nullptr && tile->IsPassable();
+}
+
+}  // namespace
+
+PathFinder::PathFinder() = default;
+
+PathFinder::~PathFinder() = default;
+
+void PathFinder::SetPathTile(PathTile* record, int x, int y, int destX, int destY, int g, int tileCost) {
+    record->mTileX = x;
+    record->mTileY = y;
+    record->mH = 10 * (std::abs(destX - x) + std::abs(destY - y));
+    record->mG = Add32(g, tileCost);
+    record->mF = Add32(record->mH, record->mG);
+}
+
+bool PathFinder::FindPath(Level* level, int startX, int startY, int destX, int destY) {
+    ClearPath();
+    // Tiles outside the map, and a level without one, count as impassable.
+    if (level == nullptr || !level->HasMap() || !IsPassable(level, startX, startY) ||
+        !IsPassable(level, destX, destY)) {
+        mError = "Start or destination impassable";
+        return false;
+    }
+    if (startX == destX && startY == destY) {
+        mError = "Start and destination squre are the same!";
+        return false;
+    }
+
+    mColumns = level->GetWidth();
+    const size_t tileCount = size_t(level->GetWidth()) * size_t(level->GetHeight());
+    mRecords.reserve(tileCount);
+    mClosed.assign(tileCount, 0);
+    mOpenList.Reset(size_t(level->GetWidth()), size_t(level->GetHeight()));
+
+    PathTile* start = NewRecord();
+    SetPathTile(start, startX, startY, destX, destY, 0, level->GetTile(startX, startY)->GetCost());
+    mOpenList.Append(start);
+    int currentX = startX;
+    int currentY = startY;
+    while ((currentX != destX || currentY != destY) && !mOpenList.IsEmpty()) {
+        mOpenList.Sort();
+        mCurrent = mOpenList.Front();
+        currentX = mCurrent->mTileX;
+        currentY = mCurrent->mTileY;
+        mClosedList.push_back(mCurrent);
+        mClosed[size_t(currentY) * size_t(mColumns) + size_t(currentX)] = 1;
+        mOpenList.PopFront();
+        ExpandCurrent(level, destX, destY);
+    }
+    if (currentX != destX || currentY != destY) {
+        mError = "No path found!";
+        return false;
+    }
+    BuildPath();
+    SmoothPath(level);
+    return true;
+}
+
+// Neighbours off the map are clamped onto the border, so one border tile can come up
+// twice in a single expansion.
+void PathFinder::ExpandCurrent(Level* level, int destX, int destY) {
+    const int currentX = mCurrent->mTileX;
+    const int currentY = mCurrent->mTileY;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            if (i == 0 && j == 0) continue;
+            const int x = Clamp(currentX + i, 0, level->GetWidth() - 1);
+            const int y = Clamp(currentY + j, 0, level->GetHeight() - 1);
+            if (x == currentX && y == currentY) continue;
+            const Tile* tile = level->GetTile(x, y);
+            if (!tile->IsPassable() || IsClosed(x, y)) continue;
+            // A diagonal step adds 4, a straight one nothing; the tile's cost comes on top.
+            const int32_t g =
+                Add32(mCurrent->mG, 4 * (1 - std::abs(std::abs(currentX - x) - std::abs(currentY - y))));
+            const int cost = tile->GetCost();
+            PathTile* open = mOpenList.Find(x, y);
+            if (open == nullptr) {
+                PathTile* record = NewRecord();
+                SetPathTile(record, x, y, destX, destY, g, cost);
+                record->mParent = mCurrent;
+                mOpenList.Append(record);
+            } else if (Add32(g, cost) < open->mG) {
+                SetPathTile(open, x, y, destX, destY, g, cost);
+                open->mParent = mCurrent;
+                mOpenList.Changed(open);
+                mOpenList.Sort();
+            }
+        }
+    }
+}
+
+PathTile* PathFinder::NewRecord() {
+    mRecords.emplace_back();
+    return &mRecords.back();
+}
+
+int PathFinder::FindTileIndex(const std::vector<PathTile*>& list, int x, int y) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->mTileX == x && list[i]->mTileY == y) return int(i);
+    }
+    return -1;
+}
+
+void PathFinder::BuildPath() {
+    if (mClosedList.empty()) return;
+    for (PathTile* record = mClosedList.back(); record != nullptr; record = record->mParent) mPath.push_back(record);
+}
+
+bool PathFinder::SmoothPath(Level* level) {
+    if (mPath.empty()) {
+        mError = "Attempted to smooth path, but path does not exist!";
+        return false;
+    }
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        size_t anchor = 0;
+        size_t probe = 1;
+        while (probe + 1 < mPath.size()) {
+            if (IsLineWalkable(level, mPath[anchor], mPath[probe + 1])) {
+                mPath.erase(mPath.begin() + std::ptrdiff_t(probe));
+                removed = true;
+            } else {
+                anchor = probe;
+                ++probe;
+            }
+        }
+    }
+    return true;
+}
+
+// Samples the line between the tile centres 100 times (the last one a hundredth short of
+// b) and tests the four points a fifth of a tile left, up, down and right of each sample.
+bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile* b) {
+    if (level == nullptr || !level->HasMap()) return false;
+    const int tileWidth = level->GetTileWidth();
+    const int tileHeight = level->GetTileHeight();
+    const float limitX = float((level->GetWidth() - 1) * tileWidth);
+    const float limitY = float((level->GetHeight() - 1) * tileHeight);
+    const float ax = float(a->mTileX * tileWidth + tileWidth / 2.0);
+    const float ay = float(a->mTileY * tileHeight + tileHeight / 2.0);
+    const float bx = float(b->mTileX * tileWidth + tileWidth / 2.0);
+    const float by = float(b->mTileY * tileHeight + tileHeight / 2.0);
+    static constexpr int OFFSETS[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    for (int i = 0; i < 100; ++i) {
+        const float px = float((bx - ax) * (i / 100.0) + ax);
+        const float py = float((by - ay) * (i / 100.0) + ay);
+        for (const auto& offset : OFFSETS) {
+            float sx = float(px + offset[0] * tileWidth / 5.0);
+            float sy = float(py + offset[1] * tileHeight / 5.0);
+            sx = sx < 0 ? 0 : (sx > limitX ? limitX : sx);
+            sy = sy < 0 ? 0 : (sy > limitY ? limitY : sy);
+            if (sx == px && sy == py) continue;
+            if (!IsPassable(level, int(sx / float(tileWidth)), int(sy / float(tileHeight)))) return false;
+        }
+    }
+    return true;
+}
+
+void PathFinder::ClearPath() {
+    mPath.clear();
+    mClosedList.clear();
+    mOpenList.Reset(0, 0);
+    mRecords.clear();
+    mCurrent = nullptr;
+}
+
+PathTile* PathFinder::GetPathPoint(int index) {
+    const int count = GetPathLength();
+    if (count == 0) return nullptr;
+    if (index < 0) index = 0;
+    if (index >= count - 1) index = count - 1;
+    mPathIndex = index;
+    return mPath[size_t(count - 1 - index)];
+}
+
+PathTile* PathFinder::StepPathPoint(int offset) {
+    const int count = GetPathLength();
+    if (count == 0) return nullptr;
+    int index = mPathIndex + offset;
+    if (index < 0) index = 0;
+    if (index >= count - 1) index = count - 1;
+    mPathIndex = index;
+    return mPath[size_t(index)];
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,205 @@
+// The open list's sort against a plain selection sort (first minimum, swapped into place)
+// on random tie-heavy lists, and whole searches against a search written with plain
+// lists, linear look-ups and that sort, on random tie-heavy maps.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/OpenList.h"
+#include "game/PathFinder.h"
+#include "tests/game/LevelFixture.h"
+
+using namespace Quillmoor;
+
+namespace {
+
+void SelectionSort(std::vector<PathTile*>& list) {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        size_t smallest = i;
+        for (size_t j = i + 1; j < list.size(); ++j) {
+            if (list[j]->mF < list[smallest]->mF) smallest = j;
+        }
+        std::swap(list[i], list[smallest]);
+    }
+}
+
+struct Search {
+    bool found = false;
+    std::string error;
+    std::vector<std::pair<int, int>> path;  // destination first
+    int open = 0;
+    int closed = 0;
+};
+
+int TileCost(Level& level, int x, int y) { return level.GetTile(x, y)->GetCost(); }
+
+// The search step by step as a list-based program would run it.
+Search PlainSearch(Level& level, int sx, int sy, int dx, int dy) {
+    Search result;
+    std::deque<PathTile> records;
+    std::vector<PathTile*> open, closed;
+    auto set = [&](PathTile* r, int x, int y, int g, int cost) {
+        r->mTileX = x, r->mTileY = y;
+        r->mH = 10 * (std::abs(dx - x) + std::abs(dy - y));
+        r->mG = g + cost;
+        r->mF = r->mH + r->mG;
+    };
+    auto find = [](std::vector<PathTile*>& list, int x, int y) -> int {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]->mTileX == x && list[i]->mTileY == y) return int(i);
+        return -1;
+    };
+    if (!level.GetTile(sx, sy)->IsPassable() || !level.GetTile(dx, dy)->IsPassable()) {
+        result.error = "Start or destination impassable";
+        return result;
+    }
+    if (sx == dx && sy == dy) {
+        result.error = "Start and destination squre are the same!";
+        return result;
+    }
+    records.emplace_back();
+    set(&records.back(), sx, sy, 0, TileCost(level, sx, sy));
+    open.push_back(&records.back());
+    int cx = sx, cy = sy;
+    const int w = level.GetWidth(), h = level.GetHeight();
+    while ((cx != dx || cy != dy) && !open.empty()) {
+        SelectionSort(open);
+        PathTile* current = open.front();
+        cx = current->mTileX, cy = current->mTileY;
+        closed.push_back(current);
+        open.erase(open.begin());
+        for (int i = -1; i <= 1; ++i) {
+            for (int j = -1; j <= 1; ++j) {
+                if (i == 0 && j == 0) continue;
+                int nx = std::min(std::max(cx + i, 0), w - 1);
+                int ny = std::min(std::max(cy + j, 0), h - 1);
+                if ((nx == cx && ny == cy) || !level.GetTile(nx, ny)->IsPassable() || find(closed, nx, ny) >= 0)
+                    continue;
+                int g = current->mG + 4 * (1 - std::abs(std::abs(cx - nx) - std::abs(cy - ny)));
+                int cost = TileCost(level, nx, ny);
+                int at = find(open, nx, ny);
+                if (at < 0) {
+                    records.emplace_back();
+                    set(&records.back(), nx, ny, g, cost);
+                    records.back().mParent = current;
+                    open.push_back(&records.back());
+                } else if (g + cost < open[size_t(at)]->mG) {
+                    set(open[size_t(at)], nx, ny, g, cost);
+                    open[size_t(at)]->mParent = current;
+                    SelectionSort(open);
+                }
+            }
+        }
+    }
+    result.open = int(open.size());
+    result.closed = int(closed.size());
+    if (cx != dx || cy != dy) {
+        result.error = "No path found!";
+        return result;
+    }
+    std::vector<PathTile*> path;
+    for (PathTile* r = closed.back(); r != nullptr; r = r->mParent) path.push_back(r);
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t anchor = 0, probe = 1; probe + 1 < path.size();) {
+            if (PathFinder::IsLineWalkable(&level, path[anchor], path[probe + 1])) {
+                path.erase(path.begin() + std::ptrdiff_t(probe));
+                removed = true;
+            } else {
+                anchor = probe++;
+            }
+        }
+    }
+    result.found = true;
+    for (PathTile* r : path) result.path.emplace_back(r->mTileX, r->mTileY);
+    return result;
+}
+
+}  // namespace
+
+// Appends, in-place decreases and pops in random order, with F drawn from a few values
+// so that ties are everywhere; after every sort both lists hold the same records in the
+// same order.
+TEST(OpenListTest, SortMatchesSelectionSortOnTieHeavyLists) {
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round) {
+        const int columns = 64;
+        std::deque<PathTile> records;
+        OpenList list;
+        list.Reset(columns, columns);
+        std::vector<PathTile*> plain;
+        const int spread = 1 + int(random() % 6);
+        int nextTile = 0;
+        for (int step = 0; step < 100 && nextTile < columns * columns; ++step) {
+            const int appends = int(random() % 9);
+            for (int k = 0; k < appends; ++k) {
+                records.emplace_back();
+                PathTile* record = &records.back();
+                record->mTileX = nextTile % columns;
+                record->mTileY = nextTile / columns;
+                ++nextTile;
+                record->mF = int(random() % unsigned(spread)) + step / 4;
+                list.Append(record);
+                plain.push_back(record);
+            }
+            if (!plain.empty() && random() % 3 == 0) {
+                PathTile* changed = plain[random() % plain.size()];
+                changed->mF -= int(random() % 4);
+                list.Changed(changed);
+            }
+            list.Sort();
+            SelectionSort(plain);
+            ASSERT_EQ(list.Size(), int(plain.size()));
+            for (size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_EQ(list.At(int(i)), plain[i]) << "round " << round << " step " << step << " at " << i;
+                ASSERT_EQ(list.Find(plain[i]->mTileX, plain[i]->mTileY), plain[i]);
+            }
+            const int pops = int(random() % 7);
+            for (int k = 0; k < pops && !plain.empty(); ++k) {
+                list.PopFront();
+                EXPECT_EQ(list.Find(plain.front()->mTileX, plain.front()->mTileY), nullptr);
+                plain.erase(plain.begin());
+            }
+        }
+    }
+}
+
+TEST(OpenListTest, SearchesMatchThePlainListSearch) {
+    std::mt19937 random(42);
+    int found = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int width = 4 + int(random() % 20);
+        const int height = 4 + int(random() % 20);
+        const char ground[] = "....0112F#";
+        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+        for (std::string& row : rows) {
+            for (char& c : row) c = (random() % 4 == 0) ? '#' : ground[random() % 9];
+        }
+        auto level = gametest::MakeLevel(rows);
+        const int sx = int(random() % unsigned(width)), sy = int(random() % unsigned(height));
+        const int dx = int(random() % unsigned(width)), dy = int(random() % unsigned(height));
+        Search want = PlainSearch(*level, sx, sy, dx, dy);
+        PathFinder finder;
+        bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(got, want.found) << finder.GetError();
+        if (!got) {
+            EXPECT_EQ(finder.GetError(), want.error);
+            continue;
+        }
+        ++found;
+        EXPECT_EQ(finder.GetOpenCount(), want.open);
+        EXPECT_EQ(finder.GetClosedCount(), want.closed);
+        ASSERT_EQ(finder.GetPathLength(), int(want.path.size()));
+        for (size_t i = 0; i < want.path.size(); ++i) {
+            PathTile* point = finder.GetPathPoint(int(want.path.size() - 1 - i));
+            EXPECT_EQ(point->GetTileX(), want.path[i].first);
+            EXPECT_EQ(point->GetTileY(), want.path[i].second);
+        }
+    }
+    EXPECT_GT(found, 150) << "most rounds should find a path";
+}

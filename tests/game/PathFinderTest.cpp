@@ -1,0 +1,180 @@
+// The path finder: golden searches worked out by hand on small tie-heavy maps (paths and
+// list sizes), the error texts, smoothing, and point access.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "game/PathFinder.h"
+#include "tests/game/LevelFixture.h"
+
+using namespace Quillmoor;
+using gametest::MakeLevel;
+
+namespace {
+
+using Points = std::vector<std::pair<int, int>>;
+
+// The path's points from the start to the destination.
+Points PathOf(PathFinder& finder) {
+    Points points;
+    for (int i = 0; i < finder.GetPathLength(); ++i) {
+        PathTile* point = finder.GetPathPoint(i);
+        points.emplace_back(point->GetTileX(), point->GetTileY());
+    }
+    return points;
+}
+
+}  // namespace
+
+TEST(PathFinderTest, GoldenSearchesOnSmallMaps) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int sx, sy, dx, dy;
+        Points path;
+        int open, closed;
+    } cases[] = {
+        // One row: the clamped offsets bring up (1, 0) three times, but it gets one record.
+        {"a single row", {"..."}, 0, 0, 2, 0, {{0, 0}, {2, 0}}, 0, 3},
+        // The diagonal wins on F; the destination's own neighbours are still looked at.
+        {"an open square", {"...", "...", "..."}, 0, 0, 2, 2, {{0, 0}, {2, 2}}, 6, 3},
+        // (0,1) and (1,0) tie at F 30: the one nearer the front is expanded first. The
+        // detour cannot be smoothed past the wall.
+        {"a square around a wall", {"...", ".#.", "..."}, 0, 0, 2, 2, {{0, 0}, {0, 1}, {1, 2}, {2, 2}}, 3, 4},
+        // (4,1) (F 34, by the diagonal) is expanded before (4,0) (F 40).
+        {"an L-shaped corridor",
+         {".....", "####.", "####.", "####.", "####."},
+         0, 0, 4, 4, {{0, 0}, {3, 0}, {4, 1}, {4, 4}}, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto level = MakeLevel(c.rows);
+        PathFinder finder;
+        ASSERT_TRUE(finder.FindPath(level.get(), c.sx, c.sy, c.dx, c.dy)) << finder.GetError();
+        EXPECT_EQ(PathOf(finder), c.path);
+        EXPECT_EQ(finder.GetOpenCount(), c.open);
+        EXPECT_EQ(finder.GetClosedCount(), c.closed);
+    }
+}
+
+TEST(PathFinderTest, CostsAddUpAlongThePath) {
+    // All costs 0: a straight step adds 0 to G, a diagonal 4; H is 10 per tile of
+    // Manhattan distance. The start record's G is its own tile's cost.
+    auto open = MakeLevel({"...", "...", "..."});
+    PathFinder finder;
+    ASSERT_TRUE(finder.FindPath(open.get(), 0, 0, 2, 2));
+    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), 0);
+    EXPECT_EQ(finder.GetPathPoint(0)->GetH(), 40);
+    EXPECT_EQ(finder.GetPathPoint(1)->GetG(), 8);
+    EXPECT_EQ(finder.GetPathPoint(1)->GetH(), 0);
+    EXPECT_EQ(finder.GetPathPoint(1)->GetF(), 8);
+
+    auto costly = MakeLevel({"5.3"});
+    ASSERT_TRUE(finder.FindPath(costly.get(), 0, 0, 2, 0));
+    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), 5);
+    EXPECT_EQ(finder.GetPathPoint(1)->GetG(), 8);
+    EXPECT_EQ(finder.GetPathPoint(1)->GetParent()->GetG(), 5) << "the smoothed-out middle tile stays the parent";
+}
+
+TEST(PathFinderTest, FailuresSetTheirTexts) {
+    auto level = MakeLevel({"..#", "###", "..."});
+    Level noMap;
+    struct Case {
+        const char* name;
+        Level* level;
+        int sx, sy, dx, dy;
+        const char* error;
+    } cases[] = {
+        {"impassable start", level.get(), 2, 0, 0, 0, "Start or destination impassable"},
+        {"impassable destination", level.get(), 0, 0, 1, 1, "Start or destination impassable"},
+        {"the same tile", level.get(), 1, 0, 1, 0, "Start and destination squre are the same!"},
+        {"walled off", level.get(), 0, 0, 0, 2, "No path found!"},
+        {"start outside the map", level.get(), -1, 0, 0, 0, "Start or destination impassable"},
+        {"destination outside the map", level.get(), 0, 0, 3, 0, "Start or destination impassable"},
+        {"a level without a map", &noMap, 0, 0, 1, 0, "Start or destination impassable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathFinder finder;
+        EXPECT_FALSE(finder.FindPath(c.level, c.sx, c.sy, c.dx, c.dy));
+        EXPECT_EQ(finder.GetError(), c.error);
+        EXPECT_EQ(finder.GetPathLength(), 0);
+        EXPECT_EQ(finder.GetPathPoint(0), nullptr);
+        EXPECT_EQ(finder.StepPathPoint(1), nullptr);
+    }
+}
+
+TEST(PathFinderTest, ErrorTextLastsUntilTheNextFailure) {
+    auto level = MakeLevel({"...", "..#"});
+    PathFinder finder;
+    EXPECT_EQ(finder.GetError(), "");
+    EXPECT_FALSE(finder.FindPath(level.get(), 0, 0, 0, 0));
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 2, 0));
+    EXPECT_EQ(finder.GetError(), "Start and destination squre are the same!") << "a success keeps the old text";
+    EXPECT_FALSE(finder.FindPath(level.get(), 0, 0, 2, 1));
+    EXPECT_EQ(finder.GetError(), "Start or destination impassable");
+    EXPECT_EQ(finder.GetPathLength(), 0) << "a failure empties the path";
+    finder.ClearError();
+    EXPECT_EQ(finder.GetError(), "");
+    EXPECT_FALSE(finder.SmoothPath(level.get()));
+    EXPECT_EQ(finder.GetError(), "Attempted to smooth path, but path does not exist!");
+}
+
+TEST(PathFinderTest, SmoothingFollowsTheLineTest) {
+    PathFinder finder;
+    // A clear straight row: only the ends stay.
+    auto row = MakeLevel({"........"});
+    ASSERT_TRUE(finder.FindPath(row.get(), 0, 0, 7, 0));
+    EXPECT_EQ(PathOf(finder), (Points{{0, 0}, {7, 0}}));
+
+    // Every tile on the diagonal is open, but the points a fifth of a tile above the line
+    // reach into the wall at (1,0): the middle point stays.
+    auto corner = MakeLevel({".#.", "...", "..."});
+    ASSERT_TRUE(finder.FindPath(corner.get(), 0, 0, 2, 2));
+    EXPECT_EQ(PathOf(finder), (Points{{0, 0}, {1, 1}, {2, 2}}));
+
+    // The line test on its own: the sample points are tested, not the tiles on the line.
+    auto level = MakeLevel({".#.", "...", "..."});
+    PathTile a, b, c;
+    a.SetTileX(0), a.SetTileY(0);
+    b.SetTileX(2), b.SetTileY(2);
+    c.SetTileX(0), c.SetTileY(2);
+    EXPECT_FALSE(PathFinder::IsLineWalkable(level.get(), &a, &b));
+    EXPECT_TRUE(PathFinder::IsLineWalkable(level.get(), &a, &c));
+    EXPECT_TRUE(PathFinder::IsLineWalkable(level.get(), &c, &b));
+    Level noMap;
+    EXPECT_FALSE(PathFinder::IsLineWalkable(&noMap, &a, &c));
+}
+
+TEST(PathFinderTest, DirectionMattersBetweenTies) {
+    // The neighbour order and the ties of the open list pick different routes each way.
+    auto level = MakeLevel({"...#", ".#..", "#..."});
+    PathFinder finder;
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 3, 2));
+    EXPECT_EQ(PathOf(finder), (Points{{0, 0}, {0, 1}, {1, 2}, {3, 2}}));
+    ASSERT_TRUE(finder.FindPath(level.get(), 3, 2, 0, 0));
+    EXPECT_EQ(PathOf(finder), (Points{{3, 2}, {2, 1}, {1, 0}, {0, 0}}));
+}
+
+TEST(PathFinderTest, PointAccessClampsAndKeepsTheIndex) {
+    auto level = MakeLevel({"...", "##.", "..."});
+    PathFinder finder;
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 0, 2));
+    const int count = finder.GetPathLength();
+    ASSERT_GE(count, 3);
+    EXPECT_EQ(finder.GetPathPoint(-5), finder.GetPathPoint(0));
+    EXPECT_EQ(finder.GetPathIndex(), 0);
+    PathTile* destination = finder.GetPathPoint(count + 10);
+    EXPECT_EQ(finder.GetPathIndex(), count - 1);
+    EXPECT_EQ(destination->GetTileX(), 0);
+    EXPECT_EQ(destination->GetTileY(), 2);
+    // Stepping counts from the destination end.
+    finder.SetPathIndex(0);
+    EXPECT_EQ(finder.StepPathPoint(0), destination);
+    PathTile* start = finder.GetPathPoint(0);
+    EXPECT_EQ(finder.StepPathPoint(count + 3), start);
+    EXPECT_EQ(finder.GetPathIndex(), count - 1);
+    EXPECT_EQ(finder.StepPathPoint(-count - 5), destination);
+    EXPECT_EQ(finder.GetPathIndex(), 0);
+}
