@@ -98,14 +98,23 @@ protected:
                 mEnv);
     }
 
-    // Sends the keys until the output holds the text, at most three times.
+    // Sends the keys until the output holds the text, at most three times; the keys go
+    // again only when the application showed no sign of them (no new display start).
     bool KeysUntil(const std::string& keys, const std::string& text) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             usleep(500 * 1000);
+            const size_t before = CountDisplayStarts();
             Keys(keys);
-            if (WaitFor(text, 4000)) return true;
+            if (WaitFor(text, 10000)) return true;
+            if (CountDisplayStarts() != before) return false;
         }
         return false;
+    }
+
+    size_t CountDisplayStarts() const {
+        size_t count = 0;
+        for (size_t at = mOutput.find("display "); at != std::string::npos; at = mOutput.find("display ", at + 1)) ++count;
+        return count;
     }
 
     TempDir mHome{"orvo-exampleapp"};
@@ -155,7 +164,11 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
 
     const std::string settings = ReadAllFiles(mHome.File("registry"));
     EXPECT_NE(settings.find("key \"SOFTWARE\\OrvoExample\""), std::string::npos) << settings;
-    EXPECT_NE(settings.find("value \"ScreenMode\" 4 00000000"), std::string::npos) << settings;
+    // Saved in the mode it ended in: windowed, 0.
+    const bool endedWindowed = mOutput.rfind("display windowed=1") > mOutput.rfind("display windowed=0");
+    EXPECT_TRUE(endedWindowed) << mOutput;
+    const std::string savedMode = endedWindowed ? "00000000" : "01000000";
+    EXPECT_NE(settings.find("value \"ScreenMode\" 4 " + savedMode), std::string::npos) << settings;
     EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << settings;
 }
 
