@@ -18,6 +18,7 @@
 #include "framework/core/ErrorReporter.h"
 #include "framework/core/IntFraction.h"
 #include "framework/core/Rect.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
 #include "framework/widgets/WidgetHost.h"
@@ -461,7 +462,7 @@ public:
 
     virtual DDImage* LoadImageFromFile(const std::string& path, bool commitBits);
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
-    DDImage* DuplicateImage(Image* source);
+    DDImage* DuplicateImage(Image* source) override;
     void TintImage(Image* image, const Color& color);
     DDImage* CreateTintedImage(Image* image, const Color& color);
     DDImage* BlendImages(Image* a, const Rect& ra, Image* b, const Rect& rb, double fraction);
@@ -479,7 +480,7 @@ public:
     bool Is3DRecommended();
     void Set3DMode(bool use3D, bool reinit);
     void RecordVideoData();
-    virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created);
+    SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void ReleaseUnusedSharedImages();
 
     // --- Sound and music

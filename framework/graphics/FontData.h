@@ -68,8 +68,6 @@ public:
     std::map<std::string, FontLayer*> mLayerMap;  // upper-cased name to its layer
     std::string mSourcePath;
     std::string mErrorHeader;
-    // Layer images this data read from files itself; the layers point at them.
-    std::vector<std::unique_ptr<MemoryImage>> mOwnedImages;
 
     FontData();
     ~FontData() override;
@@ -108,7 +106,8 @@ private:
     static const CommandEntry COMMANDS[];
 
     bool LoadLegacyWidths(FontLayer& layer, const std::string& text, Image* image);
-    Image* LoadLayerImage(const std::string& fileName);
+    // Points the handle at the image of the file; false when there is none.
+    bool LoadLayerImage(const std::string& fileName, SharedImageHandle& out);
 
     bool DoDefine(ListDataElement* command, Outcome& outcome);
     bool DoCreateHorzSpanRectList(ListDataElement* command, Outcome& outcome);

@@ -261,9 +261,7 @@ bool FontData::DoLayerSetImage(ListDataElement* command, Outcome& outcome) {
     if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
     if (!DataToString(command->mElements[2], file)) return InvalidType(outcome);
     const std::string path = ResolvePath(file, GetDirectoryPart(mSourcePath, false));
-    Image* image = LoadLayerImage(path);
-    if (image == nullptr) return Error("Failed to Load Image");
-    layer->mImage = image;
+    if (!LoadLayerImage(path, layer->mImage)) return Error("Failed to Load Image");
     return true;
 }
 

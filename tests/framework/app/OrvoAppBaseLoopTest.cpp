@@ -10,6 +10,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/MessageBox.h"
 #include "tests/framework/app/AppTestClock.h"
 
 namespace {
@@ -114,6 +115,15 @@ TEST(MainLoopTimingTest, ResetWithoutHoldOffOnlyForgetsTheBacklog) {
     EXPECT_EQ(app.mLastAccumulateTime, clock.Now());
     clock.Advance(30);
     EXPECT_EQ(app.RunUntil(6), "UUUDSU");
+}
+
+// The time a message box was up is not caught up afterwards.
+TEST(MainLoopTimingTest, MessageBoxTimeIsNotCaughtUp) {
+    AppTestClock clock;
+    TimingApp app(clock);
+    clock.Advance(200);
+    app.ShowMessageBoxA("text", "caption", win32::MB_OK);
+    EXPECT_EQ(app.RunUntil(3), "DSU");
 }
 
 // A pause, or a speed of 0 or below, runs no update but keeps taking messages, and each
