@@ -157,31 +157,31 @@ FontLayer* FontData::AddLayer(const std::string& upperName, const FontLayer* cop
     return layer;
 }
 
-// Layer images are shared through the application, so fonts made from the same sheet
-// hold one picture; a sheet loaded here for the first time is palettized. Without an
-// application the handle owns an image of its own.
-bool FontData::LoadLayerImage(const std::string& fileName, SharedImageHandle& out) {
-    if (mApp != nullptr) {
-        bool created = false;
-        out = mApp->AcquireSharedImage(fileName, "", &created);
-        auto* image = dynamic_cast<MemoryImage*>(out.GetImage());
-        if (image == nullptr || image->mWidth <= 0 || image->mHeight <= 0) {
-            out.Release();
-            return false;
-        }
-        if (created) image->Palettize();
-        return true;
-    }
+Image* FontData::LoadLayerImage(const std::string& fileName) {
     std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(fileName, true));
-    if (!file || file->mBits == nullptr || file->mWidth <= 0 || file->mHeight <= 0) return false;
-    auto image = std::make_unique<MemoryImage>(static_cast<ImageRegistry*>(nullptr));
+    if (!file || file->mBits == nullptr || file->mWidth <= 0 || file->mHeight <= 0) return nullptr;
+    auto image = std::make_unique<MemoryImage>(mApp);
     image->SetBits(file->mBits, file->mWidth, file->mHeight);
-    if (image->mWidth != file->mWidth || image->mHeight != file->mHeight) return false;
+    if (image->mWidth != file->mWidth || image->mHeight != file->mHeight) return nullptr;
     image->mFilePath = fileName;
     image->Palettize();
-    out = image.release();
-    out.mOwnsUnshared = true;
-    return true;
+    mOwnedImages.push_back(std::move(image));
+    return mOwnedImages.back().get();
+}
+
+size_t FontData::OwnedPixels() const {
+    size_t pixels = 0;
+    for (const auto& image : mOwnedImages) pixels += size_t(image->mWidth) * size_t(image->mHeight);
+    return pixels;
+}
+
+void FontData::ReleaseUnusedImages() {
+    std::erase_if(mOwnedImages, [this](const std::unique_ptr<MemoryImage>& image) {
+        for (const FontLayer& layer : mLayerList) {
+            if (layer.mImage.GetImage() == image.get()) return false;
+        }
+        return true;
+    });
 }
 
 bool FontData::LoadLegacy(Image* image, const std::string& widthsPath) {
