@@ -79,8 +79,18 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
-// Closes a handle from CreateFileA.
+// Closes a handle from CreateFileA or CreateMutexA.
 BOOL CloseHandle(HANDLE handle);
+
+// A named mutex that tells a second process of the same name apart: the name is a lock
+// on a file in the runtime folder. When another process holds it, the handle still comes
+// back and the last error is ERROR_ALREADY_EXISTS. Only naming is supported.
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
+
+// The common application-data folder (CSIDL_COMMON_APPDATA): $XDG_DATA_HOME, or
+// ~/.local/share. Also served by the "shell32.dll" pseudo-module.
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;
+HRESULT SHGetFolderPathA(HWND owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 
 // Both return the length without the terminating zero, or the size needed
 // (with it) when the buffer is too small. The folder is given in native form.

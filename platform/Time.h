@@ -42,6 +42,11 @@ FILETIME FileTimeFromU64(uint64_t value);
 // Each returns the previous source.
 using TickSource = std::function<DWORD()>;
 TickSource SetTickSource(TickSource source);
+
+// Replaces Sleep, so that a test with its own tick source can let its clock run instead of
+// waiting; an empty handler restores real sleeping. Returns the previous handler.
+using SleepHandler = std::function<void(DWORD)>;
+SleepHandler SetSleepHandler(SleepHandler handler);
 using PerformanceCounterSource = std::function<int64_t()>;
 PerformanceCounterSource SetPerformanceCounterSource(PerformanceCounterSource source);
 

@@ -22,7 +22,7 @@ uint32_t Twist(uint32_t current, uint32_t next, uint32_t far) {
 }  // namespace
 
 int gRandAllowed = 0;
-MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
+// gRandomGenerator is built with the framework's other globals, in their order (Globals.cpp).
 
 MTRand::MTRand() { Reseed(DEFAULT_SEED); }
 

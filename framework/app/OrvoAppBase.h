@@ -8,18 +8,28 @@
 #include <map>
 #include <set>
 #include <string>
+#include <list>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "framework/app/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
 #include "framework/core/IntFraction.h"
 #include "framework/core/Rect.h"
+#include "framework/display/DDImage.h"
 #include "framework/display/DisplayHost.h"
+#include "framework/graphics/SharedImage.h"
 #include "framework/widgets/WidgetHost.h"
+#include "platform/Library.h"
+#include "platform/MessageQueue.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
 
+class Color;
+class DDImage;
 class DDInterface;
 class Image;
 class MemoryImage;
@@ -46,6 +56,55 @@ public:
 
     OrvoAppBase(const OrvoAppBase&) = delete;
     OrvoAppBase& operator=(const OrvoAppBase&) = delete;
+
+    // --- Start-up, run and shutdown
+
+    // The start-up sequence: settings, command line, working folder, windows, display,
+    // sound. Fatal problems end the process through ExitApp.
+    virtual void Initialize();
+    // Starts the threads, runs the main loop until shutdown, then saves the settings.
+    virtual void Run();
+    // Orderly shutdown, once; from another thread it only asks the main loop for it.
+    virtual void PerformShutdown();
+    // The silent player when mNoMusic, else the library player.
+    virtual MusicInterface* CreateMusicPlayer(win32::HWND window);
+    // Starts (or restarts) the display on the main window; the display's result code.
+    int InitDisplayInterface();
+
+    // Hooks with empty bodies, in the order they are called.
+    virtual void OnInitStart() {}
+    virtual void OnBeforeWindowCreate() {}
+    virtual void OnBeforeDisplayInit() {}
+    virtual void OnAfterDisplayInit() {}
+    virtual void OnInitDone() {}
+    virtual void OnLoadingDone() {}
+    virtual void OnMainLoopDone() {}
+    virtual void OnShutdownStart() {}
+    // Only with mSingleCopyOnly: tells the first copy and ends this one.
+    virtual void OnInstanceAlreadyRunning();
+    // True keeps the working folder as it is.
+    virtual bool InterceptChangeDirectory(const std::string& dir);
+
+    // Start-up and shutdown steps.
+    void CheckDirectXLibraries();
+    void SetUpSharedDataFolder();
+    void RegisterWindowClasses();
+    void PrintRunStatistics(uint32_t start);
+    void AskAboutHardwareAcceleration();
+    void DeleteSharedImages();
+    // The demo file name with the shared data folder in front, unless it is absolute: a
+    // drive, a root-relative Windows path or a path from this system's root.
+    static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
+
+    // Where the display's picture lies in the game area (set by each display start-up).
+    Rect mScreenRect;
+
+    // Libraries loaded by name for the object's lifetime.
+    win32::HMODULE mVersionModule = nullptr;
+    win32::HMODULE mDDrawModule = nullptr;
+    win32::HMODULE mDSoundModule = nullptr;
+    // GetLastInputInfo of user32, null when missing.
+    win32::FARPROC mGetLastInputInfoFunc = nullptr;
 
     // --- Identity, options, owned objects and run state
 
@@ -213,7 +272,230 @@ public:
     NativeDisplay* GetNativeDisplay() override;
     bool IsScreenImage(const Image* image) override;
 
+    // --- Main loop and frame timing
+
+    int mUpdateCount = 0;
+    int mUpdatesSinceDraw = 0;
+    double mUpdateTimeAcc = 0.0;       // ms owed to updates
+    double mUpdateFractionAcc = 0.0;   // updates owed in refresh-locked mode
+    uint32_t mLastAccumulateTime = 0;  // 0: none yet
+    int mNoCatchUpMs = 0;              // while above 0 the backlog is dropped after each update
+    int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
+    int mSingleStepState = 0;          // 0 running, 1 one step asked, 2 paused
+    bool mUpdatesPaused = false;
+    bool mDrawPending = true;
+    bool mNothingPresented = false;
+    bool mDrawing = false;
+    uint32_t mLastPresentTime = 0;
+    std::atomic<uint32_t> mNextDrawTime{0};  // read by the cursor thread
+    int mSleepCount = 0;
+    std::atomic<int> mDrawCount{0};          // read by the cursor thread
+    int mTotalDrawTime = 0;
+    int mLastBltTime = 0;
+    int mFastSecondCount = 0;
+    uint32_t mFastCheckTime = 0;
+    int mFastCheckUpdates = 0;
+    bool mShowFps = false;
+    int mFpsMode = 0;  // 0 frames per second, 1 mouse position
+    bool mFpsReset = false;
+    int mDemoFastForwardTarget = 0;
+    bool mDemoFastForwardToEnd = false;
+    bool mDemoRedrawNow = false;
+    bool mMutedForFastForward = false;
+    uint32_t mLastIdleCheckTime = 0;
+    // Screen-saver watch: the system's settings as last read, and the last input seen.
+    uint32_t mScreenSaverReadTime = 0;
+    int mScreenSaverLimitMs = 60000;
+    bool mScreenSaverEnabled = true;
+    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
+    MemoryImage* mDemoTimeImage = nullptr;  // owned
+    uint32_t mDemoTimeDrawnAt = 0;
+
+    virtual void RunMainLoop();
+    virtual bool RunUntilUpdate();
+    virtual bool StepApp(bool* updated);
+    virtual bool ProcessFrameTiming(bool allowSleep);
+    virtual bool TryRunUpdate();
+    virtual void RunOneUpdate();
+    virtual void RunFractionalUpdate(float fraction);
+    virtual bool RedrawIfNeeded();
+    virtual void PresentScreen(Rect* area);
+    void ResetFrameTiming(bool holdOff);
+    void AccumulateElapsedTime();
+    void FlushWidgetDeletes();
+    void CheckScreenSaverIdle(uint32_t now);
+    void DrawFpsOverlay();
+    void DrawMouseOverlay(int x, int y);
+    void DrawDemoTimeOverlay();
+    // Whether refresh-locked timing applies to this step.
+    bool RefreshLockedNow() const;
+    void CheckUpdateSpeed(uint32_t start);
+    // The extra updates owed in refresh-locked mode, then the partial update.
+    void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
+    bool RunDemoFastForward(float updatesPerPeriod);
+    void ReportLoadingDone();
+    void PutOverlaysOnScreen();
+    // One attempt to bring a lost display back.
+    void RecoverDisplay(uint32_t now);
+    uint32_t mDisplayRecoveryTime = 0;
+
+    // --- Demo recording and playback: the points where the loop and the input routing
+    // hand over. Recording writes into mDemoBuffer; playback is not built yet, so the
+    // playback side reports nothing to replay.
+    int mLastDemoMouseX = 0;
+    int mLastDemoMouseY = 0;
+    int mDemoLength = 0;
+    int mLastDemoUpdateCnt = 0;
+    int mLastRecordedMouseX = 0;
+    int mLastRecordedMouseY = 0;
+    Buffer mDemoBuffer;
+    void FeedDemoPlayback() {}
+    bool DemoSaysLoadingDone() const { return false; }
+    bool LoadDemoFile(std::string* errorText);
+    void ReadDemoVideoData() {}
+    void SaveDemoFile() {}
+    void WriteDemoCommandStart();
+    void RecordQueuedMessage(const win32::MSG& msg);
+    void RecordMousePosition(int x, int y);
+    void RecordLoadingDone();
+    void RecordMouseTransit(bool entered);
+
+    // --- Main window and window procedure
+
+    std::list<win32::MSG> mMessageQueue;
+    bool mHasFocus = true;
+    bool mMinimized = false;
+    bool mSizeMinimized = false;
+    bool mIsAppActive = true;
+    bool mMuteOnLostFocus = true;
+    bool mIsDisabled = false;
+    bool mAllowMaximize = false;
+    bool mAllowMonitorPowerOff = true;
+
+    virtual void CreateMainWindow();
+    static win32::LRESULT MainWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                         win32::LPARAM lParam);
+    // The part of the window procedure that needs the application object.
+    win32::LRESULT HandleWindowMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                       win32::LPARAM lParam);
+    bool ScreenSaverMessageFilter(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                  win32::LPARAM lParam, win32::LRESULT* result);
+    virtual void OnNotifyMessage(win32::WPARAM wParam, win32::LPARAM lParam);
+    virtual void OnCloseRequested() {}
+    virtual bool CanRestoreWindow() { return !mIsDisabled; }
+    virtual void OnFocusGained() {}
+    virtual void OnFocusLost() {}
+    void UpdateActiveState();
+    // Whether the window procedure queues a message for the loop, given what is queued.
+    bool ShouldQueueMessage(win32::UINT message) const;
+    // The windowed frame's position for an outer size on a work area.
+    win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
+    // Answers a display start-up result; false when the caller must stop (a retry ran).
+    bool HandleDisplayResult(int result);
+    void FinishMainWindow();
+    win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                          win32::LPARAM lParam);
+    // The keys that steer a played-back demo (speed, jumps, pause).
+    void HandlePlaybackKey(int ch);
+    // Windowed start was refused for the desktop's colour depth.
+    bool mWindowedDepthRefused = false;
+
+    // --- Deferred messages and input routing
+
+    uint32_t mLastInputTime = 0;
+    uint32_t mLastTimerTime = 0;
+    uint32_t mTimerRunStart = 0;
+    bool mDebugKeysEnabled = false;
+    bool mUrlPending = false;
+    std::string mUrlPendingText;
+    uint32_t mUrlLaunchTime = 0;
+
+    bool DrainQueuedMessages(bool onlyOne);
+    virtual bool IsReservedAltKey(int ch);
+    virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
+    virtual bool HandleDebugKey(int key);
+    virtual void OnUrlOpened(const std::string& /*url*/) {}
+    virtual void OnUrlOpenFailed(const std::string& /*url*/) {}
+    void RouteMessage(const win32::MSG& msg);
+    void RouteKeyDown(const win32::MSG& msg);
+    void RouteMouse(const win32::MSG& msg);
+    void RouteSize(const win32::MSG& msg);
+    void RouteTimer(const win32::MSG& msg);
+
+    // --- Loading thread and cursor thread
+
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadDone{false};  // release by the thread, acquire by readers
+    bool mLoadingDoneReported = false;
+    bool mBoostedForLoading = false;
+    std::atomic<int> mLoadingTaskCount{0};
+    std::atomic<int> mLoadingTasksDone{0};
+    std::atomic<bool> mCursorThreadRunning{false};
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+
+    void LaunchLoadingThread();
+    static void LoadingThreadEntry(OrvoAppBase* app);
+    virtual void LoadingThreadBody() {}
+    void AwaitLoadingThread();
+    virtual double GetLoadingProgress();
+    void LaunchCursorThread();
+    static void CursorThreadEntry(OrvoAppBase* app);
+    void CursorThreadLoop();
+    // The loading thread was started and has not finished.
+    bool LoadingThreadRunning() const;
+
+    // --- Screen modes and image state re-application
+
+    bool mDrawToVideoMemory = false;
+    virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
+    virtual void SetWindowedMode(bool windowed);
+    virtual void ReinitScreenMode();
+    virtual void SetDrawToVideoMemory(bool on);
+    virtual void ReapplyImageStates();
+    virtual void DropImagesNativeData();
+    virtual void DropImagesCaches();
+
+    // --- Image helpers, shared images, Direct3D switch
+
+    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+
+    virtual DDImage* LoadImageFromFile(const std::string& path, bool commitBits);
+    DDImage* DuplicateImageArea(Image* source, const Rect& area);
+    DDImage* DuplicateImage(Image* source) override;
+    void TintImage(Image* image, const Color& color);
+    DDImage* CreateTintedImage(Image* image, const Color& color);
+    DDImage* BlendImages(Image* a, const Rect& ra, Image* b, const Rect& rb, double fraction);
+    void ReverseImageColumns(MemoryImage* image);
+    void ReverseImageRows(MemoryImage* image);
+    void ShiftImageHue(MemoryImage* image, int shift);
+    static uint32_t ConvertRgbToHsl(int r, int g, int b);
+    static uint32_t ConvertHslToRgb(int h, int s, int l);
+    static void ConvertRgbToHslArray(const uint32_t* source, uint32_t* destination, int count);
+    static void ConvertHslToRgbArray(const uint32_t* source, uint32_t* destination, int count);
+    void PrepareNativeAlphaData(MemoryImage* image);
+    void PrepareRunLengthAlpha(MemoryImage* image);
+    void PrepareRunLengthAdditive(MemoryImage* image);
+    bool Is3DSupported();
+    bool Is3DRecommended();
+    void Set3DMode(bool use3D, bool reinit);
+    void RecordVideoData();
+    SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
+    void ReleaseUnusedSharedImages();
+
     // --- Sound and music
+
+    virtual void PlaySoundEffectPanned(int soundId, int pan);
+    virtual void PlaySoundEffect(int soundId);
+    virtual double QueryMixerVolume();
+    virtual double QueryMusicVolume() { return mMusicVolume; }
+    virtual double QuerySfxVolume() { return mSfxVolume; }
+    virtual bool IsSoundMuted() { return mMuteCount > 0; }
+    virtual void ApplyMixerVolume(double volume);
+    virtual void ApplyMusicVolume(double volume);
+    virtual void ApplySfxVolume(double volume);
+    virtual void MuteSound(bool automatic);
+    virtual void UnmuteSound(bool automatic);
 
     // --- Widgets and input
 
@@ -225,8 +507,15 @@ public:
     void ClearKeyStates();
 };
 
+// Updates and drawing pause while the system screen saver is due (windowed only).
+extern bool gIdleForScreenSaver;
+// The last presentation failed and the display has not come back.
+extern bool gDisplayLost;
+
 // The one application object; null until it is constructed (and in tests that run the
 // framework's classes without an application).
 extern OrvoAppBase* gAppBase;
+// The process instance handle; Initialize fills it when the entry point did not.
+extern win32::HINSTANCE gHInstance;
 
 }  // namespace Orvo

@@ -36,16 +36,14 @@ bool NumberAfterPrefix(const std::string& name, const std::string& prefix, int* 
     return ToInt(name.substr(at), number);
 }
 
-// GetSharedDataFolder in front of a name unless it is absolute already: a drive or a
-// root-relative Windows path, or a path from this system's root.
-std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder) {
+}  // namespace
+
+std::string OrvoAppBase::MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder) {
     if (name.size() >= 2 && name[1] == ':') return name;
     if (name.size() >= 3 && name[2] == '\\') return name;
     if (!name.empty() && name[0] == '/') return name;
     return sharedFolder + name;
 }
-
-}  // namespace
 
 void OrvoAppBase::ReadCommandLine() {
     mCommandLineParsed = true;

@@ -109,6 +109,8 @@ void OrvoAppBase::EnterPopupMode() {
 
 void OrvoAppBase::LeavePopupMode() {
     if (!mWindowedNow) mPopupOpen = false;
+    // The time the box was up is not caught up with a burst of updates.
+    ResetFrameTiming(false);
     ClearKeyStates();
     // Buttons let go while the box had the mouse never reached the widgets.
     if (mWidgetMgr && mWidgetMgr->mHeldButtons != 0) {

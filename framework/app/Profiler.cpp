@@ -15,9 +15,8 @@
 
 namespace Orvo {
 
-Stopwatch gStopwatch;
-std::set<PerfInfo> gPerfInfoSet;
-std::vector<PerfRecord> gPerfRecordQueue;
+// gStopwatch, gPerfInfoSet and gPerfRecordQueue are built with the framework's other
+// globals, in their order (Globals.cpp).
 
 namespace {
 

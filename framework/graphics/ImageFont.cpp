@@ -33,9 +33,13 @@ int ClampToInt(double value) {
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : mBaseLayer(other.mBaseLayer), mScaledImage(other.mScaledImage), mOwnsImage(other.mOwnsImage) {
     std::copy(std::begin(other.mScaledCharRects), std::end(other.mScaledCharRects), mScaledCharRects);
-    // Scaled images are always memory images made by the rebuild.
+    // Scaled images are always memory images made by the rebuild; the copy is made by the
+    // base layer's application when the font has one.
     if (mOwnsImage && mScaledImage != nullptr) {
-        mScaledImage = new MemoryImage(*static_cast<MemoryImage*>(other.mScaledImage));
+        ImageRegistry* app = mBaseLayer != nullptr && mBaseLayer->mFontData != nullptr ? mBaseLayer->mFontData->mApp
+                                                                                         : nullptr;
+        mScaledImage = app != nullptr ? app->DuplicateImage(mScaledImage)
+                                      : new MemoryImage(*static_cast<MemoryImage*>(other.mScaledImage));
     }
 }
 

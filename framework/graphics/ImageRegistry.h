@@ -1,18 +1,21 @@
 // ImageRegistry.h - what images need of the application that owns them: the set of live
-// images, their textures, whether drawing goes through Direct3D, and the display's pixel
-// layout. The application implements it and registers itself when it is made.
+// images, their textures, whether drawing goes through Direct3D, the display's pixel
+// layout, and the images shared by file name. The application implements it and registers itself when it is made.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "framework/core/Registered.h"
 
 namespace Orvo {
 
+class Image;
 class MemoryImage;
 class NativeDisplay;
+class SharedImageHandle;
 
 // The registered registry (Current) is the one images made without one join.
 class ImageRegistry : public Registered<ImageRegistry> {
@@ -25,6 +28,12 @@ public:
     virtual bool Is3DMode() = 0;
     // The display's pixel layout, which images cache their pixels in; null without a display.
     virtual NativeDisplay* GetNativeDisplay() = 0;
+    // The image shared under the file name and variant (names differ only in case count
+    // as one), loaded on first use; `created` tells whether this call made the record.
+    virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
+                                                 bool* created) = 0;
+    // A new image holding a copy of the source's pixels, cel grid and animation.
+    virtual MemoryImage* DuplicateImage(Image* source) = 0;
 
     // Some shared image's reference count fell to 0; the next update frees such images.
     std::atomic<bool> mSharedImageCleanupPending{false};

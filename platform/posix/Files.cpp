@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -528,5 +529,74 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return size;
 }
+
+}  // namespace win32
+
+namespace win32 {
+namespace {
+
+// Where the mutex lock files live: the per-user runtime folder, else the temporary one.
+std::string MutexFolder() {
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') return runtime;
+    return "/tmp";
+}
+
+// Mutex names become file names: characters other than letters, digits, '-' and '_'
+// are replaced, and the user id keeps two users' programs apart in a shared folder.
+std::string MutexLockPath(const std::string& name) {
+    std::string file = "orvo-mutex-" + std::to_string(unsigned(getuid())) + "-";
+    for (char ch : name) {
+        const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                           ch == '-' || ch == '_';
+        file += plain ? ch : '_';
+    }
+    return MutexFolder() + "/" + file;
+}
+
+}  // namespace
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
+    auto object = std::make_unique<OpenObject>();
+    if (name != nullptr && name[0] != '\0') {
+        object->fd = open(MutexLockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (object->fd < 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return nullptr;
+        }
+        if (flock(object->fd, LOCK_EX | LOCK_NB) != 0) {
+            const DWORD error = errno == EWOULDBLOCK ? DWORD(ERROR_ALREADY_EXISTS) : ErrorFromErrno(errno);
+            HANDLE handle = AddObject(std::move(object));
+            SetLastError(error);
+            return handle;
+        }
+    } else {
+        object->fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    HANDLE handle = AddObject(std::move(object));
+    SetLastError(0);
+    return handle;
+}
+
+HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
+    if (path == nullptr) return E_INVALIDARG;
+    if (folder != CSIDL_COMMON_APPDATA) return E_INVALIDARG;
+    std::string result;
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        result = dataHome;
+    } else {
+        const char* home = getenv("HOME");
+        if (home == nullptr || home[0] == '\0') return E_FAIL;
+        result = std::string(home) + "/.local/share";
+    }
+    if (result.size() >= 260) return E_FAIL;
+    std::memcpy(path, result.c_str(), result.size() + 1);
+    return S_OK;
+}
+
+namespace {
+const ModuleRegistration gShellModule("shell32.dll", {{"SHGetFolderPathA", ToFarProc(&SHGetFolderPathA)}});
+}  // namespace
 
 }  // namespace win32

@@ -16,6 +16,7 @@ struct Sources {
     std::mutex mutex;
     TickSource tick;
     PerformanceCounterSource counter;
+    SleepHandler sleep;
 };
 
 Sources& TestSources() {
@@ -26,6 +27,7 @@ Sources& TestSources() {
 // Set while a test source is installed, so the real clocks skip the lock.
 std::atomic<bool> gTickHooked{false};
 std::atomic<bool> gCounterHooked{false};
+std::atomic<bool> gSleepHooked{false};
 
 int64_t MonotonicNanoseconds() {
     timespec now{};
@@ -86,6 +88,17 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 }
 
 void Sleep(DWORD milliseconds) {
+    if (gSleepHooked.load(std::memory_order_acquire)) {
+        SleepHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(TestSources().mutex);
+            handler = TestSources().sleep;
+        }
+        if (handler) {
+            handler(milliseconds);
+            return;
+        }
+    }
     if (milliseconds == 0) {
         std::this_thread::yield();
         return;
@@ -169,6 +182,14 @@ TickSource SetTickSource(TickSource source) {
     gTickHooked.store(bool(source), std::memory_order_release);
     TickSource previous = std::move(TestSources().tick);
     TestSources().tick = std::move(source);
+    return previous;
+}
+
+SleepHandler SetSleepHandler(SleepHandler handler) {
+    std::lock_guard<std::mutex> lock(TestSources().mutex);
+    gSleepHooked.store(bool(handler), std::memory_order_release);
+    SleepHandler previous = std::move(TestSources().sleep);
+    TestSources().sleep = std::move(handler);
     return previous;
 }
 

@@ -123,12 +123,11 @@ TEST(DialogsTest, PopupModeShowsWindowsSurfaceOnlyInFullScreen) {
 
 TEST(DialogsTest, LeavingPopupModeForgetsKeysAndButtonsHeldBeforeTheBox) {
     OrvoAppBase app;
-    WidgetManager manager(&app);
+    WidgetManager& manager = *app.mWidgetMgr;
     manager.SetDisplayRects(Rect(0, 0, 640, 480), Rect(0, 0, 640, 480));
     Widget button;
     button.Resize(10, 10, 100, 40);
     manager.AddWidget(&button);
-    app.mWidgetMgr = &manager;
     manager.MouseDown(20, 20, 1);
     ASSERT_EQ(manager.mPressedWidget, &button);
     manager.KeyDown(win32::VK_CONTROL);
@@ -145,7 +144,6 @@ TEST(DialogsTest, LeavingPopupModeForgetsKeysAndButtonsHeldBeforeTheBox) {
     EXPECT_FALSE(app.mCtrlDown);
     EXPECT_FALSE(app.mAltDown);
     manager.RemoveAllWidgets(false, true);
-    app.mWidgetMgr = nullptr;
 }
 
 TEST(DialogsTest, ScreenSaverModeLogsInsteadOfShowing) {

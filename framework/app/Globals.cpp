@@ -1,0 +1,32 @@
+// Globals.cpp - the framework's process-wide objects of the application layer, built in
+// this order before the entry point and torn down in the reverse order after it. The
+// lower layers' globals (colours, the empty destination image, the font renderer's lock
+// and records, the allocation tracker, the shared data folder) live with their layers,
+// which cannot reach up here; none of them uses another while it is built. The pak
+// archive comes last and is never deleted.
+#include "framework/app/Globals.h"
+
+#include <new>
+
+#include "framework/app/MTRand.h"
+#include "framework/app/Profiler.h"
+#include "framework/resources/PakInterface.h"
+
+namespace Orvo {
+
+std::string gDialogYesLabel = "YES";
+std::string gDialogNoLabel = "NO";
+std::string gDialogOkLabel = "OK";
+std::string gDialogCancelLabel = "CANCEL";
+
+std::set<PerfInfo> gPerfInfoSet;
+std::vector<PerfRecord> gPerfRecordQueue;
+
+MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
+
+Stopwatch gStopwatch;
+
+// The constructor publishes the archive for the process unless one is published already.
+PakInterface* gPakInterface = new (std::nothrow) PakInterface();
+
+}  // namespace Orvo

@@ -1,0 +1,354 @@
+// OrvoAppBaseInput.cpp - the queued messages taken between updates: their recording into
+// the demo stream and their routing to the widgets and the application.
+#include <cstdlib>
+
+#include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDInterface.h"
+#include "framework/widgets/InputCodes.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Input.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+namespace Orvo {
+namespace {
+
+// Demo command codes of the input the queue records.
+enum : int {
+    DEMO_MOUSE_ABSOLUTE = 0,
+    DEMO_APP_ACTIVATION = 1,
+    DEMO_MINIMIZED = 2,
+    DEMO_KEY_PRESSED = 3,
+    DEMO_KEY_RELEASED = 4,
+    DEMO_CHAR_TYPED = 5,
+    DEMO_WINDOW_CLOSED = 6,
+    DEMO_MOUSE_ENTERED = 7,
+    DEMO_MOUSE_LEFT = 8,
+    DEMO_LOADING_DONE = 9,
+    DEMO_WHEEL = 21,
+    DEMO_PADDING = 31,
+    DEMO_SHORT_MOUSE_DELTA = 0,
+    DEMO_SHORT_MOUSE_BUTTON = 1,
+};
+
+// Click codes handed to the widgets.
+constexpr ClickCode CLICK_LEFT = 1;
+constexpr ClickCode CLICK_LEFT_DOUBLE = 2;
+constexpr ClickCode CLICK_RIGHT = -1;
+constexpr ClickCode CLICK_RIGHT_DOUBLE = -2;
+constexpr ClickCode CLICK_MIDDLE = 3;
+
+// The largest move written as a relative one, on each axis.
+constexpr int MAX_RELATIVE_MOVE = 31;
+
+int SignedLow(win32::LPARAM value) { return int16_t(value & 0xFFFF); }
+int SignedHigh(win32::LPARAM value) { return int16_t((value >> 16) & 0xFFFF); }
+
+bool IsMouseMessage(win32::UINT message) {
+    return message >= win32::WM_MOUSEMOVE && message <= win32::WM_MBUTTONUP;
+}
+
+// The click code of a button message, 0 for a move.
+int ClickCodeOf(win32::UINT message) {
+    switch (message) {
+    case win32::WM_LBUTTONDOWN:
+    case win32::WM_LBUTTONUP: return CLICK_LEFT;
+    case win32::WM_LBUTTONDBLCLK: return CLICK_LEFT_DOUBLE;
+    case win32::WM_RBUTTONDOWN:
+    case win32::WM_RBUTTONUP: return CLICK_RIGHT;
+    case win32::WM_RBUTTONDBLCLK: return CLICK_RIGHT_DOUBLE;
+    case win32::WM_MBUTTONDOWN:
+    case win32::WM_MBUTTONUP: return CLICK_MIDDLE;
+    default: return 0;
+    }
+}
+
+bool IsButtonUp(win32::UINT message) {
+    return message == win32::WM_LBUTTONUP || message == win32::WM_RBUTTONUP || message == win32::WM_MBUTTONUP;
+}
+
+}  // namespace
+
+bool OrvoAppBase::DrainQueuedMessages(bool onlyOne) {
+    while (!mMessageQueue.empty()) {
+        const win32::MSG msg = mMessageQueue.front();
+        mMessageQueue.pop_front();
+        if (mRecordingDemo && !mIsShutDown) RecordQueuedMessage(msg);
+        if (!mPlayingDemo) {
+            RouteMessage(msg);
+        } else if (msg.message == win32::WM_CLOSE && (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow)) {
+            mCloseRequested = true;
+            PerformShutdown();
+        }
+        if (onlyOne) break;
+    }
+    return !mMessageQueue.empty();
+}
+
+void OrvoAppBase::RouteMessage(const win32::MSG& msg) {
+    switch (msg.message) {
+    case win32::WM_KEYDOWN:
+    case win32::WM_SYSKEYDOWN: RouteKeyDown(msg); return;
+    case win32::WM_KEYUP:
+    case win32::WM_SYSKEYUP:
+        mLastInputTime = mLastTimerTime;
+        if (mWidgetMgr != nullptr) mWidgetMgr->KeyUp(KeyCode(msg.wParam));
+        return;
+    case win32::WM_CHAR:
+        mLastInputTime = mLastTimerTime;
+        if (mWidgetMgr != nullptr) mWidgetMgr->CharTyped(char(uint8_t(msg.wParam)));
+        return;
+    case win32::WM_MOVE:
+        if (msg.hwnd == mMainWindow && mWindowedWanted) {
+            win32::WINDOWPLACEMENT placement{};
+            placement.length = sizeof(placement);
+            win32::GetWindowPlacement(mMainWindow, &placement);
+            if (placement.showCmd == win32::UINT(win32::SW_SHOW) ||
+                placement.showCmd == win32::UINT(win32::SW_SHOWNORMAL)) {
+                mPreferredX = placement.rcNormalPosition.left;
+                mPreferredY = placement.rcNormalPosition.top;
+            }
+        }
+        return;
+    case win32::WM_SIZE: RouteSize(msg); return;
+    case win32::WM_SYSCOLORCHANGE:
+    case win32::WM_DISPLAYCHANGE:
+        if (mWidgetMgr != nullptr) {
+            mWidgetMgr->SystemColorsChangedAll();
+            mWidgetMgr->MarkAllDirty();
+        }
+        return;
+    case win32::WM_ACTIVATEAPP:
+        if (msg.hwnd != mMainWindow || mCrashed || mIsShutDown) return;
+        UpdateActiveState();
+        if (mHasFocus && !mWindowedNow && mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+        if (mUrlPending && !mHasFocus) {
+            mUrlPending = false;
+            OnUrlOpened(mUrlPendingText);
+        }
+        return;
+    case win32::WM_TIMER: RouteTimer(msg); return;
+    case win32::WM_MOUSEWHEEL:
+        if (mWidgetMgr != nullptr) mWidgetMgr->MouseWheel(int(int8_t(int16_t((msg.wParam >> 16) & 0xFFFF) / 120)));
+        return;
+    case win32::WM_CLOSE:
+        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) {
+            mCloseRequested = true;
+            PerformShutdown();
+        }
+        return;
+    default:
+        if (IsMouseMessage(msg.message)) RouteMouse(msg);
+        return;
+    }
+}
+
+void OrvoAppBase::RouteKeyDown(const win32::MSG& msg) {
+    mLastInputTime = mLastTimerTime;
+    const int key = int(msg.wParam);
+    if (msg.message == win32::WM_SYSKEYDOWN && key == win32::VK_RETURN && !mForcedFullScreen && !mColorDepthProblem) {
+        SetWindowedMode(!mWindowedWanted);
+        ClearKeyStates();
+        return;
+    }
+    if (key == 'D' && mWidgetMgr != nullptr && mWidgetMgr->IsKeyHeld(win32::VK_CONTROL) &&
+        mWidgetMgr->IsKeyHeld(win32::VK_MENU)) {
+        mDebugKeysEnabled = !mDebugKeysEnabled;
+    }
+    if (mDebugKeysEnabled && HandleDebugKey(key)) return;
+    if (mWidgetMgr != nullptr) mWidgetMgr->KeyDown(KeyCode(key));
+}
+
+void OrvoAppBase::RouteSize(const win32::MSG& msg) {
+    const bool minimized = msg.wParam == win32::SIZE_MINIMIZED;
+    if (msg.hwnd == mMainWindow && !mIsShutDown && minimized != mMinimized) {
+        mMinimized = minimized;
+        if (minimized) {
+            if (mMuteOnLostFocus) MuteSound(true);
+        } else {
+            if (mMuteOnLostFocus) UnmuteSound(true);
+            if (mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+        }
+    }
+    UpdateActiveState();
+    if (msg.wParam == win32::SIZE_MAXIMIZED) SetWindowedMode(false);
+}
+
+void OrvoAppBase::RouteTimer(const win32::MSG& msg) {
+    if (mCrashed || !mInMainLoop) return;
+    const uint32_t now = win32::GetTickCount();
+    if (now - mLastTimerTime > 500) mTimerRunStart = now;
+    mLastTimerTime = now;
+
+    if (mUrlPending && now - mTimerRunStart > 5000) {
+        if (now - mUrlLaunchTime > 8000 && !mHasFocus) {
+            mUrlPending = false;
+            OnUrlOpened(mUrlPendingText);
+        } else if (now - mUrlLaunchTime > 12000 && mHasFocus) {
+            mUrlPending = false;
+            OnUrlOpenFailed(mUrlPendingText);
+        }
+    }
+
+    if (mDisplayInterface == nullptr || msg.hwnd != mMainWindow) return;
+    win32::POINT origin{0, 0};
+    win32::ClientToScreen(mMainWindow, &origin);
+    win32::POINT corner{mDisplayInterface->mDisplayWidth, mDisplayInterface->mDisplayHeight};
+    win32::ClientToScreen(mMainWindow, &corner);
+    win32::POINT cursor{};
+    win32::GetCursorPos(&cursor);
+    const bool inside = win32::WindowFromPoint(cursor) == mMainWindow && cursor.x >= origin.x &&
+                        cursor.y >= origin.y && cursor.x < corner.x && cursor.y < corner.y;
+    if (inside == mMouseIn) return;
+    if (mRecordingDemo && !mIsShutDown) RecordMouseTransit(inside);
+    if (!inside && mWidgetMgr != nullptr) {
+        int x = cursor.x - origin.x;
+        int y = cursor.y - origin.y;
+        mWidgetMgr->MapMousePoint(x, y);
+        mWidgetMgr->MouseLeftWindow(x, y);
+    }
+    mMouseIn = inside;
+    ApplyCursor();
+}
+
+void OrvoAppBase::RouteMouse(const win32::MSG& msg) {
+    if (mCrashed || mWidgetMgr == nullptr) return;
+    int x = SignedLow(msg.lParam);
+    int y = SignedHigh(msg.lParam);
+    mWidgetMgr->MapMousePoint(x, y);
+    mLastInputTime = mLastTimerTime;
+    mWidgetMgr->MouseMove(x, y);
+    if (!mMouseIn) {
+        if (mRecordingDemo && !mIsShutDown) RecordMouseTransit(true);
+        mMouseIn = true;
+        ApplyCursor();
+    }
+    const int code = ClickCodeOf(msg.message);
+    if (code == 0) return;
+    if (!IsButtonUp(msg.message)) {
+        win32::SetCapture(msg.hwnd);
+        mWidgetMgr->MouseDown(x, y, ClickCode(code));
+        return;
+    }
+    // The capture ends with the last held button.
+    if ((mWidgetMgr->mHeldButtons & ~ButtonMaskOfClickCode(code)) == 0) win32::ReleaseCapture();
+    mWidgetMgr->MouseUp(x, y, ClickCode(code));
+}
+
+bool OrvoAppBase::IsReservedAltKey(int ch) {
+    const int lower = (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch;
+    return lower == '\r' || lower == 'r';
+}
+
+bool OrvoAppBase::InterceptKeyDown(int, bool, bool) { return false; }
+
+bool OrvoAppBase::HandleDebugKey(int) { return false; }
+
+// --- Demo recording of the input
+
+void OrvoAppBase::WriteDemoCommandStart() {
+    while (mUpdateCount - mLastDemoUpdateCnt > 15) {
+        mDemoBuffer.PutBits(15, 4);
+        mLastDemoUpdateCnt += 15;
+        mDemoBuffer.PutBits(0, 1);
+        mDemoBuffer.PutBits(DEMO_PADDING, 5);
+    }
+    mDemoBuffer.PutBits(mUpdateCount - mLastDemoUpdateCnt, 4);
+    mLastDemoUpdateCnt = mUpdateCount;
+}
+
+void OrvoAppBase::RecordQueuedMessage(const win32::MSG& msg) {
+    auto longCommand = [this](int code) {
+        WriteDemoCommandStart();
+        mDemoBuffer.PutBits(0, 1);
+        mDemoBuffer.PutBits(code, 5);
+    };
+    switch (msg.message) {
+    case win32::WM_ACTIVATEAPP:
+        if (msg.hwnd != mMainWindow) return;
+        longCommand(DEMO_APP_ACTIVATION);
+        mDemoBuffer.PutBits(msg.wParam != 0 ? 1 : 0, 1);
+        return;
+    case win32::WM_SIZE:
+        longCommand(DEMO_MINIMIZED);
+        mDemoBuffer.PutBool(msg.wParam == win32::SIZE_MINIMIZED);
+        return;
+    case win32::WM_KEYDOWN:
+    case win32::WM_SYSKEYDOWN:
+        longCommand(DEMO_KEY_PRESSED);
+        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
+        return;
+    case win32::WM_KEYUP:
+    case win32::WM_SYSKEYUP:
+        longCommand(DEMO_KEY_RELEASED);
+        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
+        return;
+    case win32::WM_CHAR:
+        longCommand(DEMO_CHAR_TYPED);
+        mDemoBuffer.PutBits(0, 1);
+        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
+        return;
+    case win32::WM_MOUSEWHEEL:
+        longCommand(DEMO_WHEEL);
+        mDemoBuffer.PutBits(int16_t((msg.wParam >> 16) & 0xFFFF) / win32::WHEEL_DELTA, 8);
+        return;
+    case win32::WM_CLOSE:
+        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) longCommand(DEMO_WINDOW_CLOSED);
+        return;
+    default: break;
+    }
+    if (!IsMouseMessage(msg.message)) return;
+    RecordMousePosition(SignedLow(msg.lParam), SignedHigh(msg.lParam));
+    const int code = ClickCodeOf(msg.message);
+    if (code != 0) {
+        WriteDemoCommandStart();
+        mDemoBuffer.PutBits(1, 1);
+        mDemoBuffer.PutBits(DEMO_SHORT_MOUSE_BUTTON, 1);
+        mDemoBuffer.PutBits(IsButtonUp(msg.message) ? 0 : 1, 1);
+        mDemoBuffer.PutBits(code, 3);
+    }
+}
+
+// A move of up to 31 on both axes is written as a relative one, a larger one with the
+// absolute position.
+void OrvoAppBase::RecordMousePosition(int x, int y) {
+    const int dx = x - mLastDemoMouseX;
+    const int dy = y - mLastDemoMouseY;
+    if (std::abs(dx) <= MAX_RELATIVE_MOVE && std::abs(dy) <= MAX_RELATIVE_MOVE) {
+        if (dx != 0 || dy != 0) {
+            WriteDemoCommandStart();
+            mDemoBuffer.PutBits(1, 1);
+            mDemoBuffer.PutBits(DEMO_SHORT_MOUSE_DELTA, 1);
+            mDemoBuffer.PutBits(dx, 6);
+            mDemoBuffer.PutBits(dy, 6);
+        }
+    } else {
+        WriteDemoCommandStart();
+        mDemoBuffer.PutBits(0, 1);
+        mDemoBuffer.PutBits(DEMO_MOUSE_ABSOLUTE, 5);
+        mDemoBuffer.PutBits(x, 12);
+        mDemoBuffer.PutBits(y, 12);
+    }
+    mLastDemoMouseX = x;
+    mLastDemoMouseY = y;
+}
+
+void OrvoAppBase::RecordLoadingDone() {
+    WriteDemoCommandStart();
+    mDemoBuffer.PutBits(0, 1);
+    mDemoBuffer.PutBits(DEMO_LOADING_DONE, 5);
+}
+
+void OrvoAppBase::RecordMouseTransit(bool entered) {
+    WriteDemoCommandStart();
+    mDemoBuffer.PutBits(0, 1);
+    mDemoBuffer.PutBits(entered ? DEMO_MOUSE_ENTERED : DEMO_MOUSE_LEFT, 5);
+}
+
+bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
+    // Playback of demo files is not part of this system yet.
+    *errorText = "Demo file not found: " + mDemoFileName;
+    return false;
+}
+
+}  // namespace Orvo

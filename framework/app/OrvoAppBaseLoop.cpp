@@ -1,0 +1,470 @@
+// OrvoAppBaseLoop.cpp - the main loop: the step state machine, fixed-period updates from
+// a time accumulator, paced drawing and presentation, and the safe deletion of widgets.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/Debug.h"
+#include "framework/app/OrvoAppBase.h"
+#include "framework/app/RandomForbiddenScope.h"
+#include "framework/display/D3DInterface.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/Input.h"
+#include "platform/MessageQueue.h"
+#include "platform/SystemInfo.h"
+#include "platform/Threads.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+namespace Orvo {
+
+bool gIdleForScreenSaver = false;
+bool gDisplayLost = false;
+
+namespace {
+
+// The most backlog the accumulator keeps, in ms.
+constexpr double MAX_BACKLOG_MS = 200.0;
+
+// Signed difference a - b of two wrapping millisecond clocks.
+int32_t TickDiff(uint32_t a, uint32_t b) { return int32_t(a - b); }
+
+}  // namespace
+
+void OrvoAppBase::RunMainLoop() {
+    while (!mIsShutDown) {
+        if (mExitNestedLoop) mExitNestedLoop = false;
+        RunUntilUpdate();
+    }
+}
+
+bool OrvoAppBase::RunUntilUpdate() {
+    while (true) {
+        bool updated = false;
+        if (!StepApp(&updated)) return false;
+        if (updated) return true;
+    }
+}
+
+bool OrvoAppBase::StepApp(bool* updated) {
+    if (updated != nullptr) *updated = false;
+    if (mExitNestedLoop) return false;
+    if (mStepState == 3) mStepState = 0;
+    ++mUpdateDepth;
+
+    if (mStepState == 0) {
+        win32::MSG msg{};
+        while (!mIsShutDown && win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
+            win32::TranslateMessage(&msg);
+            win32::DispatchMessageA(&msg);
+        }
+        FeedDemoPlayback();
+        if (!DrainQueuedMessages(true)) mStepState = 1;
+    } else if (mSingleStepState == 0) {
+        const int before = mUpdateCount;
+        ProcessFrameTiming(true);
+        if (updated != nullptr) *updated = mUpdateCount != before;
+    } else if (mSingleStepState == 2) {
+        win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 0)));
+        mStepState = 3;
+    } else {
+        mSingleStepState = 2;
+        TryRunUpdate();
+        RunFractionalUpdate(1.0f);
+        RedrawIfNeeded();
+    }
+
+    --mUpdateDepth;
+    return true;
+}
+
+bool OrvoAppBase::RefreshLockedNow() const {
+    if (mPlayingDemo || !mRefreshLockedUpdates || mNothingPresented || mVSyncUnusable) return false;
+    return !mWindowedNow || (mWaitForVSync && !mSleepForVSync);
+}
+
+bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
+    if (mShutdownRequested) PerformShutdown();
+
+    const bool refreshLocked = RefreshLockedNow();
+    double period;
+    float updatesPerPeriod;
+    if (refreshLocked) {
+        period = (1000.0 / mRefreshRate) / mSpeedMultiplier;
+        updatesPerPeriod = float(1000.0 / int(mUpdateIntervalMs * mRefreshRate));
+    } else {
+        period = mUpdateIntervalMs / mSpeedMultiplier;
+        updatesPerPeriod = 1.0f;
+    }
+
+    if (mPlayingDemo && (mUpdateCount < mDemoFastForwardTarget || mDemoFastForwardToEnd)) {
+        return RunDemoFastForward(updatesPerPeriod);
+    }
+
+    // Paused, or stopped by a speed of 0 or below: no update runs, and the pass ends so
+    // that the next step pumps messages again (the keys that lift the pause are messages).
+    // The step sleeps one period so that a pause does not spin.
+    if (mUpdatesPaused || !(mSpeedMultiplier > 0.0)) {
+        mStepState = 3;
+        mUpdatesSinceDraw = 0;
+        if (mDrawPending) RedrawIfNeeded();
+        if (!allowSleep) return false;
+        ++mSleepCount;
+        win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 1)));
+        ResetFrameTiming(false);
+        return true;
+    }
+
+    const uint32_t start = win32::timeGetTime();
+    int slept = 0;
+    if (!refreshLocked) AccumulateElapsedTime();
+
+    bool didWork = false;
+    if (mStepState == 1) {
+        ++mUpdatesSinceDraw;
+        const int cap = int(std::ceil(10.0 * mSpeedMultiplier));
+        if (!(mUpdatesSinceDraw >= cap && mLoadingDoneReported)) {
+            const bool due = refreshLocked ? (!mDrawPending || int(0.75 * period) <= mUpdateTimeAcc)
+                                           : period <= mUpdateTimeAcc;
+            if (due) {
+                CheckUpdateSpeed(start);
+                if (TryRunUpdate()) mStepState = 2;
+                mDrawPending = true;
+                didWork = true;
+            }
+        }
+    } else if (mStepState == 2) {
+        mStepState = 3;
+        RunCatchUpUpdates(updatesPerPeriod, true);
+        if (refreshLocked) {
+            mUpdateTimeAcc = std::max(mUpdateTimeAcc - period - double(0.2f), 0.0);
+        } else {
+            mUpdateTimeAcc -= period;
+        }
+        if (mNoCatchUpMs > 0) mUpdateTimeAcc = 0.0;
+        didWork = true;
+    }
+
+    if (!didWork) {
+        mStepState = 3;
+        mUpdatesSinceDraw = 0;
+        if (mDrawPending) {
+            RedrawIfNeeded();
+        } else {
+            const int ms = int(period - mUpdateTimeAcc);
+            if (ms > 0) {
+                if (!allowSleep) return false;
+                ++mSleepCount;
+                win32::Sleep(win32::DWORD(ms));
+                slept += ms;
+            }
+        }
+    }
+
+    if (mBoostedForLoading && LoadingThreadRunning()) {
+        const int busy = int(win32::timeGetTime() - start) - slept;
+        const int extra = std::min(2 * busy - slept, 250);
+        if (extra >= 0) {
+            if (!allowSleep) return false;
+            win32::Sleep(win32::DWORD(extra));
+        }
+    }
+
+    FlushWidgetDeletes();
+    return true;
+}
+
+// Refresh-locked timing gives itself up once a second's worth of updates keeps finishing
+// in 800 ms or less: the refresh rate it assumed is too low.
+void OrvoAppBase::CheckUpdateSpeed(uint32_t start) {
+    if (mPlayingDemo || mSpeedMultiplier != 1.0 || mUpdateIntervalMs <= 0) return;
+    ++mFastCheckUpdates;
+    if (mFastCheckUpdates < (mUpdateIntervalMs + 999) / mUpdateIntervalMs) return;
+    if (TickDiff(start, mFastCheckTime) <= 800) {
+        if (++mFastSecondCount >= 3) mVSyncUnusable = true;
+    } else {
+        mFastSecondCount = 0;
+    }
+    mFastCheckTime = start;
+    mFastCheckUpdates = 0;
+}
+
+void OrvoAppBase::RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw) {
+    mUpdateFractionAcc += updatesPerPeriod;
+    mUpdateFractionAcc -= 1.0;
+    FlushWidgetDeletes();
+    while (mUpdateFractionAcc >= 1.0) {
+        FeedDemoPlayback();
+        if (countSinceDraw) ++mUpdatesSinceDraw;
+        const bool hasRealUpdate = TryRunUpdate();
+        ORVO_ASSERT(hasRealUpdate, "hasRealUpdate");
+        if (!hasRealUpdate) break;
+        FlushWidgetDeletes();
+        mUpdateFractionAcc -= 1.0;
+    }
+    RunFractionalUpdate(updatesPerPeriod);
+    FlushWidgetDeletes();
+}
+
+bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
+    static uint32_t fastForwardTimestamp = 0;
+    static bool timestampSet = false;
+    if (!mMutedForFastForward && !mDemoRedrawNow) {
+        mMutedForFastForward = true;
+        MuteSound(true);
+    }
+    if (!timestampSet) {
+        fastForwardTimestamp = win32::GetTickCount();
+        timestampSet = true;
+    }
+    while (mUpdateCount < mDemoFastForwardTarget || mDemoFastForwardToEnd) {
+        ResetFrameTiming(false);
+        const int before = mUpdateCount;
+        if (TryRunUpdate()) RunCatchUpUpdates(updatesPerPeriod, false);
+        if (mUpdateCount == before) return true;
+        if (win32::GetTickCount() - fastForwardTimestamp >= 1000 || mDemoRedrawNow) {
+            mDemoRedrawNow = false;
+            fastForwardTimestamp = win32::GetTickCount();
+            RedrawIfNeeded();
+            return true;
+        }
+    }
+    if (mMutedForFastForward) {
+        mMutedForFastForward = false;
+        if (mSoundMgr != nullptr) mSoundMgr->StopAllSounds();
+        UnmuteSound(true);
+    }
+    return true;
+}
+
+void OrvoAppBase::AccumulateElapsedTime() {
+    const uint32_t now = win32::timeGetTime();
+    if (mLastAccumulateTime != 0) {
+        const int elapsed = TickDiff(now, mLastAccumulateTime);
+        mUpdateTimeAcc = std::min(mUpdateTimeAcc + elapsed, MAX_BACKLOG_MS);
+        if (mNoCatchUpMs >= 1) mNoCatchUpMs = std::max(mNoCatchUpMs - elapsed, 0);
+    }
+    mLastAccumulateTime = now;
+}
+
+void OrvoAppBase::ResetFrameTiming(bool holdOff) {
+    mLastAccumulateTime = win32::timeGetTime();
+    mUpdateTimeAcc = 0.0;
+    if (holdOff) mNoCatchUpMs = 1000;
+}
+
+bool OrvoAppBase::TryRunUpdate() {
+    if (gIdleForScreenSaver) return false;
+    const bool loadingFinished = mLoadingThreadDone.load(std::memory_order_acquire);
+    if (mPlayingDemo) {
+        if (loadingFinished && !mLoadingDoneReported && DemoSaysLoadingDone()) ReportLoadingDone();
+        if (mLoadingDoneReported != DemoSaysLoadingDone() || mUpdateCount == mLastDemoUpdateCnt) return false;
+        RunOneUpdate();
+        return true;
+    }
+    if (loadingFinished && !mLoadingDoneReported) {
+        ReportLoadingDone();
+        if (mRecordingDemo) RecordLoadingDone();
+    }
+    RunOneUpdate();
+    return true;
+}
+
+void OrvoAppBase::ReportLoadingDone() {
+    win32::SetThreadPriority(win32::GetCurrentThread(), win32::THREAD_PRIORITY_NORMAL);
+    mLoadingDoneReported = true;
+    mBoostedForLoading = false;
+    OnLoadingDone();
+}
+
+void OrvoAppBase::RunOneUpdate() {
+    ++mUpdateCount;
+    if (!mMinimized && mWidgetMgr != nullptr) mWidgetMgr->UpdateFrame();
+    if (mMusicPlayer != nullptr) mMusicPlayer->Update();
+    ReleaseUnusedSharedImages();
+}
+
+void OrvoAppBase::RunFractionalUpdate(float fraction) {
+    if (mRefreshLockedUpdates && !mMinimized && mWidgetMgr != nullptr) mWidgetMgr->PartialUpdateFrame(fraction);
+}
+
+bool OrvoAppBase::RedrawIfNeeded() {
+    RandomForbiddenScope noRandom;
+    if (gDisplayLost) {
+        PresentScreen(nullptr);
+        mDrawPending = false;
+        mNothingPresented = true;
+        return false;
+    }
+    if (mShowFps) {
+        if (mFpsMode == 0) {
+            DrawFpsOverlay();
+        } else if (mWidgetMgr != nullptr) {
+            DrawMouseOverlay(mWidgetMgr->mLastMouseX, mWidgetMgr->mLastMouseY);
+        }
+        if (mPlayingDemo) DrawDemoTimeOverlay();
+    }
+
+    const uint32_t now = win32::timeGetTime();
+    if (TickDiff(now, mLastIdleCheckTime) > 1000) {
+        mLastIdleCheckTime = now;
+        CheckScreenSaverIdle(now);
+    }
+    if (gIdleForScreenSaver) {
+        mDrawPending = false;
+        mNothingPresented = true;
+        return false;
+    }
+
+    mDrawing = true;
+    const bool drawn = mWidgetMgr != nullptr && mWidgetMgr->mScreenImage != nullptr && mWidgetMgr->DrawScreen();
+    mDrawing = false;
+
+    const bool wanted = drawn || TickDiff(now, mLastPresentTime) >= 1000 || mForcePresent;
+    if (!wanted || TickDiff(now, mNextDrawTime.load()) < 0) {
+        mDrawPending = false;
+        mNothingPresented = true;
+        return false;
+    }
+
+    mNothingPresented = false;
+    ++mDrawCount;
+    const uint32_t t1 = win32::timeGetTime();
+    mTotalDrawTime += int(t1 - now);
+    if (mShowFps) PutOverlaysOnScreen();
+    if (mWaitForVSync && mWindowedNow && mSleepForVSync && mDisplayInterface != nullptr) {
+        const int sinceLast = TickDiff(win32::timeGetTime(), mLastPresentTime);
+        const int frame = mDisplayInterface->mMillisecondsPerFrame.load();
+        if (sinceLast < frame) win32::Sleep(win32::DWORD(frame - sinceLast));
+    }
+
+    const uint32_t t2 = win32::timeGetTime();
+    mLastPresentTime = t2;
+    PresentScreen(nullptr);
+    AccumulateElapsedTime();
+    const uint32_t t3 = win32::timeGetTime();
+    mLastBltTime = int(t3 - t2);
+
+    if (LoadingThreadRunning()) {
+        uint32_t next = mNextDrawTime.load() + uint32_t(std::max(TickDiff(t3, now), 15) + 35);
+        if (TickDiff(t3, next) >= 0) next = t3;
+        mNextDrawTime = next;
+    } else {
+        mNextDrawTime = t3;
+    }
+    mDrawPending = false;
+    mForcePresent = false;
+    return true;
+}
+
+void OrvoAppBase::PresentScreen(Rect* area) {
+    if (mDrawing || mIsShutDown || gIdleForScreenSaver || mDisplayInterface == nullptr) return;
+    if (mDisplayInterface->Redraw(area)) {
+        if (gDisplayLost) {
+            gDisplayLost = false;
+            mDisplayRecoveryTime = 0;
+        }
+        return;
+    }
+    gD3DFailed = false;
+    gDisplayLost = true;
+    win32::WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    win32::GetWindowPlacement(mMainWindow, &placement);
+    const uint32_t now = win32::GetTickCount();
+    const bool mayRetry = mHasFocus || (TickDiff(now, mDisplayRecoveryTime) > 1000 && mWindowedNow);
+    if (!mayRetry || placement.showCmd == win32::UINT(win32::SW_SHOWMINIMIZED) || mMinimized) return;
+    RecoverDisplay(now);
+}
+
+void OrvoAppBase::RecoverDisplay(uint32_t now) {
+    mDisplayRecoveryTime = now;
+    if (mWidgetMgr != nullptr) mWidgetMgr->mScreenImage = nullptr;
+    if (mWindowedWanted && (mWidth >= win32::GetSystemMetrics(win32::SM_CXSCREEN) ||
+                            mHeight >= win32::GetSystemMetrics(win32::SM_CYSCREEN))) {
+        if (mColorDepthProblem) {
+            ShowErrorBoxA(GetStringProperty("PLEASE_SET_COLOR_DEPTH", "Please set your desktop color depth to 16 bit."));
+            PerformShutdown();
+        } else {
+            mForcedFullScreen = true;
+            SetWindowedMode(false);
+        }
+        return;
+    }
+    const int result = InitDisplayInterface();
+    if (mWindowedWanted && result == RESULT_INVALID_COLORDEPTH) {
+        if (!mHasFocus) return;
+        SetWindowedMode(false);
+        mForcedFullScreen = true;
+        return;
+    }
+    if (result == RESULT_3D_FAIL) {
+        Set3DMode(false, true);
+        return;
+    }
+    if (result != RESULT_OK) return;
+    ReapplyImageStates();
+    if (mWidgetMgr != nullptr) {
+        mWidgetMgr->mScreenImage = mDisplayInterface->GetScreenImage();
+        mWidgetMgr->MarkAllDirty();
+    }
+}
+
+void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
+    if (!mWindowedNow || mScreenSaverMode) return;
+    if (TickDiff(now, mScreenSaverReadTime) > 10000) {
+        mScreenSaverReadTime = now;
+        int timeout = 0;
+        win32::BOOL active = win32::FALSE;
+        win32::SystemParametersInfoA(win32::SPI_GETSCREENSAVETIMEOUT, 0, &timeout, 0);
+        win32::SystemParametersInfoA(win32::SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
+        mScreenSaverLimitMs = std::max(timeout - 2, 1) * 1000;
+        mScreenSaverEnabled = active != win32::FALSE;
+        if (!mScreenSaverEnabled) gIdleForScreenSaver = false;
+    }
+    if (mGetLastInputInfoFunc != nullptr) {
+        win32::LASTINPUTINFO info{};
+        info.cbSize = sizeof(info);
+        auto getLastInputInfo = reinterpret_cast<win32::BOOL (*)(win32::LASTINPUTINFO*)>(mGetLastInputInfoFunc);
+        if (getLastInputInfo(&info)) mLastInputTime = TickDiff(info.dwTime, now) < 0 ? info.dwTime : now;
+    }
+    if (!mScreenSaverEnabled) return;
+    const int idle = TickDiff(now, mLastInputTime);
+    if (gIdleForScreenSaver) {
+        win32::BOOL running = win32::FALSE;
+        win32::SystemParametersInfoA(win32::SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+        if (running || idle >= mScreenSaverLimitMs) return;
+        gIdleForScreenSaver = false;
+        if (mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+    } else if (idle > mScreenSaverLimitMs) {
+        gIdleForScreenSaver = true;
+    }
+}
+
+// Deletes the queued widgets whose queue depth the loop is back at. A widget still in the
+// tree leaves it first, and a deleted widget also leaves the overlay queue of the draw
+// pass, so nothing reaches it afterwards.
+void OrvoAppBase::FlushWidgetDeletes() {
+    RandomForbiddenScope noRandom;
+    while (true) {
+        auto due = std::find_if(mSafeDeleteList.begin(), mSafeDeleteList.end(),
+                                [this](const WidgetSafeDeleteInfo& info) { return info.mUpdateDepth >= mUpdateDepth; });
+        if (due == mSafeDeleteList.end()) return;
+        Widget* widget = due->mWidget;
+        mSafeDeleteList.erase(due);
+        if (widget->mParent != nullptr) widget->mParent->RemoveWidget(widget);
+        if (mWidgetMgr != nullptr) {
+            for (auto& overlay : mWidgetMgr->mDeferredOverlays) {
+                if (overlay.first == widget) overlay.first = nullptr;
+            }
+        }
+        delete widget;
+    }
+}
+
+}  // namespace Orvo

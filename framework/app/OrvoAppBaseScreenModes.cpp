@@ -1,0 +1,73 @@
+// OrvoAppBaseScreenModes.cpp - switching between windowed and full screen and between
+// drawing with and without Direct3D, and the walks that make every live image drop or
+// re-apply the data it keeps in the display's format.
+#include <optional>
+
+#include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDImage.h"
+#include "framework/display/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Window.h"
+
+namespace Orvo {
+
+void OrvoAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force) {
+    if (mForcedFullScreen) windowed = false;
+    if (windowed == mWindowedWanted && !force) {
+        Set3DMode(use3D, true);
+        return;
+    }
+    Set3DMode(use3D, false);
+    mWindowedWanted = windowed;
+    CreateMainWindow();
+    if (mUrlPending) {
+        // The browser keeps the focus.
+        win32::ShowWindow(mMainWindow, win32::SW_SHOWNOACTIVATE);
+    } else {
+        win32::ShowWindow(mMainWindow, win32::SW_SHOWNORMAL);
+        win32::SetForegroundWindow(mMainWindow);
+    }
+    if (mSoundMgr != nullptr) mSoundMgr->SetCooperativeWindow(mMainWindow, mWindowedWanted);
+}
+
+void OrvoAppBase::SetWindowedMode(bool windowed) { ChangeScreenMode(windowed, Is3DMode(), false); }
+
+void OrvoAppBase::ReinitScreenMode() { ChangeScreenMode(mWindowedWanted, Is3DMode(), true); }
+
+void OrvoAppBase::SetDrawToVideoMemory(bool on) {
+    if (on == mDrawToVideoMemory) return;
+    mDrawToVideoMemory = on;
+    if (mDisplayInterface == nullptr) return;
+    mDisplayInterface->SetDrawInVideoMemory(on);
+    if (mWidgetMgr != nullptr) {
+        mWidgetMgr->mScreenImage = mDisplayInterface->GetScreenImage();
+        mWidgetMgr->MarkAllDirty();
+    }
+}
+
+// Every walk of the live images holds the display's lock (and the application's own,
+// which guards the set before there is a display): the loading thread adds images while
+// the main thread walks.
+template <typename Visit>
+static void ForEachLiveImage(OrvoAppBase& app, Visit visit) {
+    std::optional<CriticalSectionGuard> displayGuard;
+    if (app.mDisplayInterface != nullptr) displayGuard.emplace(&app.mDisplayInterface->mCritSect);
+    CriticalSectionGuard guard(&app.mImageSetLock);
+    for (MemoryImage* image : app.mLiveImages) visit(image);
+}
+
+void OrvoAppBase::ReapplyImageStates() {
+    ForEachLiveImage(*this, [](MemoryImage* image) { image->ReapplyStorageFlags(); });
+}
+
+void OrvoAppBase::DropImagesNativeData() {
+    ForEachLiveImage(*this, [](MemoryImage* image) { image->DropNativeData(); });
+}
+
+void OrvoAppBase::DropImagesCaches() {
+    ForEachLiveImage(*this, [](MemoryImage* image) { image->DropAllCaches(); });
+}
+
+}  // namespace Orvo

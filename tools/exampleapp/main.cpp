@@ -1,0 +1,90 @@
+// exampleapp - the smallest application of the framework: an 800 x 600 window titled
+// "Orvo Example" with one widget, a square that changes colour when clicked. It loads on
+// its loading thread and adds the square when loading is done.
+// It reports on standard output, one line each: "display windowed=W WIDTHxHEIGHT" after
+// every display start, "loaded X Y" (the client area's screen position) once the square
+// is there, and "click X Y CODE" for every press on the square (widget coordinates).
+#include <cstdio>
+
+#include "framework/app/OrvoAppBase.h"
+#include "framework/display/DDInterface.h"
+#include "framework/core/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr int SQUARE_X = 300;
+constexpr int SQUARE_Y = 200;
+constexpr int SQUARE_SIZE = 200;
+
+// A square that answers presses by changing its colour.
+class ClickSquare : public Orvo::Widget {
+public:
+    void Draw(Orvo::Graphics* g) override {
+        g->SetColor(mClicks % 2 == 0 ? Orvo::Color(255, 160, 0) : Orvo::Color(0, 200, 80));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+
+    void MouseDown(int x, int y, Orvo::ClickCode code) override {
+        ++mClicks;
+        std::printf("click %d %d %d\n", x, y, code);
+        std::fflush(stdout);
+        MarkDirty();
+    }
+
+    int mClicks = 0;
+};
+
+class ExampleApp : public Orvo::OrvoAppBase {
+public:
+    ExampleApp() {
+        mProductName = "OrvoExample";
+        mWindowTitle = "Orvo Example";
+        mRegistryKey = "OrvoExample";
+        mWidth = 800;
+        mHeight = 600;
+        mNoMusic = true;
+    }
+
+    ~ExampleApp() override {
+        if (mWidgetMgr != nullptr) mWidgetMgr->RemoveWidget(&mSquare);
+    }
+
+    void LoadingThreadBody() override {
+        // Stands for the loading of a real game: long enough for a few paced frames.
+        win32::Sleep(200);
+    }
+
+    void OnLoadingDone() override {
+        mSquare.Resize(SQUARE_X, SQUARE_Y, SQUARE_SIZE, SQUARE_SIZE);
+        mWidgetMgr->AddWidget(&mSquare);
+        mWidgetMgr->SetFocus(&mSquare);
+        win32::POINT origin{0, 0};
+        win32::ClientToScreen(mMainWindow, &origin);
+        std::printf("loaded %d %d\n", int(origin.x), int(origin.y));
+        std::fflush(stdout);
+    }
+
+    void OnAfterDisplayInit() override {
+        std::printf("display windowed=%d %dx%d\n", mWindowedNow ? 1 : 0, mDisplayInterface->mDisplayWidth,
+                    mDisplayInterface->mDisplayHeight);
+        std::fflush(stdout);
+    }
+
+private:
+    ClickSquare mSquare;
+};
+
+}  // namespace
+
+int main() {
+    auto* app = new ExampleApp();
+    app->Initialize();
+    app->Run();
+    delete app;
+    return 0;
+}
