@@ -57,7 +57,9 @@ void DrawAndCheck(std::mt19937& random, int format, MemoryImage* texture) {
         for (int x = 0; x < kBuffer; ++x) {
             const int ix = x - kOffset, iy = y - kOffset;
             const bool inClip = ix >= clip.mX && ix < clip.mX + clip.mWidth && iy >= clip.mY && iy < clip.mY + clip.mHeight;
-            if (!inClip) ASSERT_EQ(buffer[y * kBuffer + x], before[y * kBuffer + x]) << "pixel " << ix << "," << iy;
+            if (!inClip) {
+                ASSERT_EQ(buffer[y * kBuffer + x], before[y * kBuffer + x]) << "pixel " << ix << "," << iy;
+            }
         }
     }
 }

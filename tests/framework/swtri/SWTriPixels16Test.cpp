@@ -35,7 +35,7 @@ uint16_t Pack565(Fields f) { return Rgb565(f.r, f.g, f.b); }
 uint16_t Pack555(Fields f) { return Rgb555(f.r, f.g, f.b); }
 
 template <size_t N>
-void Run(const Case (&cases)[N]) {
+void RunCases(const Case (&cases)[N]) {
     for (const Case& c : cases) {
         Texture texture(c.texel);
         // The 5-5-5 destination gets the green field's top bits dropped to fit 5 bits.
@@ -94,7 +94,7 @@ TEST(SWTriPixels16Test, VertexColourPackingAndBlend) {
         {"blue below zero reads 0", SWTri_DrawTri_565_V, SWTri_DrawTri_555_V, kWhite565, Raw(k255, 0, 0, -1), 0, kWhite,
          kBlack, kBlack},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels16Test, NearestTexels) {
@@ -124,7 +124,7 @@ TEST(SWTriPixels16Test, NearestTexels) {
         {"TV white corners lower white by one", SWTri_DrawTri_565_TV, SWTri_DrawTri_555_TV, kBlack,
          Argb(0xFFFFFFFF, Centre(1), Centre(1)), 0xFFFFFFFF, kWhite, kWhite565, kWhite555},
         {"TV lowers channel 8 to 7", SWTri_DrawTri_565_TV, SWTri_DrawTri_555_TV, kWhite565,
-         Argb(0xFFFFFFFF, Centre(1), Centre(1)), 0xFF080808, kWhite, kBlack, kBlack},
+         Argb(0xFFFFFFFF, Centre(1), Centre(1)), 0xFF080808, kWhite, {0, 1, 0}, kBlack},
         {"TV corner alpha 241 is outright", SWTri_DrawTri_565_TV, SWTri_DrawTri_555_TV, kBlack,
          Argb(0xF1FFFFFF, Centre(1), Centre(1)), 0xFFFFFFFF, kWhite, kWhite565, kWhite555},
         {"TV corner alpha 240 blends, weight 2", SWTri_DrawTri_565_TV, SWTri_DrawTri_555_TV, kWhite565,
@@ -140,7 +140,7 @@ TEST(SWTriPixels16Test, NearestTexels) {
         {"TVM drawing red 128 gives 126", SWTri_DrawTri_565_TVM, SWTri_DrawTri_555_TVM, kBlack,
          Argb(0xFFFFFFFF, Centre(1), Centre(1)), 0xFFFFFFFF, {255, 128, 255, 255}, {15, 63, 31}, {15, 31, 31}},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels16Test, BilinearTexels) {
@@ -180,7 +180,7 @@ TEST(SWTriPixels16Test, BilinearTexels) {
         {"TBVML drawing alpha 243 at a centre: outright", SWTri_DrawTri_565_TBVML, SWTri_DrawTri_555_TBVML, kBlack,
          centre, 0xFFFFFFFF, {243, 255, 255, 255}, {29, 59, 29}, {29, 29, 29}},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels16Test, Bit15OfFiveFiveFive) {

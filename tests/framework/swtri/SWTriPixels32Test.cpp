@@ -32,7 +32,7 @@ std::string Hex(uint32_t value) {
 }
 
 template <size_t N>
-void Run(const Case (&cases)[N]) {
+void RunCases(const Case (&cases)[N]) {
     for (const Case& c : cases) {
         Texture texture(c.texel);
         const uint32_t got = DrawOne<uint32_t>(c.func, c.dest, c.values, &texture.info, c.color);
@@ -95,7 +95,7 @@ TEST(SWTriPixels32Test, VertexColourThresholdsAndBlends) {
         {"alpha below zero is clamped", SWTri_DrawTri_888_V, 0x12345678, Raw(-20, k200, k100, k50), 0, kWhite,
          0x12345678},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels32Test, NearestTexelsAndModulation) {
@@ -116,7 +116,7 @@ TEST(SWTriPixels32Test, NearestTexelsAndModulation) {
         {"0x888 M alpha 0 weighs the destination by 255", SWTri_DrawTri_888_TM, 0xFFC8C8C8, Argb(0), 0xFFFFFFFF,
          {0, 255, 255, 255}, 0xFFC7C7C7},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels32Test, NearestTexelAddressing) {
@@ -180,7 +180,7 @@ TEST(SWTriPixels32Test, BlendedTexels) {
         // sa 0 over alpha 0 divides by nothing: transparent black, like its neighbours.
         {"sa 0 over alpha 0", SWTri_DrawTri_8888_TBM, 0x00FFFFFF, at, 0xFFFFFFFF, {0, 255, 255, 255}, 0},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels32Test, BilinearTexels) {
@@ -233,7 +233,7 @@ TEST(SWTriPixels32Test, BilinearTexels) {
         {"TVML folds the colour, 0x888", SWTri_DrawTri_888_TVML, 0xFF000000, Argb(0xFFFFFFFF, Centre(1), Centre(1)),
          0xFFFFFFFF, {128, 255, 255, 255}, 0xFF7C7C7C},
     };
-    Run(cases);
+    RunCases(cases);
 }
 
 TEST(SWTriPixels32Test, BilinearSampleAtTheTextureEdges) {

@@ -81,7 +81,8 @@ TEST(SWTriScanTest, HalvesAndDegenerateTriangles) {
         EXPECT_EQ(Total(coverage), c.pixels) << c.what;
     }
     Coverage right;
-    Walk(Corners{At(4, 0), At(0, 2), At(4, 4)}, right);
+    const Corners longOnRight = {At(4, 0), At(0, 2), At(4, 4)};
+    Walk(longOnRight, right);
     const int rowStart[4] = {4, 2, 0, 2};  // row 0 is empty
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(right.count[y * kSize + x], x >= rowStart[y] ? 1 : 0) << x << "," << y;
@@ -91,8 +92,9 @@ TEST(SWTriScanTest, HalvesAndDegenerateTriangles) {
 TEST(SWTriScanTest, ValuesAreLinearAtThePixelPoints) {
     // Value c * 65536 at column c, whichever side the long edge is on.
     for (bool longOnRight : {false, true}) {
-        const Corners corners = longOnRight ? Corners{At(8, 0, 8 << 16), At(0, 4, 0), At(8, 8, 8 << 16)}
-                                            : Corners{At(0, 0, 0), At(8, 0, 8 << 16), At(0, 8, 0)};
+        const Corners leftLong = {At(0, 0, 0), At(8, 0, 8 << 16), At(0, 8, 0)};
+        const Corners rightLong = {At(8, 0, 8 << 16), At(0, 4, 0), At(8, 8, 8 << 16)};
+        const Corners& corners = longOnRight ? rightLong : leftLong;
         Coverage coverage;
         Walk(corners, coverage);
         int visited = 0;
