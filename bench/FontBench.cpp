@@ -12,7 +12,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/SystemFont.h"
+#include "platform/freetype/SystemFont.h"
 #include "tools/fontsheet/FontSheet.h"
 
 using namespace Orvo;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/SoundMixer.h"
+#include "platform/sdl/SoundMixer.h"
 
 static void BM_MixThirtyTwoVoices(benchmark::State& state) {
     std::vector<uint8_t> samples(44100 * 2);

@@ -1,21 +1,40 @@
 # Helpers that make one target per source folder from the files found in it, so that
 # adding a source file needs no edit of a CMakeLists.txt.
 
-# orvo_folder_library(name folder [DEPS targets...])
-# A static library of every .cpp in the folder (recursively); an interface library
-# while the folder holds no sources yet.
-function(orvo_folder_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp" "${folder}/*.c")
-    if(sources)
-        add_library(${name} STATIC ${sources})
-        target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+# orvo_header_view(out name folder [FILES files...])
+# A folder in the build tree through which the headers of a source folder are reached by
+# their path from the project root ("framework/core/Rect.h"). A target given the view as
+# include directory sees those headers and no others; with FILES, only the files named.
+# The view's path is returned in `out`.
+function(orvo_header_view out name folder)
+    cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${folder})
+    set(view ${PROJECT_BINARY_DIR}/include/${name})
+    if(ARG_FILES)
+        file(MAKE_DIRECTORY ${view}/${relative})
+        foreach(header ${ARG_FILES})
+            get_filename_component(header_name ${header} NAME)
+            file(CREATE_LINK ${header} ${view}/${relative}/${header_name} SYMBOLIC)
+        endforeach()
     else()
-        add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-        target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+        get_filename_component(parent ${view}/${relative} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${folder} ${view}/${relative} SYMBOLIC)
     endif()
+    set(${out} ${view} PARENT_SCOPE)
+endfunction()
+
+# orvo_layer_library(name folder [DEPS targets...])
+# A static library of every .cpp in the folder that sees its own headers and those of the
+# targets it links, and nothing else of the project: an include of a layer it does not
+# link fails to build.
+function(orvo_layer_library name folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    orvo_header_view(view ${name} ${folder})
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${view})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # orvo_executables_per_subfolder(folder [DEPS targets...])

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-#include "platform/DirectDrawClipper.h"
-#include "platform/DirectDrawSurface.h"
+#include "platform/DirectDrawInterfaces.h"
 #include "platform/DirectDrawTypes.h"
 
 namespace win32 {

@@ -6,6 +6,7 @@
 
 #include "platform/DirectDraw.h"
 #include "platform/Library.h"
+#include "platform/sdl/DirectDrawSurface.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/DirectSound.h"
 #include "platform/Library.h"
-#include "platform/SoundMixer.h"
 #include "platform/WaveOut.h"
+#include "platform/sdl/SoundMixer.h"
 
 namespace {
 

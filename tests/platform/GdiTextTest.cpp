@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Gdi.h"
-#include "platform/SystemFont.h"
+#include "platform/freetype/SystemFont.h"
 #include "tests/support/TempDir.h"
 
 using namespace win32;

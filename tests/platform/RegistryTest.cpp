@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
-#include "platform/RegistryStore.h"
+#include "platform/posix/RegistryStore.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 

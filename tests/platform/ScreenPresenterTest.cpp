@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/DirectDraw.h"
-#include "platform/ScreenPresenter.h"
+#include "platform/sdl/ScreenPresenter.h"
 #include "tests/platform/WindowTestSupport.h"
 
 namespace {

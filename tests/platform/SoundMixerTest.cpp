@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/SoundMixer.h"
+#include "platform/sdl/SoundMixer.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "platform/sdl/DirectDrawSurface.h"
 #include "tests/framework/display/DisplayFixture.h"
 #include "tests/support/DebugCapture.h"
 

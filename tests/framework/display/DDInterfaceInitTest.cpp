@@ -8,7 +8,8 @@
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Library.h"
-#include "platform/ScreenPresenter.h"
+#include "platform/sdl/DirectDrawSurface.h"
+#include "platform/sdl/ScreenPresenter.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
 
 namespace {

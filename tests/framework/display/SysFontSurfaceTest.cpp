@@ -8,7 +8,7 @@
 #include "framework/display/SysFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/SystemFont.h"
+#include "platform/freetype/SystemFont.h"
 #include "tests/framework/display/DisplayFixture.h"
 
 namespace {

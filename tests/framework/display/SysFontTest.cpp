@@ -9,7 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/SystemFont.h"
+#include "platform/freetype/SystemFont.h"
 
 using namespace Orvo;
 

@@ -6,7 +6,7 @@
 
 #include "framework/sound/DSoundManager.h"
 #include "platform/MessageBox.h"
-#include "platform/SoundMixer.h"
+#include "platform/sdl/SoundMixer.h"
 #include "tests/framework/sound/SoundTestSupport.h"
 
 namespace {

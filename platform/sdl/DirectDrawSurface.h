@@ -1,0 +1,105 @@
+// DirectDrawSurface.h - DirectDraw surfaces: reference-counted pixel memory with a lock,
+// blits (colour fill, source colour key, nearest-pixel stretch), a flip chain of one back
+// buffer and the lost state. Every surface lives in ordinary heap memory.
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/DirectDrawInterfaces.h"
+#include "platform/sdl/DirectDrawClipper.h"
+
+namespace win32 {
+
+// What a new surface is made of; the DirectDraw object fills it from a description.
+struct SurfaceRequest {
+    DWORD width = 0;
+    DWORD height = 0;
+    DWORD caps = 0;
+    DDPIXELFORMAT format{};
+    uint64_t ownerId = 0;  // the DirectDraw object that made it
+};
+
+// The one surface object behind both interface versions.
+class DirectDrawSurface final : public IDirectDrawSurface, public IDirectDrawSurface7 {
+public:
+    // Null when the pixel memory cannot be had.
+    static DirectDrawSurface* Create(const SurfaceRequest& request);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT Blt(RECT* destRect, IDirectDrawSurface* source, RECT* sourceRect, DWORD flags, DDBLTFX* fx) override;
+    HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
+    HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) override;
+    HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override;
+    HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override;
+    HRESULT IsLost() override;
+    HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD flags, HANDLE event) override;
+    HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) override;
+    HRESULT Restore() override;
+    HRESULT SetColorKey(DWORD flags, DDCOLORKEY* key) override;
+    HRESULT GetDC(HDC* dc) override;
+    HRESULT ReleaseDC(HDC dc) override;
+    HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT Unlock(LPVOID surfaceData) override;
+    HRESULT Unlock(RECT* rect) override;
+
+    // Makes `back` the back buffer of this front buffer; this surface keeps one reference.
+    void AttachBackBuffer(DirectDrawSurface* back);
+    void MarkLost() { mLost = true; }
+    // A primary surface shows its pictures in this window (the clipper's window, when it
+    // has one, in a window); full screen scales the whole surface to the desktop.
+    void SetPresentWindow(HWND window, bool fullScreen);
+    const SurfaceRequest& Request() const { return mRequest; }
+    LONG Pitch() const { return mPitch; }
+    // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
+    uint8_t* Pixels() { return mPixels.get(); }
+
+private:
+    explicit DirectDrawSurface(const SurfaceRequest& request);
+    ~DirectDrawSurface() override;
+
+    template <typename Desc>
+    void Describe(Desc* desc, uint8_t* surface) const;
+    template <typename Desc>
+    HRESULT LockInto(RECT* rect, Desc* desc);
+    // Copies source pixels from a rectangle into one of this surface, stretching by the
+    // nearest pixel and skipping the source's colour key when asked.
+    void CopyRect(const DirectDrawSurface& source, const RECT& from, const RECT& to, bool useKey);
+    void FillRect(const RECT& to, DWORD color);
+    bool ValidRect(const RECT& rect) const;
+    // Cuts the destination (and the source with it) to the clipper's window; false when
+    // nothing is left to draw.
+    bool ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const;
+    // Hands the changed part (null: all) of a primary surface to the window showing it.
+    void Present(const RECT* changed);
+    RECT WholeRect() const;
+
+    SurfaceRequest mRequest;
+    LONG mPitch = 0;
+    int mBytesPerPixel = 0;
+    std::unique_ptr<uint8_t[]> mPixels;
+    std::atomic<ULONG> mRefCount{1};
+    bool mLocked = false;
+    bool mReadOnlyLock = false;  // a reader's lock changes nothing to show
+    bool mLost = false;
+    bool mHasSourceKey = false;
+    DDCOLORKEY mSourceKey{};
+    DirectDrawSurface* mBackBuffer = nullptr;  // one reference held, front buffers only
+    IDirectDrawClipper* mClipper = nullptr;    // one reference held
+    HWND mPresentWindow = nullptr;
+    bool mPresentFullScreen = false;
+    HDC mDC = nullptr;  // handed out by GetDC, until ReleaseDC
+};
+
+// Whether a primary surface made by the given DirectDraw object is still alive.
+bool DirectDrawPrimaryExists(uint64_t ownerId);
+
+// Test hook: every surface alive now is lost, as after a display mode change.
+void DirectDrawLoseSurfaces();
+
+}  // namespace win32

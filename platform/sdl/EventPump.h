@@ -1,0 +1,12 @@
+// EventPump.h - the SDL event pump: SDL's pending events become window messages.
+#pragma once
+
+#include "platform/Backend.h"
+
+namespace platform::detail {
+
+// Turns pending SDL events into messages (main thread only): window events go to the
+// window procedure at once, input is queued.
+void PumpSdlEvents();
+
+}  // namespace platform::detail

@@ -1,0 +1,138 @@
+// MessageBox.cpp - SDL message boxes, or stderr and the default button when headless.
+#include "platform/MessageBox.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "platform/Window.h"
+#include "platform/sdl/WindowSystem.h"
+
+namespace platform {
+namespace {
+
+struct ButtonSet {
+    std::vector<int> ids;
+    std::vector<const char*> labels;
+};
+
+ButtonSet ButtonsFor(win32::UINT type) {
+    using namespace win32;
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {{IDOK, IDCANCEL}, {"OK", "Cancel"}};
+    case MB_ABORTRETRYIGNORE: return {{IDABORT, IDRETRY, IDIGNORE}, {"Abort", "Retry", "Ignore"}};
+    case MB_YESNOCANCEL: return {{IDYES, IDNO, IDCANCEL}, {"Yes", "No", "Cancel"}};
+    case MB_YESNO: return {{IDYES, IDNO}, {"Yes", "No"}};
+    case MB_RETRYCANCEL: return {{IDRETRY, IDCANCEL}, {"Retry", "Cancel"}};
+    case MB_CANCELTRYCONTINUE: return {{IDCANCEL, IDTRYAGAIN, IDCONTINUE}, {"Cancel", "Try Again", "Continue"}};
+    default: return {{IDOK}, {"OK"}};
+    }
+}
+
+// The answer when the box is closed without a button: Cancel, else No for Yes/No, else OK.
+int EscapeResult(const ButtonSet& buttons, win32::UINT type) {
+    for (int id : buttons.ids) {
+        if (id == win32::IDCANCEL) return id;
+    }
+    if ((type & win32::MB_TYPEMASK) == win32::MB_YESNO) return win32::IDNO;
+    return buttons.ids.front();
+}
+
+std::mutex gHandlerMutex;
+MessageBoxHandler gHandler;
+
+int LogAndDefault(const MessageBoxRequest& request) {
+    std::fprintf(stderr, "[message box] %s: %s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    return DefaultMessageBoxResult(request.type);
+}
+
+Uint32 SdlFlags(win32::UINT type) {
+    switch (type & win32::MB_ICONMASK) {
+    case win32::MB_ICONERROR: return SDL_MESSAGEBOX_ERROR;
+    case win32::MB_ICONWARNING: return SDL_MESSAGEBOX_WARNING;
+    case win32::MB_ICONINFORMATION:
+    case win32::MB_ICONQUESTION: return SDL_MESSAGEBOX_INFORMATION;
+    default: return 0;
+    }
+}
+
+int ShowWithSdl(win32::HWND owner, const MessageBoxRequest& request) {
+    const ButtonSet buttons = ButtonsFor(request.type);
+    const int defaultId = DefaultMessageBoxResult(request.type);
+    const int escapeId = EscapeResult(buttons, request.type);
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (size_t i = 0; i < buttons.ids.size(); ++i) {
+        Uint32 flags = 0;
+        if (buttons.ids[i] == defaultId) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (buttons.ids[i] == escapeId) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        data.push_back({flags, buttons.ids[i], buttons.labels[i]});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = SdlFlags(request.type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    box.window = static_cast<SDL_Window*>(SdlWindowOf(owner));
+    box.title = request.caption.c_str();
+    box.message = request.text.c_str();
+    box.numbuttons = int(data.size());
+    box.buttons = data.data();
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) return LogAndDefault(request);
+    return pressed < 0 ? escapeId : pressed;
+}
+
+int Show(win32::HWND owner, const MessageBoxRequest& request) {
+    MessageBoxHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(gHandlerMutex);
+        handler = gHandler;
+    }
+    if (handler) return handler(request);
+    // A box on another thread is only logged: SDL's windows belong to the main thread.
+    if (!detail::IsMainThread() || detail::IsHeadless() || !detail::EnsureVideo()) return LogAndDefault(request);
+    return ShowWithSdl(owner, request);
+}
+
+}  // namespace
+
+int DefaultMessageBoxResult(win32::UINT type) {
+    const ButtonSet buttons = ButtonsFor(type);
+    const size_t index = (type & win32::MB_DEFMASK) >> 8;
+    return index < buttons.ids.size() ? buttons.ids[index] : buttons.ids.front();
+}
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    std::lock_guard<std::mutex> lock(gHandlerMutex);
+    MessageBoxHandler previous = gHandler;
+    gHandler = std::move(handler);
+    return previous;
+}
+
+}  // namespace platform
+
+namespace win32 {
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    platform::MessageBoxRequest request;
+    request.text = platform::detail::Latin1ToUtf8(text ? text : "");
+    request.caption = platform::detail::Latin1ToUtf8(caption ? caption : "Error");
+    request.type = type;
+    return platform::Show(owner, request);
+}
+
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+    auto toUtf8 = [](const WCHAR* wide, const char* fallback) {
+        if (!wide) return std::string(fallback);
+        std::u16string units;
+        for (; *wide; ++wide) units += char16_t(*wide & 0xFFFF);
+        return platform::detail::Utf16ToUtf8(units);
+    };
+    platform::MessageBoxRequest request;
+    request.text = toUtf8(text, "");
+    request.caption = toUtf8(caption, "Error");
+    request.type = type;
+    return platform::Show(owner, request);
+}
+
+}  // namespace win32

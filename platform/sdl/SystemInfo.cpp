@@ -1,0 +1,124 @@
+// SystemInfo.cpp - metrics from SDL's first display, cached for other threads.
+#include "platform/SystemInfo.h"
+
+#include <SDL2/SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/Threads.h"
+#include "platform/sdl/WindowSystem.h"
+
+namespace win32 {
+namespace {
+
+struct DisplayInfo {
+    int width = 1024;
+    int height = 768;
+    int refresh = 60;
+    RECT work{0, 0, 1024, 768};
+};
+
+std::atomic<bool> gQueried{false};
+DisplayInfo gDisplay;
+
+// The first query on the main thread reads SDL; others use what it found (or the
+// defaults before that).
+DisplayInfo Display() {
+    if (!gQueried.load(std::memory_order_acquire) && platform::detail::IsMainThread() &&
+        platform::detail::EnsureVideo()) {
+        DisplayInfo info;
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            info.width = mode.w;
+            info.height = mode.h;
+            if (mode.refresh_rate > 0) info.refresh = mode.refresh_rate;
+        }
+        SDL_Rect usable{0, 0, info.width, info.height};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, info.width, info.height};
+        info.work = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+        gDisplay = info;
+        gQueried.store(true, std::memory_order_release);
+    }
+    if (gQueried.load(std::memory_order_acquire)) return gDisplay;
+    return DisplayInfo{};
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN:
+        return Display().width;
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN:
+        return Display().height;
+    case SM_CMONITORS:
+        return 1;
+    case SM_TABLETPC:
+    default:
+        return 0;
+    }
+}
+
+BOOL SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT) {
+    switch (action) {
+    case SPI_GETWORKAREA:
+        if (!data) return FALSE;
+        *static_cast<RECT*>(data) = Display().work;
+        return TRUE;
+    case SPI_GETSCREENSAVEACTIVE:
+    case SPI_GETSCREENSAVERRUNNING:
+        if (!data) return FALSE;
+        *static_cast<BOOL*>(data) = FALSE;
+        return TRUE;
+    case SPI_GETSCREENSAVETIMEOUT:
+        if (!data) return FALSE;
+        *static_cast<int*>(data) = 0;
+        return TRUE;
+    case SPI_SCREENSAVERRUNNING:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) { return mode ? DISP_CHANGE_FAILED : DISP_CHANGE_SUCCESSFUL; }
+
+BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeIndex, DEVMODEA* mode) {
+    if (!mode || modeIndex != ENUM_CURRENT_SETTINGS) return FALSE;
+    const DisplayInfo info = Display();
+    mode->dmSize = sizeof(DEVMODEA);
+    mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    mode->dmBitsPerPel = 32;
+    mode->dmPelsWidth = DWORD(info.width);
+    mode->dmPelsHeight = DWORD(info.height);
+    mode->dmDisplayFrequency = DWORD(info.refresh);
+    return TRUE;
+}
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+    if (!info) return FALSE;
+    const DWORD size = info->dwOSVersionInfoSize;
+    if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
+        SetLastError(DWORD(ERROR_INSUFFICIENT_BUFFER));
+        return FALSE;
+    }
+    if (size == sizeof(OSVERSIONINFOEXA)) {
+        auto* extended = static_cast<OSVERSIONINFOEXA*>(info);
+        extended->wServicePackMajor = 0;
+        extended->wServicePackMinor = 0;
+        extended->wSuiteMask = 0;
+        extended->wProductType = VER_NT_WORKSTATION;
+        extended->wReserved = 0;
+    }
+    info->dwMajorVersion = 6;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 7601;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    memset(info->szCSDVersion, 0, sizeof(info->szCSDVersion));
+    return TRUE;
+}
+
+}  // namespace win32
