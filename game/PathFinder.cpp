@@ -163,16 +163,25 @@ bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile*
     const float bx = float(b->mTileX * tileWidth + tileWidth / 2.0);
     const float by = float(b->mTileY * tileHeight + tileHeight / 2.0);
     static constexpr int OFFSETS[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    // Neighbouring samples mostly fall on the tile tested last for the same offset, which
+    // was passable, so only a change of tile is looked up.
+    int lastColumn[4] = {-1, -1, -1, -1};
+    int lastRow[4] = {-1, -1, -1, -1};
     for (int i = 0; i < 100; ++i) {
         const float px = float((bx - ax) * (i / 100.0) + ax);
         const float py = float((by - ay) * (i / 100.0) + ay);
-        for (const auto& offset : OFFSETS) {
-            float sx = float(px + offset[0] * tileWidth / 5.0);
-            float sy = float(py + offset[1] * tileHeight / 5.0);
+        for (int k = 0; k < 4; ++k) {
+            float sx = float(px + OFFSETS[k][0] * tileWidth / 5.0);
+            float sy = float(py + OFFSETS[k][1] * tileHeight / 5.0);
             sx = sx < 0 ? 0 : (sx > limitX ? limitX : sx);
             sy = sy < 0 ? 0 : (sy > limitY ? limitY : sy);
             if (sx == px && sy == py) continue;
-            if (!IsPassable(level, int(sx / float(tileWidth)), int(sy / float(tileHeight)))) return false;
+            const int column = int(sx / float(tileWidth));
+            const int row = int(sy / float(tileHeight));
+            if (column == lastColumn[k] && row == lastRow[k]) continue;
+            if (!IsPassable(level, column, row)) return false;
+            lastColumn[k] = column;
+            lastRow[k] = row;
         }
     }
     return true;

@@ -5,6 +5,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/display/DxErrorName.h"
+#include "platform/ComRef.h"
 
 namespace Orvo {
 
@@ -29,8 +30,7 @@ bool D3DInterface::Init(DDInterface* theInterface) {
     gD3DErrorString.clear();
     mDD7 = theInterface->mDD7;
     mHWnd = theInterface->mHWnd;
-    if (mDDSDrawSurface != nullptr) mDDSDrawSurface->Release();
-    mDDSDrawSurface = nullptr;
+    platform::ReleaseInto(mDDSDrawSurface);
     const HRESULT query = theInterface->mDrawSurface != nullptr
                               ? theInterface->mDrawSurface->QueryInterface(IID_IDirectDrawSurface7,
                                                                           reinterpret_cast<void**>(&mDDSDrawSurface))
@@ -59,8 +59,7 @@ void D3DInterface::CloseScene() {
 void D3DInterface::ReleaseAll() {
     CloseScene();
     mImageSet.clear();
-    if (mDDSDrawSurface != nullptr) mDDSDrawSurface->Release();
-    mDDSDrawSurface = nullptr;
+    platform::ReleaseInto(mDDSDrawSurface);
 }
 
 void D3DInterface::DropImageTextures(MemoryImage* image) { mImageSet.erase(image); }

@@ -3,6 +3,7 @@
 #include "framework/display/D3DTester.h"
 
 #include "framework/display/DxErrorName.h"
+#include "platform/ComRef.h"
 
 namespace Orvo {
 
@@ -18,7 +19,7 @@ void D3DTester::RunTest(HWND, IDirectDraw7* dd) {
     mWarning.clear();
     // Nothing is cached between runs here, so every verdict is a new one.
     mNewResults = true;
-    IDirectDraw7* own = nullptr;
+    platform::ComRef<IDirectDraw7> own;
     if (dd == nullptr) {
         void* made = nullptr;
         const HRESULT created = DirectDrawCreateEx(nullptr, &made, IID_IDirectDraw7, nullptr);
@@ -26,13 +27,12 @@ void D3DTester::RunTest(HWND, IDirectDraw7* dd) {
             mFailureReason = "DXError - DirectDrawCreateEx: " + DxErrorName(created);
             return;
         }
-        own = static_cast<IDirectDraw7*>(made);
-        dd = own;
+        own.Reset(static_cast<IDirectDraw7*>(made));
+        dd = own.Get();
     }
     void* direct3D = nullptr;
     const HRESULT query = dd->QueryInterface(IID_IDirect3D7, &direct3D);
     mFailureReason = "DXError - QueryInterface IID_IDirect3D7: " + DxErrorName(query < 0 ? query : DDERR_UNSUPPORTED);
-    if (own != nullptr) own->Release();
 }
 
 }  // namespace Orvo

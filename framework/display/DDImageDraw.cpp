@@ -17,7 +17,7 @@ using namespace win32;
 namespace {
 
 bool IsCursorArea(const DDImage* image, const DDInterface* display) {
-    return display != nullptr && (image == display->mOldCursorAreaImage || image == display->mNewCursorAreaImage);
+    return display != nullptr && (image == display->mOldCursorAreaImage.get() || image == display->mNewCursorAreaImage.get());
 }
 
 }  // namespace

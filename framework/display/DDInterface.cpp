@@ -5,10 +5,12 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
+#include "platform/ComRef.h"
 
 namespace Orvo {
 
 using namespace win32;
+using platform::ReleaseInto;
 
 std::atomic<bool> gDisplayRGBOrder{false};
 
@@ -45,32 +47,22 @@ std::unique_ptr<int[]> MakeSaturateTable(int bitCount) {
     return table;
 }
 
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
-}
-
 }  // namespace
 
-DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(new D3DInterface()) {
+DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(std::make_unique<D3DInterface>()) {
     FindDirectDrawEntryPoints();
 }
 
 DDInterface::~DDInterface() {
     ReleaseAll();
-    delete mD3DInterface;
-    delete mD3DTester;
 }
 
 void DDInterface::ReleaseAll() {
     CriticalSectionGuard guard(&mCritSect);
     mInitialized = false;
     mD3DInterface->ReleaseAll();
-    delete mOldCursorAreaImage;
-    mOldCursorAreaImage = nullptr;
-    delete mNewCursorAreaImage;
-    mNewCursorAreaImage = nullptr;
+    mOldCursorAreaImage.reset();
+    mNewCursorAreaImage.reset();
     ReleaseInto(mOldCursorArea);
     ReleaseInto(mNewCursorArea);
     delete mScreenImage;
@@ -87,11 +79,11 @@ HRESULT DDInterface::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface** su
     CriticalSectionGuard guard(&mCritSect);
     *surface = nullptr;
     if (mDD7 != nullptr) {
-        IDirectDrawSurface7* seventh = nullptr;
-        const HRESULT made = mDD7->CreateSurface(desc, &seventh, nullptr);
+        platform::ComRef<IDirectDrawSurface7> seventh;
+        const HRESULT made = mDD7->CreateSurface(desc, seventh.Put(), nullptr);
         if (FAILED(made)) return made;
         const HRESULT query = seventh->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(surface));
-        seventh->Release();
+        seventh.Reset();
         if (FAILED(query)) return query;
     } else if (mDD != nullptr) {
         DDSURFACEDESC first{};

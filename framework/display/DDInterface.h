@@ -52,8 +52,8 @@ public:
     DDInterface& operator=(const DDInterface&) = delete;
 
     DisplayHost* mApp;
-    D3DInterface* mD3DInterface = nullptr;  // owned
-    D3DTester* mD3DTester = nullptr;        // owned; made by the first self-test
+    std::unique_ptr<D3DInterface> mD3DInterface;
+    std::unique_ptr<D3DTester> mD3DTester;  // made by the first self-test
     bool mIs3D = false;
     // Guards DirectDraw work, the surfaces, the image set and the cursor. Re-entrant.
     CriticalSection mCritSect;
@@ -104,8 +104,8 @@ public:
     bool mHasOldCursorArea = false;
     win32::IDirectDrawSurface* mOldCursorArea = nullptr;
     win32::IDirectDrawSurface* mNewCursorArea = nullptr;
-    DDImage* mOldCursorAreaImage = nullptr;  // owned, over the save areas
-    DDImage* mNewCursorAreaImage = nullptr;
+    std::unique_ptr<DDImage> mOldCursorAreaImage;  // over the save areas
+    std::unique_ptr<DDImage> mNewCursorAreaImage;
     std::string mErrorString;
 
     // Names of the Init results 0 to 6; "RESULT_UNKNOWN" for any other value.

@@ -105,7 +105,7 @@ void DDInterface::DrawCursor(IDirectDrawSurface* surface, bool screenCoords) {
         return;
     }
     BltArea(mNewCursorArea, inside, mOldCursorArea, inside);
-    DrawCursorImage(mNewCursorAreaImage, offsetX, offsetY);
+    DrawCursorImage(mNewCursorAreaImage.get(), offsetX, offsetY);
     BltArea(surface, target, mNewCursorArea, inside);
 }
 
@@ -143,11 +143,11 @@ void DDInterface::MoveCursor(IDirectDrawSurface* surface, bool screenCoords, int
         // old place already shows it in the overlap.
         BltArea(mNewCursorArea, Rect(overlap.mX - shifted.mX, overlap.mY - shifted.mY, overlap.mWidth, overlap.mHeight),
                 mOldCursorArea, overlap);
-        DrawCursorImage(mOldCursorAreaImage, x - drawnX + offsetX, y - drawnY + offsetY);
+        DrawCursorImage(mOldCursorAreaImage.get(), x - drawnX + offsetX, y - drawnY + offsetY);
     }
     BltArea(surface, oldTarget, mOldCursorArea, oldInside);
     BltArea(mOldCursorArea, whole, mNewCursorArea, whole);
-    DrawCursorImage(mNewCursorAreaImage, offsetX, offsetY);
+    DrawCursorImage(mNewCursorAreaImage.get(), offsetX, offsetY);
     BltArea(surface, newTarget, mNewCursorArea, newInside);
     mCursorDrawnX = x;
     mCursorDrawnY = y;

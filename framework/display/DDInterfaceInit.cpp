@@ -11,6 +11,7 @@
 #include "framework/display/DDInterface.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/display/DxErrorName.h"
+#include "platform/ComRef.h"
 #include "platform/Gdi.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
@@ -36,12 +37,6 @@ DDSURFACEDESC2 SizedDesc(int width, int height, DWORD caps) {
     desc.dwHeight = DWORD(height);
     desc.ddsCaps.dwCaps = caps;
     return desc;
-}
-
-template <typename T>
-void ReleaseInto(T*& object) {
-    if (object != nullptr) object->Release();
-    object = nullptr;
 }
 
 // The traces print sizes with "%4lu": the arguments are widened to match.
@@ -265,10 +260,9 @@ int DDInterface::SetupFullScreen(HWND window) {
 }
 
 int DDInterface::AttachClipper(HWND window, const char* context) {
-    IDirectDrawClipper* clipper = nullptr;
-    if (CheckDXResult(mDD->CreateClipper(0, &clipper, nullptr), context)) return RESULT_FAIL;
-    if (clipper->SetHWnd(0, window) == DD_OK) mPrimarySurface->SetClipper(clipper);
-    clipper->Release();
+    platform::ComRef<IDirectDrawClipper> clipper;
+    if (CheckDXResult(mDD->CreateClipper(0, clipper.Put(), nullptr), context)) return RESULT_FAIL;
+    if (clipper->SetHWnd(0, window) == DD_OK) mPrimarySurface->SetClipper(clipper.Get());
     return RESULT_OK;
 }
 
@@ -296,10 +290,10 @@ int DDInterface::CreateCursorAreas() {
     if (CheckDXResult(CreateSurface(&area, &mNewCursorArea), "CreateSurface NewCursorArea")) {
         return RESULT_SURFACE_FAIL;
     }
-    mOldCursorAreaImage = new DDImage(this);
+    mOldCursorAreaImage = std::make_unique<DDImage>(this);
     mOldCursorAreaImage->SetSurface(mOldCursorArea);
     mOldCursorAreaImage->SetAlphaFlags(false, false);
-    mNewCursorAreaImage = new DDImage(this);
+    mNewCursorAreaImage = std::make_unique<DDImage>(this);
     mNewCursorAreaImage->SetSurface(mNewCursorArea);
     mNewCursorAreaImage->SetAlphaFlags(false, false);
     return RESULT_OK;
@@ -307,7 +301,7 @@ int DDInterface::CreateCursorAreas() {
 
 bool DDInterface::Run3DTest(HWND window) {
     if (mD3DTester != nullptr || (!mApp->mRun3DTest && !mApp->mEnable3DWhenRecommended)) return false;
-    mD3DTester = new D3DTester();
+    mD3DTester = std::make_unique<D3DTester>();
     mD3DTester->SetVidMemoryThresholds(mApp->mMinVideoMemoryMB, mApp->mRecommendedVideoMemoryMB);
     mD3DTester->RunTest(window, mDD7);
     if (mApp->mEnable3DWhenRecommended && mD3DTester->IsRecommended()) mIs3D = true;

@@ -5,7 +5,7 @@ namespace Orvo {
 
 DataElement::~DataElement() = default;
 
-DataElement* SingleDataElement::Duplicate() { return new SingleDataElement(mString); }
+DataElement* SingleDataElement::Duplicate() const { return new SingleDataElement(mString); }
 
 ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(other) {
     mIsList = true;
@@ -21,7 +21,7 @@ ListDataElement& ListDataElement::operator=(const ListDataElement& other) {
 
 ListDataElement::~ListDataElement() { Clear(); }
 
-DataElement* ListDataElement::Duplicate() { return new ListDataElement(*this); }
+DataElement* ListDataElement::Duplicate() const { return new ListDataElement(*this); }
 
 void ListDataElement::Clear() {
     for (DataElement* element : mElements) delete element;

@@ -14,7 +14,7 @@ public:
     DataElement() = default;
     virtual ~DataElement();
     // A new deep copy, owned by the caller.
-    virtual DataElement* Duplicate() = 0;
+    virtual DataElement* Duplicate() const = 0;
 
 protected:
     DataElement(const DataElement&) = default;
@@ -27,7 +27,7 @@ public:
 
     SingleDataElement() = default;
     explicit SingleDataElement(const std::string& text) : mString(text) {}
-    DataElement* Duplicate() override;
+    DataElement* Duplicate() const override;
 };
 
 class ListDataElement : public DataElement {
@@ -39,7 +39,7 @@ public:
     // Deletes the elements held, then appends copies of the other list's elements.
     ListDataElement& operator=(const ListDataElement& other);
     ~ListDataElement() override;
-    DataElement* Duplicate() override;
+    DataElement* Duplicate() const override;
 
     // Deletes every element and empties the list.
     void Clear();

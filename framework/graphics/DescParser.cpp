@@ -265,7 +265,7 @@ DataElement* DescParser::CopyDefine(const DataElement* define, int level) {
         return nullptr;
     }
     mCopiedElements += count;
-    return const_cast<DataElement*>(define)->Duplicate();
+    return define->Duplicate();
 }
 
 bool DescParser::GetValues(ListDataElement* source, ListDataElement* out) { return GetValuesAt(source, out, 1); }

@@ -19,7 +19,7 @@ class Graphics;
 
 class Image {
 public:
-    bool mDrawn = false;      // set whenever the image is the source of a blit
+    mutable bool mDrawn = false;  // set whenever the image is the source of a blit
     std::string mFilePath;    // the file it was loaded from
     int mWidth = 0;
     int mHeight = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "framework/graphics/ImageRegistry.h"
@@ -298,25 +299,22 @@ uint8_t* MemoryImage::GetRLAlphaData() {
     if (mRLAlphaData) return mRLAlphaData;
     const size_t count = PixelCount();
     const int width = mWidth;
-    uint8_t* table = new uint8_t[count];
+    auto table = std::make_unique_for_overwrite<uint8_t[]>(count);
     if (mPaletteColors && mPaletteIndices) {
         for (int y = 0; y < mHeight; ++y) {
             const uint8_t* row = mPaletteIndices + size_t(y) * size_t(width);
-            BuildRunRow(table + size_t(y) * size_t(width), width,
+            BuildRunRow(table.get() + size_t(y) * size_t(width), width,
                         [&](int x) { return AlphaClass(mPaletteColors[row[x]]); });
         }
     } else {
         const uint32_t* source = mNativeAlphaData ? mNativeAlphaData : GetBits();
-        if (source == nullptr) {
-            delete[] table;
-            return nullptr;
-        }
+        if (source == nullptr) return nullptr;
         for (int y = 0; y < mHeight; ++y) {
             const uint32_t* row = source + size_t(y) * size_t(width);
-            BuildRunRow(table + size_t(y) * size_t(width), width, [&](int x) { return AlphaClass(row[x]); });
+            BuildRunRow(table.get() + size_t(y) * size_t(width), width, [&](int x) { return AlphaClass(row[x]); });
         }
     }
-    mRLAlphaData = table;
+    mRLAlphaData = table.release();
     return mRLAlphaData;
 }
 
@@ -390,18 +388,16 @@ bool MemoryImage::Palettize() {
     const uint32_t* bits = GetBits();
     if (bits == nullptr) return false;
     const size_t count = PixelCount();
-    uint8_t* indices = new uint8_t[count];
-    uint32_t* colors = new uint32_t[256];
-    if (count == 0 || !BuildExactPalette(bits, mWidth, mHeight, indices, colors)) {
-        delete[] indices;
-        delete[] colors;
+    auto indices = std::make_unique_for_overwrite<uint8_t[]>(count);
+    auto colors = std::make_unique_for_overwrite<uint32_t[]>(256);
+    if (count == 0 || !BuildExactPalette(bits, mWidth, mHeight, indices.get(), colors.get())) {
         mPalettizeRequested = false;
         return false;
     }
     FreeBits();
     FreeArray(mNativeAlphaData);
-    mPaletteIndices = indices;
-    mPaletteColors = colors;
+    mPaletteIndices = indices.release();
+    mPaletteColors = colors.release();
     mPalettizeRequested = true;
     return true;
 }

@@ -93,7 +93,7 @@ void MemoryImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRe
 template <typename Source>
 void MemoryImage::BlitNormal(const MemoryImage& source, const Source& pixels, int x, int y, const Rect& srcRect,
                              const Color& color) {
-    const_cast<MemoryImage&>(source).mDrawn = true;
+    source.mDrawn = true;
     uint32_t* bits = mBits;
     const size_t stride = size_t(mWidth);
     const int width = srcRect.mWidth;
@@ -176,7 +176,7 @@ void MemoryImage::BlitNormal(const MemoryImage& source, const Source& pixels, in
 template <typename Source>
 void MemoryImage::BlitAdditive(const MemoryImage& source, const Source& pixels, int x, int y, const Rect& srcRect,
                                const Color& color) {
-    const_cast<MemoryImage&>(source).mDrawn = true;
+    source.mDrawn = true;
     uint32_t* bits = mBits;
     const size_t stride = size_t(mWidth);
     const int width = srcRect.mWidth;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <new>
 
 namespace Orvo::ImageLib {
@@ -87,16 +88,15 @@ Image* LoadImageFile(const std::string& aFilename, bool lookForAlphaImage) {
 
     const std::string directory = aFilename.substr(0, size_t(separator + 1));
     const std::string file = aFilename.substr(size_t(separator + 1));
-    Image* alpha = LoadImageFile(directory + "_" + file, false);
-    if (alpha == nullptr) alpha = LoadImageFile(aFilename + "_", false);
+    std::unique_ptr<Image> alpha(LoadImageFile(directory + "_" + file, false));
+    if (alpha == nullptr) alpha.reset(LoadImageFile(aFilename + "_", false));
     if (alpha == nullptr) return image;
 
     if (image == nullptr) {
-        ComposeAlphaOnly(alpha);
-        return alpha;
+        ComposeAlphaOnly(alpha.get());
+        return alpha.release();
     }
-    MergeAlpha(image, alpha);
-    delete alpha;
+    MergeAlpha(image, alpha.get());
     return image;
 }
 

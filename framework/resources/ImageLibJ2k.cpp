@@ -3,6 +3,7 @@
 // library every JPEG-2000 file yields null.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
@@ -90,28 +91,27 @@ Image* DecodeJ2k(PakFileHandle* file) {
     }
     gJ2k.getResolutionDimensions(codecImage, 0, &width, &height);
 
-    uint32_t* bits = AllocImageBits(width, height);
+    std::unique_ptr<uint32_t[]> bits(AllocImageBits(width, height));
     if (bits == nullptr) {
         gJ2k.close(codecImage);
         return nullptr;
     }
-    unsigned char* buffer = reinterpret_cast<unsigned char*>(bits);
+    unsigned char* buffer = reinterpret_cast<unsigned char*>(bits.get());
     int size = width * height * 4;
     int pitch = width * 4;
     if (gJ2k.decode(codecImage, &buffer, &size, "bpp=4,rl=0", &pitch) != 0) {
         gJ2k.close(codecImage);
-        delete[] bits;
         return nullptr;
     }
     // A codec that hands back a buffer of its own keeps it; its pixels are copied.
-    if (buffer != reinterpret_cast<unsigned char*>(bits) && buffer != nullptr && size > 0) {
-        std::memcpy(bits, buffer, std::min<size_t>(size_t(size), size_t(width) * size_t(height) * 4));
+    if (buffer != reinterpret_cast<unsigned char*>(bits.get()) && buffer != nullptr && size > 0) {
+        std::memcpy(bits.get(), buffer, std::min<size_t>(size_t(size), size_t(width) * size_t(height) * 4));
     }
     gJ2k.close(codecImage);
     if (gIgnoreJ2kAlpha) {
         for (size_t i = 0; i < size_t(width) * size_t(height); ++i) bits[i] |= 0xFF000000u;
     }
-    return new Image(width, height, bits);
+    return new Image(width, height, bits.release());
 }
 
 }  // namespace

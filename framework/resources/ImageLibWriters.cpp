@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/TgaHeader.h"
@@ -65,10 +66,10 @@ bool WriteJpegImage(const std::string& fileName, Image* image) {
     JpegErrorMgr err;
     cinfo.err = jpeg_std_error(&err.mPub);
     err.mPub.error_exit = JpegErrorExit;
-    JSAMPLE* volatile row = nullptr;
+    // Made before the jump point: a longjmp back to it leaves the vector as it was.
+    std::vector<JSAMPLE> row(size_t(image->mWidth) * 3);
     if (setjmp(err.mJumpBuffer)) {
         jpeg_destroy_compress(&cinfo);
-        delete[] row;
         std::fclose(fp);
         return false;
     }
@@ -84,7 +85,6 @@ bool WriteJpegImage(const std::string& fileName, Image* image) {
     jpeg_stdio_dest(&cinfo, fp);
     jpeg_start_compress(&cinfo, TRUE);
 
-    row = new JSAMPLE[size_t(image->mWidth) * 3];
     for (int y = 0; y < image->mHeight; ++y) {
         const uint32_t* pixels = image->mBits + size_t(y) * size_t(image->mWidth);
         for (int x = 0; x < image->mWidth; ++x) {
@@ -92,12 +92,11 @@ bool WriteJpegImage(const std::string& fileName, Image* image) {
             row[x * 3 + 1] = JSAMPLE(pixels[x] >> 8);
             row[x * 3 + 2] = JSAMPLE(pixels[x]);
         }
-        JSAMPROW rows[1] = {row};
+        JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    delete[] row;
     return Finish(fp, std::ferror(fp) == 0);
 }
 

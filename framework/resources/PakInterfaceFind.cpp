@@ -1,5 +1,6 @@
 // PakInterfaceFind.cpp - searches over the archive entries, then over the disk.
 #include <cstring>
+#include <memory>
 
 #include "framework/resources/PakInterface.h"
 
@@ -49,16 +50,13 @@ bool PakInterface::FindNextPakMatch(PakFindData* find, win32::WIN32_FIND_DATAA* 
 }
 
 win32::HANDLE PakInterface::FFindFirst(const char* pattern, win32::WIN32_FIND_DATAA* data) {
-    PakFindData* find = new PakFindData;
+    auto find = std::make_unique<PakFindData>();
     char normalized[PAK_MAX_PATH];
     find->mPattern = PakNormalizePathFits(pattern, normalized) ? normalized : pattern;
-    if (FindNextPakMatch(find, data)) return find;
+    if (FindNextPakMatch(find.get(), data)) return find.release();
     find->mFindHandle = win32::FindFirstFileA(find->mPattern.c_str(), data);
-    if (find->mFindHandle == win32::INVALID_HANDLE_VALUE) {
-        delete find;
-        return win32::INVALID_HANDLE_VALUE;
-    }
-    return find;
+    if (find->mFindHandle == win32::INVALID_HANDLE_VALUE) return win32::INVALID_HANDLE_VALUE;
+    return find.release();
 }
 
 win32::BOOL PakInterface::FFindNext(win32::HANDLE handle, win32::WIN32_FIND_DATAA* data) {
@@ -71,9 +69,8 @@ win32::BOOL PakInterface::FFindNext(win32::HANDLE handle, win32::WIN32_FIND_DATA
 }
 
 win32::BOOL PakInterface::FFindClose(win32::HANDLE handle) {
-    PakFindData* find = FindDataOf(handle);
+    std::unique_ptr<PakFindData> find(FindDataOf(handle));
     if (find->mFindHandle != win32::INVALID_HANDLE_VALUE) win32::FindClose(find->mFindHandle);
-    delete find;
     return win32::TRUE;
 }
 

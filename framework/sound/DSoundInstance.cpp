@@ -6,6 +6,7 @@
 
 #include "framework/core/Common.h"
 #include "framework/sound/DSoundManager.h"
+#include "platform/ComRef.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 
@@ -45,8 +46,7 @@ DSoundInstance::DSoundInstance(DSoundManager* manager, win32::LPDIRECTSOUNDBUFFE
         const win32::HRESULT result = manager->mDirectSound->DuplicateSoundBuffer(source, &mSoundBuffer);
         if (result != win32::DS_OK) {
             // The manager hands out no instance then; the game plays on without this effect.
-            if (mSoundBuffer != nullptr) mSoundBuffer->Release();
-            mSoundBuffer = nullptr;
+            platform::ReleaseInto(mSoundBuffer);
             ReportDuplicateFailure(result);
             return;
         }
@@ -56,9 +56,7 @@ DSoundInstance::DSoundInstance(DSoundManager* manager, win32::LPDIRECTSOUNDBUFFE
     RehupVolume();
 }
 
-DSoundInstance::~DSoundInstance() {
-    if (mSoundBuffer != nullptr) mSoundBuffer->Release();
-}
+DSoundInstance::~DSoundInstance() { platform::ReleaseInto(mSoundBuffer); }
 
 void DSoundInstance::RehupVolume() {
     if (mSoundBuffer == nullptr) return;

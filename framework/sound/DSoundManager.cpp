@@ -6,6 +6,7 @@
 
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/FModLoader.h"
+#include "platform/ComRef.h"
 #include "platform/Library.h"
 #include "platform/Time.h"
 #include "platform/WaveOut.h"
@@ -113,7 +114,7 @@ void DSoundManager::OpenDevice(win32::HWND hwnd) {
 DSoundManager::~DSoundManager() {
     ReleaseChannels();
     ReleaseSounds();
-    if (mPrimaryBuffer != nullptr) mPrimaryBuffer->Release();
+    platform::ReleaseInto(mPrimaryBuffer);
     if (mDirectSound != nullptr) {
         if (mUseFMod) gFModInstance->FSOUND_Close();
         mDirectSound->Release();
@@ -210,18 +211,13 @@ void DSoundManager::ReleaseSound(unsigned int id) {
     if (!IsValidId(id)) return;
     std::lock_guard<std::recursive_mutex> guard(mLock);
     if (mSourceSounds[id] == nullptr) return;
-    mSourceSounds[id]->Release();
-    mSourceSounds[id] = nullptr;
+    platform::ReleaseInto(mSourceSounds[id]);
     mSourceFileNames[id].clear();
 }
 
 void DSoundManager::ReleaseSounds() {
     std::lock_guard<std::recursive_mutex> guard(mLock);
-    for (win32::LPDIRECTSOUNDBUFFER& sound : mSourceSounds) {
-        if (sound == nullptr) continue;
-        sound->Release();
-        sound = nullptr;
-    }
+    for (win32::LPDIRECTSOUNDBUFFER& sound : mSourceSounds) platform::ReleaseInto(sound);
 }
 
 void DSoundManager::ReleaseChannels() {

@@ -235,7 +235,7 @@ private:
             backSpec.caps = (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER;
             DirectDrawSurface* back = DirectDrawSurface::Create(backSpec);
             if (back == nullptr) {
-                front->Release();
+                platform::ReleaseInto(front);
                 return DDERR_OUTOFMEMORY;
             }
             front->AttachBackBuffer(back);

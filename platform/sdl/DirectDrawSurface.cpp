@@ -98,8 +98,6 @@ DirectDrawSurface::~DirectDrawSurface() {
         std::lock_guard<std::mutex> lock(Live().mutex);
         Live().surfaces.erase(this);
     }
-    if (mBackBuffer != nullptr) mBackBuffer->Release();
-    if (mClipper != nullptr) mClipper->Release();
     if (mDC != nullptr) DeleteDC(mDC);
 }
 
@@ -126,8 +124,7 @@ ULONG DirectDrawSurface::Release() {
 }
 
 void DirectDrawSurface::AttachBackBuffer(DirectDrawSurface* back) {
-    if (mBackBuffer != nullptr) mBackBuffer->Release();
-    mBackBuffer = back;
+    mBackBuffer.Reset(back);
 }
 
 RECT DirectDrawSurface::WholeRect() const { return RECT{0, 0, LONG(mRequest.width), LONG(mRequest.height)}; }
@@ -143,7 +140,7 @@ void DirectDrawSurface::Describe(Desc* desc, uint8_t* surface) const {
     desc->dwHeight = mRequest.height;
     desc->dwWidth = mRequest.width;
     desc->lPitch = mPitch;
-    desc->dwBackBufferCount = mBackBuffer != nullptr ? 1 : 0;
+    desc->dwBackBufferCount = mBackBuffer ? 1 : 0;
     desc->lpSurface = surface;
     if (surface != nullptr) desc->dwFlags |= DDSD_LPSURFACE;
     desc->ddckCKSrcBlt = mSourceKey;
@@ -243,8 +240,7 @@ HRESULT DirectDrawSurface::ReleaseDC(HDC dc) {
 
 HRESULT DirectDrawSurface::SetClipper(IDirectDrawClipper* clipper) {
     if (clipper != nullptr) clipper->AddRef();
-    if (mClipper != nullptr) mClipper->Release();
-    mClipper = clipper;
+    mClipper.Reset(clipper);
     return DD_OK;
 }
 
@@ -269,7 +265,7 @@ void DirectDrawSurface::Present(const RECT* changed) {
         return;
     }
     HWND window = mPresentWindow;
-    if (mClipper != nullptr) {
+    if (mClipper) {
         HWND clipperWindow = nullptr;
         if (mClipper->GetHWnd(&clipperWindow) == DD_OK && clipperWindow != nullptr) window = clipperWindow;
     }
@@ -278,7 +274,7 @@ void DirectDrawSurface::Present(const RECT* changed) {
 
 bool DirectDrawSurface::ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const {
     RECT visible{};
-    if (!ClipperClientRect(mClipper, &visible)) return true;
+    if (!ClipperClientRect(mClipper.Get(), &visible)) return true;
     const RECT whole = WholeRect();
     RECT cut{std::max({to.left, visible.left, whole.left}), std::max({to.top, visible.top, whole.top}),
              std::min({to.right, visible.right, whole.right}), std::min({to.bottom, visible.bottom, whole.bottom})};
@@ -302,15 +298,15 @@ bool DirectDrawSurface::ClipToWindow(RECT& to, RECT* from, const RECT* sourceSiz
 HRESULT DirectDrawSurface::GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** attached) {
     if (caps == nullptr || attached == nullptr) return DDERR_INVALIDPARAMS;
     *attached = nullptr;
-    if ((caps->dwCaps & DDSCAPS_BACKBUFFER) == 0 || mBackBuffer == nullptr) return DDERR_NOTFOUND;
+    if ((caps->dwCaps & DDSCAPS_BACKBUFFER) == 0 || !mBackBuffer) return DDERR_NOTFOUND;
     mBackBuffer->AddRef();
-    *attached = mBackBuffer;
+    *attached = mBackBuffer.Get();
     return DD_OK;
 }
 
 HRESULT DirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD) {
-    if (mBackBuffer == nullptr) return DDERR_NOTFLIPPABLE;
-    if (target != nullptr && target != static_cast<IDirectDrawSurface*>(mBackBuffer)) return DDERR_INVALIDPARAMS;
+    if (!mBackBuffer) return DDERR_NOTFLIPPABLE;
+    if (target != nullptr && target != static_cast<IDirectDrawSurface*>(mBackBuffer.Get())) return DDERR_INVALIDPARAMS;
     if (mLost || mBackBuffer->mLost) return DDERR_SURFACELOST;
     if (mLocked || mBackBuffer->mLocked) return DDERR_SURFACEBUSY;
     std::swap(mPixels, mBackBuffer->mPixels);
@@ -323,7 +319,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
     constexpr DWORD KNOWN_FLAGS = DDBLT_COLORFILL | DDBLT_KEYSRC | DDBLT_WAIT;
     if ((flags & ~KNOWN_FLAGS) != 0) return DDERR_UNSUPPORTED;
     RECT to = destRect != nullptr ? *destRect : WholeRect();
-    const bool clipped = mClipper != nullptr && to.left < to.right && to.top < to.bottom;
+    const bool clipped = mClipper && to.left < to.right && to.top < to.bottom;
     if (!clipped && !ValidRect(to)) return DDERR_INVALIDRECT;
     if (mLost) return DDERR_SURFACELOST;
     if (mLocked) return DDERR_SURFACEBUSY;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/ComRef.h"
 #include "platform/DirectDrawInterfaces.h"
 #include "platform/sdl/DirectDrawClipper.h"
 
@@ -89,8 +90,8 @@ private:
     bool mLost = false;
     bool mHasSourceKey = false;
     DDCOLORKEY mSourceKey{};
-    DirectDrawSurface* mBackBuffer = nullptr;  // one reference held, front buffers only
-    IDirectDrawClipper* mClipper = nullptr;    // one reference held
+    platform::ComRef<DirectDrawSurface> mBackBuffer;  // front buffers only
+    platform::ComRef<IDirectDrawClipper> mClipper;
     HWND mPresentWindow = nullptr;
     bool mPresentFullScreen = false;
     HDC mDC = nullptr;  // handed out by GetDC, until ReleaseDC

@@ -86,7 +86,7 @@ TEST_F(DDInterfaceInitTest, WindowedInitBuildsTheDisplayAndPresentsFrames) {
 TEST_F(DDInterfaceInitTest, SecondInitRebuildsAndKeepsTheTester) {
     app.mRun3DTest = true;
     ASSERT_EQ(display->Init(window, true), Orvo::RESULT_OK);
-    Orvo::D3DTester* tester = display->mD3DTester;
+    Orvo::D3DTester* tester = display->mD3DTester.get();
     ASSERT_NE(tester, nullptr);
     EXPECT_FALSE(tester->IsSupported());
     EXPECT_EQ(tester->mFailureReason, "DXError - QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
@@ -94,7 +94,7 @@ TEST_F(DDInterfaceInitTest, SecondInitRebuildsAndKeepsTheTester) {
     win32::IDirectDrawSurface* firstPrimary = display->mPrimarySurface;
     firstPrimary->AddRef();
     ASSERT_EQ(display->Init(window, true), Orvo::RESULT_OK);
-    EXPECT_EQ(display->mD3DTester, tester);
+    EXPECT_EQ(display->mD3DTester.get(), tester);
     EXPECT_EQ(display->mInitCount, 2);
     EXPECT_NE(display->mPrimarySurface, firstPrimary);
     firstPrimary->Release();
