@@ -18,21 +18,21 @@ D3DInterface::D3DInterface() = default;
 
 D3DInterface::~D3DInterface() { ReleaseAll(); }
 
-bool D3DInterface::CheckDXResult(HRESULT theResult, const char* theContext) {
-    if (theResult >= 0) return false;
-    const std::string text = std::string(theContext != nullptr ? theContext : "") + ": " + DxErrorName(theResult);
+bool D3DInterface::CheckDXResult(HRESULT result, const char* context) {
+    if (result >= 0) return false;
+    const std::string text = std::string(context != nullptr ? context : "") + ": " + DxErrorName(result);
     gD3DErrorString = text;
     if (DisplayHost* host = DisplayHost::Current()) host->WriteRegistryString("Test3D\\RuntimeError", text);
     return true;
 }
 
-bool D3DInterface::Init(DDInterface* theInterface) {
+bool D3DInterface::Init(DDInterface* ddInterface) {
     gD3DErrorString.clear();
-    mDD7 = theInterface->mDD7;
-    mHWnd = theInterface->mHWnd;
+    mDD7 = ddInterface->mDD7;
+    mHWnd = ddInterface->mHWnd;
     platform::ReleaseInto(mDDSDrawSurface);
-    const HRESULT query = theInterface->mDrawSurface != nullptr
-                              ? theInterface->mDrawSurface->QueryInterface(IID_IDirectDrawSurface7,
+    const HRESULT query = ddInterface->mDrawSurface != nullptr
+                              ? ddInterface->mDrawSurface->QueryInterface(IID_IDirectDrawSurface7,
                                                                           reinterpret_cast<void**>(&mDDSDrawSurface))
                               : DDERR_NOTINITIALIZED;
     if (CheckDXResult(query, "Query DrawSurface")) return false;

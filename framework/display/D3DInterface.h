@@ -27,7 +27,7 @@ public:
     D3DInterface& operator=(const D3DInterface&) = delete;
 
     // Set-up on the display's objects; false with gD3DErrorString set.
-    bool Init(DDInterface* theInterface);
+    bool Init(DDInterface* ddInterface);
     bool InitDevice();
     // Ends an open scene and clears the error text.
     void CloseScene();
@@ -35,7 +35,7 @@ public:
     void DropImageTextures(MemoryImage* image);
     // True for a failure: the context, ": " and the result's name go to gD3DErrorString
     // and to the application's registry value "Test3D\RuntimeError".
-    static bool CheckDXResult(win32::HRESULT theResult, const char* theContext);
+    static bool CheckDXResult(win32::HRESULT result, const char* context);
 
     win32::HWND mHWnd = nullptr;
     win32::IDirectDraw7* mDD7 = nullptr;  // borrowed from the display

@@ -84,18 +84,18 @@ public:
     // Surface slots.
     virtual void SetSurfaceInVideoMemory(bool inVideoMemory);
     virtual void ApplyColorKey();
-    virtual void SurfaceFillRectNormal(const Rect& rect, const Color& theColor);
-    virtual void SurfaceFillRectAdditive(const Rect& rect, const Color& theColor);
-    virtual void SurfaceBlitNormal(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor);
-    virtual void SurfaceBlitAdditive(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor);
+    virtual void SurfaceFillRectNormal(const Rect& rect, const Color& color);
+    virtual void SurfaceFillRectAdditive(const Rect& rect, const Color& color);
+    virtual void SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color);
+    virtual void SurfaceBlitAdditive(Image* image, int x, int y, const Rect& srcRect, const Color& color);
     virtual void SurfaceDrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
     virtual void SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
     virtual void SurfaceDrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color);
     virtual void SurfaceDrawLineAAAdditive(double x1, double y1, double x2, double y2, const Color& color);
-    virtual void SurfaceBlitMirroredNormal(Image* theImage, int x, int y, const Rect& theSrcRect,
-                                           const Color& theColor);
-    virtual void SurfaceBlitMirroredAdditive(Image* theImage, int x, int y, const Rect& theSrcRect,
-                                             const Color& theColor);
+    virtual void SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& srcRect,
+                                           const Color& color);
+    virtual void SurfaceBlitMirroredAdditive(Image* image, int x, int y, const Rect& srcRect,
+                                             const Color& color);
     virtual bool LockSurface();
     virtual bool UnlockSurface();
     virtual void SetSurface(win32::IDirectDrawSurface* surface);

@@ -430,16 +430,16 @@ DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitC
 
 }  // namespace
 
-void DDImage::SurfaceBlitNormal(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
-    theImage->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
-    auto* surfaceSource = dynamic_cast<DDImage*>(theImage);
+void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    image->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* surfaceSource = dynamic_cast<DDImage*>(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
-    RECT aDestRect{x, y, x + theSrcRect.mWidth, y + theSrcRect.mHeight};
-    RECT aSrcRect{theSrcRect.mX, theSrcRect.mY, theSrcRect.mX + theSrcRect.mWidth, theSrcRect.mY + theSrcRect.mHeight};
+    RECT aDestRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+    RECT aSrcRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
     const bool sourceHasSurface = surfaceSource != nullptr && surfaceSource->mSurface != nullptr;
-    const bool white = theColor == Color::White;
+    const bool white = color == Color::White;
 
     if (memorySource->mIsVolatile && !sourceHasSurface && !mLockForbidden && white) {
         // Volatile pixels change too often to keep tables of; they are converted as drawn.
@@ -450,12 +450,12 @@ void DDImage::SurfaceBlitNormal(Image* theImage, int x, int y, const Rect& theSr
         if (!LockSurface()) return;
         if (memorySource->mPaletteColors != nullptr) {
             const PaletteSource pixels{raw, memorySource->mPaletteIndices};
-            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
-            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
         } else {
             const DirectSource pixels{raw};
-            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
-            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, theSrcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 16) VolatileRoute<uint16_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
+            if (DepthOf(mLockedSurfaceDesc) == 32) VolatileRoute<uint32_t>(mLockedSurfaceDesc, pixels, *memorySource, x, y, srcRect);
         }
         UnlockSurface();
         return;
@@ -481,67 +481,67 @@ void DDImage::SurfaceBlitNormal(Image* theImage, int x, int y, const Rect& theSr
     NativeDisplay* display = mDDInterface;
     const DWORD depth = DepthOf(mLockedSurfaceDesc);
     if (memorySource->mHasAlpha || !white) {
-        const Tint tint = TintOf(theColor);
-        if (depth == 16) RunLengthAlphaRoute<uint16_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect, tint);
-        if (depth == 32) RunLengthAlphaRoute<uint32_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect, tint);
+        const Tint tint = TintOf(color);
+        if (depth == 16) RunLengthAlphaRoute<uint16_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
+        if (depth == 32) RunLengthAlphaRoute<uint32_t, 1>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect, tint);
     } else {
-        if (depth == 16) CopyRoute<uint16_t>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect);
-        if (depth == 32) CopyRoute<uint32_t>(mLockedSurfaceDesc, *memorySource, display, x, y, theSrcRect);
+        if (depth == 16) CopyRoute<uint16_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
+        if (depth == 32) CopyRoute<uint32_t>(mLockedSurfaceDesc, *memorySource, display, x, y, srcRect);
     }
     UnlockSurface();
 }
 
-void DDImage::SurfaceBlitMirroredNormal(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
-    theImage->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
+void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    image->mDrawn = true;
+    auto* memorySource = dynamic_cast<MemoryImage*>(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     if (mLockForbidden) return;
     GetSurface();
     if (!LockSurface()) return;
-    const Tint tint = TintOf(theColor);
+    const Tint tint = TintOf(color);
     const DWORD depth = DepthOf(mLockedSurfaceDesc);
-    if (depth == 16) RunLengthAlphaRoute<uint16_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, theSrcRect, tint);
-    if (depth == 32) RunLengthAlphaRoute<uint32_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, theSrcRect, tint);
+    if (depth == 16) RunLengthAlphaRoute<uint16_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
+    if (depth == 32) RunLengthAlphaRoute<uint32_t, -1>(mLockedSurfaceDesc, *memorySource, mDDInterface, x, y, srcRect, tint);
     UnlockSurface();
 }
 
 namespace {
 
 template <int Dir>
-void AdditiveBlit(DDImage& image, Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
-    theImage->mDrawn = true;
-    if (image.mLockForbidden) return;
-    auto* memorySource = dynamic_cast<MemoryImage*>(theImage);
+void AdditiveBlit(DDImage& target, Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    image->mDrawn = true;
+    if (target.mLockForbidden) return;
+    auto* memorySource = dynamic_cast<MemoryImage*>(image);
     if (memorySource == nullptr) return;
-    const DDInterface* display = image.mDDInterface;
+    const DDInterface* display = target.mDDInterface;
     if (display == nullptr) return;
-    if (!image.LockSurface()) return;
+    if (!target.LockSurface()) return;
     // The saturate tables fit the display's layout only; a surface of another one is left alone.
-    if (!display->HasLayout(image.mLockedSurfaceDesc.ddpfPixelFormat)) {
-        image.UnlockSurface();
+    if (!display->HasLayout(target.mLockedSurfaceDesc.ddpfPixelFormat)) {
+        target.UnlockSurface();
         return;
     }
-    const uint32_t* native = memorySource->GetNativeAlphaData(image.mDDInterface);
+    const uint32_t* native = memorySource->GetNativeAlphaData(target.mDDInterface);
     memorySource->CommitBits();
-    const uint8_t* runs = memorySource->GetRLAdditiveData(image.mDDInterface);
-    const DDSURFACEDESC& desc = image.mLockedSurfaceDesc;
+    const uint8_t* runs = memorySource->GetRLAdditiveData(target.mDDInterface);
+    const DDSURFACEDESC& desc = target.mLockedSurfaceDesc;
     if (native != nullptr && runs != nullptr) {
-        const Tint tint = TintOf(theColor);
-        if (DepthOf(desc) == 16) AdditiveRoute<uint16_t, Dir>(desc, *memorySource, *display, native, runs, x, y, theSrcRect, tint);
-        if (DepthOf(desc) == 32) AdditiveRoute<uint32_t, Dir>(desc, *memorySource, *display, native, runs, x, y, theSrcRect, tint);
+        const Tint tint = TintOf(color);
+        if (DepthOf(desc) == 16) AdditiveRoute<uint16_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
+        if (DepthOf(desc) == 32) AdditiveRoute<uint32_t, Dir>(desc, *memorySource, *display, native, runs, x, y, srcRect, tint);
     }
-    image.UnlockSurface();
+    target.UnlockSurface();
 }
 
 }  // namespace
 
-void DDImage::SurfaceBlitAdditive(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
-    AdditiveBlit<1>(*this, theImage, x, y, theSrcRect, theColor);
+void DDImage::SurfaceBlitAdditive(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    AdditiveBlit<1>(*this, image, x, y, srcRect, color);
 }
 
-void DDImage::SurfaceBlitMirroredAdditive(Image* theImage, int x, int y, const Rect& theSrcRect, const Color& theColor) {
-    AdditiveBlit<-1>(*this, theImage, x, y, theSrcRect, theColor);
+void DDImage::SurfaceBlitMirroredAdditive(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
+    AdditiveBlit<-1>(*this, image, x, y, srcRect, color);
 }
 
 }  // namespace Orvo

@@ -80,17 +80,17 @@ void FillAdditive(const DDSURFACEDESC& desc, const Rect& rect, const Color& colo
 
 }  // namespace
 
-void DDImage::SurfaceFillRectNormal(const Rect& rect, const Color& theColor) {
+void DDImage::SurfaceFillRectNormal(const Rect& rect, const Color& color) {
     if (mLockForbidden) return;
     GetSurface();
     if (!LockSurface()) return;
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
-    if (depth == 16) FillNormal<uint16_t>(mLockedSurfaceDesc, rect, theColor);
-    if (depth == 32) FillNormal<uint32_t>(mLockedSurfaceDesc, rect, theColor);
+    if (depth == 16) FillNormal<uint16_t>(mLockedSurfaceDesc, rect, color);
+    if (depth == 32) FillNormal<uint32_t>(mLockedSurfaceDesc, rect, color);
     UnlockSurface();
 }
 
-void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& theColor) {
+void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color) {
     if (mLockForbidden) return;
     if (mDDInterface == nullptr) return;
     GetSurface();
@@ -101,8 +101,8 @@ void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& theColor) {
         return;
     }
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
-    if (depth == 16) FillAdditive<uint16_t>(mLockedSurfaceDesc, rect, theColor, *mDDInterface);
-    if (depth == 32) FillAdditive<uint32_t>(mLockedSurfaceDesc, rect, theColor, *mDDInterface);
+    if (depth == 16) FillAdditive<uint16_t>(mLockedSurfaceDesc, rect, color, *mDDInterface);
+    if (depth == 32) FillAdditive<uint32_t>(mLockedSurfaceDesc, rect, color, *mDDInterface);
     UnlockSurface();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/Color.h"
 #include "framework/core/Point.h"
 #include "framework/core/Rect.h"
+#include "framework/graphics/DrawMode.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/Span.h"
 

@@ -10,6 +10,7 @@
 #include "framework/core/Rect.h"
 #include "framework/core/TriangleVertex.h"
 #include "framework/graphics/CelAnimation.h"
+#include "framework/graphics/DrawMode.h"
 #include "framework/graphics/OrvoMatrix3.h"
 #include "framework/graphics/Span.h"
 

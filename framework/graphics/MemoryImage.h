@@ -71,7 +71,7 @@ public:
                      int drawMode) override;
 
     // Transformed blits (MemoryImageRotate.cpp, MemoryImageStretch.cpp,
-    // MI_SlowStretchBlt.cpp, MemoryImageMatrix.cpp). Unlike the slots above they clip
+    // MemoryImageSlowStretch.cpp, MemoryImageMatrix.cpp). Unlike the slots above they clip
     // themselves against the clip rectangle they are given.
     void BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                      int drawMode, double angle, float centreX, float centreY) override;

@@ -1,6 +1,6 @@
 // MemoryImageStretch.cpp - stretched blits of MemoryImage: clipping of the destination
 // and source rectangles, and the nearest-pixel (fast) stretch. The filtered stretch
-// lives in MI_SlowStretchBlt.cpp.
+// lives in MemoryImageSlowStretch.cpp.
 #include <algorithm>
 #include <cstdint>
 

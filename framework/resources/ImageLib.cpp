@@ -61,19 +61,19 @@ void ComposeAlphaOnly(Image* alpha) {
 
 }  // namespace
 
-Image* LoadImageFile(const std::string& aFilename, bool lookForAlphaImage) {
+Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage) {
     if (!gAutoLoadAlpha) lookForAlphaImage = false;
 
-    const size_t backslash = aFilename.rfind('\\');
-    const size_t slash = aFilename.rfind('/');
+    const size_t backslash = fileName.rfind('\\');
+    const size_t slash = fileName.rfind('/');
     const long separator = std::max(backslash == std::string::npos ? -1L : long(backslash),
                                     slash == std::string::npos ? -1L : long(slash));
-    const size_t dot = aFilename.rfind('.');
+    const size_t dot = fileName.rfind('.');
     std::string extension;
-    std::string base = aFilename;
+    std::string base = fileName;
     if (dot != std::string::npos && long(dot) > separator) {
-        extension = aFilename.substr(dot);
-        base = aFilename.substr(0, dot);
+        extension = fileName.substr(dot);
+        base = fileName.substr(0, dot);
     }
 
     Image* image = nullptr;
@@ -86,10 +86,10 @@ Image* LoadImageFile(const std::string& aFilename, bool lookForAlphaImage) {
 
     if (!lookForAlphaImage) return image;
 
-    const std::string directory = aFilename.substr(0, size_t(separator + 1));
-    const std::string file = aFilename.substr(size_t(separator + 1));
+    const std::string directory = fileName.substr(0, size_t(separator + 1));
+    const std::string file = fileName.substr(size_t(separator + 1));
     std::unique_ptr<Image> alpha(LoadImageFile(directory + "_" + file, false));
-    if (alpha == nullptr) alpha.reset(LoadImageFile(aFilename + "_", false));
+    if (alpha == nullptr) alpha.reset(LoadImageFile(fileName + "_", false));
     if (alpha == nullptr) return image;
 
     if (image == nullptr) {

@@ -46,7 +46,7 @@ extern uint32_t gAlphaComposeColor;
 extern bool gIgnoreJ2kAlpha;
 extern win32::HMODULE gJ2kCodecModule;
 
-Image* LoadImageFile(const std::string& aFilename, bool lookForAlphaImage);
+Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage);
 
 Image* ReadTgaImage(const std::string& fileName);
 Image* ReadJpegImage(const std::string& fileName);

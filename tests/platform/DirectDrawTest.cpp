@@ -7,6 +7,7 @@
 #include "platform/DirectDraw.h"
 #include "platform/Library.h"
 #include "platform/sdl/DirectDrawSurface.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(DirectDrawTest, ModuleExportsAndInterfaces) {
 
     void* object = nullptr;
     EXPECT_EQ(createEx(nullptr, &object, IID_IDirectDraw, nullptr), DDERR_INVALIDPARAMS);
-    DirectDrawSetFault(DirectDrawFault::Create, DDERR_GENERIC);
+    ScopedDirectDrawFault fault(DirectDrawFault::Create, DDERR_GENERIC);
     EXPECT_EQ(createEx(nullptr, &object, IID_IDirectDraw7, nullptr), DDERR_GENERIC);
     EXPECT_EQ(object, nullptr);
     FreeLibrary(module);
@@ -185,7 +186,7 @@ TEST_F(DirectDrawTest, CreationFailures) {
         EXPECT_EQ(Make(c.flags, c.width, c.height, c.caps, &surface, c.format), c.want) << c.width << " " << c.caps;
         EXPECT_EQ(surface, nullptr);
     }
-    DirectDrawSetFault(DirectDrawFault::CreateSurface, DDERR_OUTOFMEMORY);
+    ScopedDirectDrawFault fault(DirectDrawFault::CreateSurface, DDERR_OUTOFMEMORY);
     IDirectDrawSurface* surface = nullptr;
     EXPECT_EQ(Make(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 4, 4, DDSCAPS_OFFSCREENPLAIN, &surface), DDERR_OUTOFMEMORY);
 }
@@ -213,7 +214,7 @@ TEST_F(DirectDrawTest, LockRules) {
     DDSURFACEDESC wrongSize{};
     wrongSize.dwSize = 12;
     EXPECT_EQ(surface->Lock(nullptr, &wrongSize, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
-    DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+    ScopedDirectDrawFault fault(DirectDrawFault::Lock, DDERR_SURFACELOST);
     DDSURFACEDESC desc{};
     desc.dwSize = sizeof(desc);
     EXPECT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);

@@ -9,6 +9,7 @@
 #include "platform/Library.h"
 #include "platform/WaveOut.h"
 #include "platform/sdl/SoundMixer.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -274,14 +275,16 @@ TEST_F(DirectSoundTest, WaveOutVolumeScalesTheDeviceOutput) {
 TEST_F(DirectSoundTest, InjectedFaultsFailTheirOperation) {
     LPDIRECTSOUNDBUFFER buffer = MakeBuffer({0, 0});
     LPDIRECTSOUNDBUFFER copy = nullptr;
-    DirectSoundSetFault(DirectSoundFault::DuplicateSoundBuffer, DSERR_ALLOCATED);
-    EXPECT_EQ(mDevice->DuplicateSoundBuffer(buffer, &copy), DSERR_ALLOCATED);
-    EXPECT_EQ(copy, nullptr);
-    DirectSoundSetFault(DirectSoundFault::DuplicateSoundBuffer, DS_OK);
-    DirectSoundSetFault(DirectSoundFault::Play, DSERR_INVALIDCALL);
-    EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_INVALIDCALL);
-    EXPECT_EQ(Status(buffer), 0u);
-    DirectSoundSetFault(DirectSoundFault::Play, DS_OK);
+    {
+        ScopedDirectSoundFault fault(DirectSoundFault::DuplicateSoundBuffer, DSERR_ALLOCATED);
+        EXPECT_EQ(mDevice->DuplicateSoundBuffer(buffer, &copy), DSERR_ALLOCATED);
+        EXPECT_EQ(copy, nullptr);
+    }
+    {
+        ScopedDirectSoundFault fault(DirectSoundFault::Play, DSERR_INVALIDCALL);
+        EXPECT_EQ(buffer->Play(0, 0, 0), DSERR_INVALIDCALL);
+        EXPECT_EQ(Status(buffer), 0u);
+    }
     buffer->Release();
 }
 

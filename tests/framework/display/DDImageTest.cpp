@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
@@ -8,6 +9,7 @@
 #include "platform/sdl/DirectDrawSurface.h"
 #include "tests/framework/display/DisplayFixture.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -114,11 +116,12 @@ TEST(DDImageTest, UnfilledSurfaceIsNotKept) {
         SCOPED_TRACE(layout.name);
         TestDisplay t(layout.format);
         auto image = t.Picture({0xFF000000, 0xFFFFFFFF}, 2, 1);
-        DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
-        EXPECT_FALSE(image->BuildDDSurface());
-        EXPECT_EQ(image->GetSurface(), nullptr);
-        EXPECT_TRUE(image->mWantDDSurface);
-        DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+        {
+            ScopedDirectDrawFault fault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+            EXPECT_FALSE(image->BuildDDSurface());
+            EXPECT_EQ(image->GetSurface(), nullptr);
+            EXPECT_TRUE(image->mWantDDSurface);
+        }
 
         image->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), Orvo::DRAW_MODE_NORMAL);
         const Fields top = Maximum(layout.format);
@@ -204,7 +207,8 @@ TEST(DDImageTest, FailedReadBackKeepsTheSurface) {
     auto screen = t.Screen(2, 2);
     FillRaw(*screen, 0x1234);
     screen->mExternalSurface = false;
-    DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+    std::optional<ScopedDirectDrawFault> fault;
+    fault.emplace(DirectDrawFault::Lock, DDERR_SURFACELOST);
     EXPECT_EQ(screen->GetBits(), nullptr);
     screen->ReleaseSurface();
     EXPECT_NE(screen->mSurface, nullptr);
@@ -214,7 +218,7 @@ TEST(DDImageTest, FailedReadBackKeepsTheSurface) {
     screen->FillRect(Rect(0, 0, 2, 2), Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
     screen->DrawLine(0, 0, 1, 1, Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
     EXPECT_FALSE(screen->Palettize());
-    DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+    fault.reset();
     EXPECT_EQ(Raw(*screen, 1, 1), 0x1234u);
     screen->ReleaseSurface();
     EXPECT_EQ(screen->mSurface, nullptr);

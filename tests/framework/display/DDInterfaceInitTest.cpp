@@ -11,6 +11,7 @@
 #include "platform/sdl/DirectDrawSurface.h"
 #include "platform/sdl/ScreenPresenter.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -140,13 +141,12 @@ TEST_F(DDInterfaceInitTest, FailuresNameTheirStep) {
     };
     for (const Case& c : cases) {
         DirectDrawSetDesktop(DirectDrawDesktop{1024, 768, c.desktop});
-        DirectDrawSetFault(c.fault, c.faultResult);
+        ScopedDirectDrawFault fault(c.fault, c.faultResult);
         display->mErrorString.clear();
         EXPECT_EQ(display->Init(window, true), c.result) << c.name;
         EXPECT_EQ(display->mErrorString, c.text) << c.name;
         EXPECT_FALSE(display->mInitialized) << c.name;
         EXPECT_FALSE(display->Redraw(nullptr)) << c.name;
-        DirectDrawSetFault(c.fault, DD_OK);
     }
 }
 

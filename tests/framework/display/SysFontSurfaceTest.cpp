@@ -10,6 +10,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "platform/freetype/SystemFont.h"
 #include "tests/framework/display/DisplayFixture.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -109,9 +110,10 @@ TEST(SysFontSurfaceTest, ASurfaceThatRefusesItsPixelsKeepsTheMemoryCopy) {
     ASSERT_NE(screen->GetBits(), nullptr);
     const uint32_t before = screen->GetBits()[0];
     Orvo::Graphics g(screen.get());
-    DirectDrawSetFault(DirectDrawFault::Lock, DDERR_SURFACELOST);
-    font.DrawString(&g, 2, 20, "H", Color::White, Rect(0, 0, 40, 30));
-    DirectDrawSetFault(DirectDrawFault::Lock, DD_OK);
+    {
+        ScopedDirectDrawFault fault(DirectDrawFault::Lock, DDERR_SURFACELOST);
+        font.DrawString(&g, 2, 20, "H", Color::White, Rect(0, 0, 40, 30));
+    }
     ASSERT_NE(screen->mBits, nullptr) << "nothing was drawn, so the memory pixels are still current";
     EXPECT_EQ(screen->mBits[0], before);
     int ink = 0;

@@ -41,7 +41,7 @@ std::vector<Format> Formats(const TempDir& dir) {
     ImageLib::WriteTgaImage(dir.File("v.tga"), picture.get());
     ImageLib::WritePngImage(dir.File("v.png"), picture.get());
     ImageLib::WriteJpegImage(dir.File("v.jpg"), picture.get());
-    GifSpec gif = SmallGif(5, {4});
+    GifRecipe gif = SmallGif(5, {4});
     gif.height = 3;
     for (int k = 0; k < 15; ++k) gif.codes.push_back(k % 4);
     gif.codes.push_back(5);
@@ -121,7 +121,7 @@ TEST(ImageLibCorruptTest, HugeSizesAreRefused) {
     tga[16] = 32;
     tga[17] = 0x28;
 
-    GifSpec gifSpec = SmallGif(65535, {4, 0, 5});
+    GifRecipe gifSpec = SmallGif(65535, {4, 0, 5});
     gifSpec.height = 65535;
 
     const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) +

@@ -27,9 +27,9 @@ std::vector<uint32_t> ReadGif(const TempDir& dir, const std::string& bytes) {
 
 TEST(ImageLibGifTest, HeadersAndBlocks) {
     TempDir dir;
-    GifSpec plain = SmallGif(2, {4, 0, 3, 5});
+    GifRecipe plain = SmallGif(2, {4, 0, 3, 5});
     auto with = [&](auto change) {
-        GifSpec recipe = plain;
+        GifRecipe recipe = plain;
         change(recipe);
         return Gif(recipe);
     };
@@ -38,20 +38,20 @@ TEST(ImageLibGifTest, HeadersAndBlocks) {
 
     struct Case { const char* what; std::string bytes; std::vector<uint32_t> want; } cases[] = {
         {"GIF89a", Gif(plain), {RED, WHITE}},
-        {"GIF87a", with([](GifSpec& s) { s.header = "GIF87a"; }), {RED, WHITE}},
-        {"GIF89b reads: the sixth byte is not looked at", with([](GifSpec& s) { s.header = "GIF89b"; }), {RED, WHITE}},
-        {"GIF88a fails", with([](GifSpec& s) { s.header = "GIF88a"; }), {}},
+        {"GIF87a", with([](GifRecipe& s) { s.header = "GIF87a"; }), {RED, WHITE}},
+        {"GIF89b reads: the sixth byte is not looked at", with([](GifRecipe& s) { s.header = "GIF89b"; }), {RED, WHITE}},
+        {"GIF88a fails", with([](GifRecipe& s) { s.header = "GIF88a"; }), {}},
         {"extensions before the image are skipped",
-         with([](GifSpec& s) { s.extensions = std::string("\x21\xFF\x03" "abc" "\x00" "\x21\x01\x00" "\x17", 11); }),
+         with([](GifRecipe& s) { s.extensions = std::string("\x21\xFF\x03" "abc" "\x00" "\x21\x01\x00" "\x17", 11); }),
          {RED, WHITE}},
         {"only extensions and the trailer", onlyExtensions, {}},
         {"the end of the data before any image", noTrailer, {}},
-        {"width 0", with([](GifSpec& s) { s.width = 0; }), {}},
-        {"code size 0 refused", with([](GifSpec& s) { s.dataSize = 0; }), {}},
-        {"code size 12 refused", with([](GifSpec& s) { s.dataSize = 12; }), {}},
-        {"no colour table: zero entries", with([](GifSpec& s) { s.globalTable.clear(); }), {0, 0}},
+        {"width 0", with([](GifRecipe& s) { s.width = 0; }), {}},
+        {"code size 0 refused", with([](GifRecipe& s) { s.dataSize = 0; }), {}},
+        {"code size 12 refused", with([](GifRecipe& s) { s.dataSize = 12; }), {}},
+        {"no colour table: zero entries", with([](GifRecipe& s) { s.globalTable.clear(); }), {0, 0}},
         {"index past a 2-entry table reads zero",
-         with([](GifSpec& s) { s.globalTable = {0x00FF00, 0x0000FF}; }), {GREEN, 0}},
+         with([](GifRecipe& s) { s.globalTable = {0x00FF00, 0x0000FF}; }), {GREEN, 0}},
         {"end code after the first pixel: the rest stays zero", Gif(SmallGif(2, {4, 2, 5, 1})), {BLUE, 0}},
         {"a code past the next free one stops", Gif(SmallGif(3, {4, 1, 7, 1})), {GREEN, 0, 0}},
         {"next free code repeats the previous string", Gif(SmallGif(3, {4, 1, 6, 5})), {GREEN, GREEN, GREEN}},
@@ -74,7 +74,7 @@ TEST(ImageLibGifTest, TransparentIndexFromTheLastGraphicControl) {
          {0, BLUE, WHITE}},
     };
     for (const Case& c : cases) {
-        GifSpec recipe = SmallGif(3, {4, 0, 2, 3, 5});
+        GifRecipe recipe = SmallGif(3, {4, 0, 2, 3, 5});
         recipe.extensions = c.extensions;
         EXPECT_EQ(ReadGif(dir, Gif(recipe)), c.want) << c.what;
     }
@@ -82,7 +82,7 @@ TEST(ImageLibGifTest, TransparentIndexFromTheLastGraphicControl) {
 
 TEST(ImageLibGifTest, FirstFrameAtItsOwnSize) {
     TempDir dir;
-    GifSpec first = SmallGif(1, {4, 1, 5});
+    GifRecipe first = SmallGif(1, {4, 1, 5});
     std::string bytes = Gif(first);
     bytes.pop_back();  // the trailer: a second frame follows
     bytes += "\x2C" + Le16(0) + Le16(0) + Le16(3) + Le16(1) + '\0' + '\2' + GifCodeStream(2, {4, 0, 0, 0, 5}) + ";";
@@ -101,7 +101,7 @@ TEST(ImageLibGifTest, InterlacedRowsComeInPassOrder) {
     for (const Case& c : cases) {
         // Row k of the stream has the colour index k % 4, so each stored row tells
         // at which step it was decoded.
-        GifSpec recipe = SmallGif(1, {});
+        GifRecipe recipe = SmallGif(1, {});
         recipe.height = c.height;
         recipe.interlaced = true;
         recipe.codes.push_back(4);
@@ -121,7 +121,7 @@ TEST(ImageLibGifTest, FullCodeTableGoesOnUntilAClearCode) {
     // at 12 bits, add nothing and still decode.
     constexpr int width = 4100;
     constexpr int literals = 4095;
-    GifSpec recipe = SmallGif(width, {4});
+    GifRecipe recipe = SmallGif(width, {4});
     for (int k = 0; k < literals; ++k) recipe.codes.push_back(k % 4);
     const std::vector<uint32_t> pixels = ReadGif(dir, Gif(recipe));
     const uint32_t palette[] = {RED, GREEN, BLUE, WHITE};
@@ -130,7 +130,7 @@ TEST(ImageLibGifTest, FullCodeTableGoesOnUntilAClearCode) {
     EXPECT_EQ(pixels, want);
 
     // A clear code before the table fills lets the stream go on as well.
-    GifSpec cleared = SmallGif(width, {4});
+    GifRecipe cleared = SmallGif(width, {4});
     for (int k = 0; k < width; ++k) {
         if (k == 4000) cleared.codes.push_back(4);
         cleared.codes.push_back(k % 4);
@@ -153,7 +153,7 @@ TEST(ImageLibGifTest, DeferredClearCodeDecodesLikeAnEarlyOne) {
     };
     for (const Case& c : cases) {
         const int colours = 1 << c.dataSize;
-        GifSpec recipe;
+        GifRecipe recipe;
         recipe.width = width;
         recipe.height = height;
         recipe.dataSize = c.dataSize;

@@ -58,7 +58,7 @@ std::string WithIdAndColorMap(const std::string& tga, const std::string& id, con
 
 // A 1-pixel-per-value greyscale PNG row set.
 std::string PngGrey(const TempDir& dir, const std::string& name, int width, int height, uint8_t value) {
-    PngSpec recipe;
+    PngRecipe recipe;
     recipe.width = width;
     recipe.height = height;
     recipe.colorType = PNG_COLOR_TYPE_GRAY;
@@ -203,25 +203,25 @@ TEST(ImageLibReadersTest, TgaPixelsStartAfterTheImageIdAndColourMap) {
 
 TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
     TempDir dir;
-    PngSpec palette;
+    PngRecipe palette;
     palette.width = 3;
     palette.colorType = PNG_COLOR_TYPE_PALETTE;
     palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     palette.transparency = {0, 128};  // the third entry keeps alpha 255
     palette.rows = {std::string("\0\1\2", 3)};
 
-    PngSpec grey;
+    PngRecipe grey;
     grey.width = 2;
     grey.colorType = PNG_COLOR_TYPE_GRAY;
     grey.bitDepth = 4;
     grey.rows = {std::string(1, char(0x3F))};  // values 3 and 15 of 4 bits
 
-    PngSpec deep;  // 16 bits per channel with alpha: the high bytes are kept
+    PngRecipe deep;  // 16 bits per channel with alpha: the high bytes are kept
     deep.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
     deep.bitDepth = 16;
     deep.rows = {std::string("\x12\x99\x34\x99\x56\x99\x78\x99", 8)};
 
-    PngSpec interlaced;  // all seven passes over a 3x3 picture
+    PngRecipe interlaced;  // all seven passes over a 3x3 picture
     interlaced.width = 3;
     interlaced.height = 3;
     interlaced.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -232,7 +232,7 @@ TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
         interlaced.rows.push_back(row);
     }
 
-    struct Case { const char* name; const PngSpec* recipe; std::vector<uint32_t> want; } cases[] = {
+    struct Case { const char* name; const PngRecipe* recipe; std::vector<uint32_t> want; } cases[] = {
         {"palette.png", &palette, {0x00FF0000, 0x8000FF00, 0xFF0000FF}},
         {"grey.png", &grey, {0xFF333333, 0xFFFFFFFF}},
         {"deep.png", &deep, {0x78123456}},

@@ -29,7 +29,7 @@ inline Image* MakeImage(int width, int height, const std::vector<uint32_t>& pixe
     return new Image(width, height, bits);
 }
 
-struct PngSpec {
+struct PngRecipe {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGB;
@@ -40,7 +40,7 @@ struct PngSpec {
     std::vector<png_byte> transparency;  // tRNS alpha per palette entry
 };
 
-inline bool WritePng(const std::string& path, const PngSpec& recipe) {
+inline bool WritePng(const std::string& path, const PngRecipe& recipe) {
     FILE* fp = std::fopen(path.c_str(), "wb");
     if (fp == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -178,7 +178,7 @@ inline std::vector<int> GifLzwCodes(int dataSize, const std::vector<uint8_t>& in
     return codes;
 }
 
-struct GifSpec {
+struct GifRecipe {
     std::string header = "GIF89a";
     int width = 2;
     int height = 1;
@@ -209,7 +209,7 @@ inline int TableSizeField(size_t entries) {
     return field;
 }
 
-inline std::string Gif(const GifSpec& recipe) {
+inline std::string Gif(const GifRecipe& recipe) {
     std::string out = recipe.header + Le16(recipe.width) + Le16(recipe.height);
     const bool hasTable = !recipe.globalTable.empty();
     out += char(hasTable ? 0x80 | TableSizeField(recipe.globalTable.size()) : 0);
@@ -224,8 +224,8 @@ inline std::string Gif(const GifSpec& recipe) {
 }
 
 // A one-row GIF of the default 4-colour table decoding the given codes.
-inline GifSpec SmallGif(int width, const std::vector<int>& codes) {
-    GifSpec recipe;
+inline GifRecipe SmallGif(int width, const std::vector<int>& codes) {
+    GifRecipe recipe;
     recipe.width = width;
     recipe.codes = codes;
     return recipe;

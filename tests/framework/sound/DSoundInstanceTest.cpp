@@ -6,6 +6,7 @@
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/DSoundManager.h"
 #include "tests/framework/sound/SoundTestSupport.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -102,9 +103,10 @@ TEST_F(DSoundInstanceTest, PlayRestartsFromTheBeginning) {
 
 TEST_F(DSoundInstanceTest, AFailingPlayStillMarksThePlay) {
     DSoundInstance* instance = MakeInstance();
-    win32::DirectSoundSetFault(win32::DirectSoundFault::Play, win32::DSERR_INVALIDCALL);
-    EXPECT_FALSE(instance->Play(false, true));
-    win32::DirectSoundSetFault(win32::DirectSoundFault::Play, win32::DS_OK);
+    {
+        ScopedDirectSoundFault fault(win32::DirectSoundFault::Play, win32::DSERR_INVALIDCALL);
+        EXPECT_FALSE(instance->Play(false, true));
+    }
     EXPECT_TRUE(instance->mHasPlayed);
     EXPECT_TRUE(instance->IsReleased());
 }

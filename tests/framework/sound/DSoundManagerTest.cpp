@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/sdl/SoundMixer.h"
 #include "tests/framework/sound/SoundTestSupport.h"
+#include "tests/support/ScopedFault.h"
 
 namespace {
 
@@ -131,9 +132,10 @@ TEST_F(SoundDeviceTest, AFailedDuplicateGivesNoInstanceAfterNamingTheError) {
     };
     for (const Case& c : cases) {
         boxes.clear();
-        win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, c.result);
-        EXPECT_EQ(manager.GetSoundInstance(2), nullptr) << c.result;
-        win32::DirectSoundSetFault(win32::DirectSoundFault::DuplicateSoundBuffer, win32::DS_OK);
+        {
+            ScopedDirectSoundFault fault(win32::DirectSoundFault::DuplicateSoundBuffer, c.result);
+            EXPECT_EQ(manager.GetSoundInstance(2), nullptr) << c.result;
+        }
         if (c.text == nullptr) {
             EXPECT_TRUE(boxes.empty()) << c.result;
             continue;

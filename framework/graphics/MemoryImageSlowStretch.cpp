@@ -1,4 +1,4 @@
-// MI_SlowStretchBlt.cpp - the filtered (area-weighted) stretch of MemoryImage: one
+// MemoryImageSlowStretch.cpp - the filtered (area-weighted) stretch of MemoryImage: one
 // horizontal pass over the source rows into an integer buffer, one vertical pass over
 // that buffer, then a blend of the sums into the destination.
 #include <algorithm>
