@@ -59,13 +59,6 @@ protected:
         if (result != ERROR_SUCCESS) return "<error " + std::to_string(result) + ">";
         return std::string(reinterpret_cast<char*>(buffer), size);
     }
-    static std::string ReadWhole(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     TempDir mRoot{"orvo-registry"};
 };
 
@@ -135,7 +128,7 @@ TEST_F(RegistryTest, TypedValuesSurviveARestartInAnotherProcess) {
     struct stat info;
     ASSERT_EQ(stat(StoreFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(RegistryStore::Serialize(store.Root()), ReadWhole(StoreFile()));
+    EXPECT_EQ(RegistryStore::Serialize(store.Root()), ReadWholeFile(StoreFile()));
 }
 
 TEST_F(RegistryTest, QueryReportsSizesAndRefusesSmallBuffers) {
@@ -286,7 +279,7 @@ TEST_F(RegistryTest, CorruptStoresReadAsEmptyAndAreSetAsideOnWrite) {
 
         SetString(GAME_KEY, "Level", "fresh");
         EXPECT_EQ(Query(GAME_KEY, "Level"), "fresh") << text;
-        EXPECT_EQ(ReadWhole(StoreFile() + ".corrupt"), text) << "the corrupt file is kept aside";
+        EXPECT_EQ(ReadWholeFile(StoreFile() + ".corrupt"), text) << "the corrupt file is kept aside";
     }
 
     // Every cut of a good file is refused as a whole, never half read.

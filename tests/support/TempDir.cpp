@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 TempDir::TempDir(const char* prefix) {
@@ -25,4 +26,11 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return path;
+}
+
+std::string TempDir::Read(const std::string& name) const { return ReadWholeFile(File(name)); }
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

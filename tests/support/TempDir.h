@@ -16,6 +16,12 @@ public:
     // Writes a whole file inside the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const;
 
+    // Every byte of a file inside the folder; empty when it cannot be read.
+    std::string Read(const std::string& name) const;
+
 private:
     std::string mPath;
 };
+
+// Every byte of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);

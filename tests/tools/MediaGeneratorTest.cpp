@@ -31,11 +31,6 @@ using namespace MediaGen;
 
 namespace {
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string MediaPath(const std::string& name) { return std::string(ORVO_MEDIA_DIR) + "/" + name; }
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {

@@ -70,10 +70,15 @@ struct Case {
     std::string want;
 };
 
+void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(c.run(), c.want) << c.what;
+}
+
 }  // namespace
 
-TEST(BufferTest, StreamStringsTextFormAndCrc) {
-    const Case cases[] = {
+// The bit stream: bit order, little-endian numbers, sign extension and bit counts.
+TEST(BufferTest, BitsAndNumbers) {
+    Check({
         // Bit order: least significant bit first, bytes filled from bit 0.
         {"3 bits of 5", [] { Buffer b; b.PutBits(5, 3); return State(b); }, "05 size=3 r=0 w=3"},
         {"byte after 3 bits straddles two bytes",
@@ -98,7 +103,18 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
         {"3 bits 011 signed stays positive",
          [] { Buffer b; b.PutBits(3, 3); return std::to_string(b.TakeBits(3, true)); }, "3"},
         {"32 signed bits", [] { Buffer b; b.PutLong(-5); return std::to_string(b.TakeBits(32, true)); }, "-5"},
-        // Reads past the end give zeros and do not move the read position further.
+        // Bits needed.
+        {"BitsNeeded",
+         [] { std::string s; for (auto [v, sgn] : {std::pair{5, false}, {5, true}, {-1, true}, {0, false},
+                                                   {0, true}, {-4, true}, {255, false}})
+                  s += std::to_string(Buffer::BitsNeeded(v, sgn)) + " ";
+              return s; }, "3 4 1 0 1 3 8 "},
+    });
+}
+
+// Reads past the end give zeros and do not move the read position further.
+TEST(BufferTest, ReadsPastTheEnd) {
+    Check({
         {"byte at bit 1 of a one-byte buffer",
          [] { Buffer b = FromBytes({0xFF}); b.mReadBitPos = 1; int v = b.TakeByte();
               return std::to_string(v) + " r=" + std::to_string(b.mReadBitPos); }, "0 r=1"},
@@ -110,7 +126,12 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
               return std::to_string(v) + " r=" + std::to_string(b.mReadBitPos) + " past=" +
                      std::to_string(b.IsPastEnd()) + " end=" + std::to_string(b.AtEnd()); },
          "-3967 r=8 past=0 end=1"},
-        // Strings.
+    });
+}
+
+// Length-prefixed strings, lines and byte buffers, including counts the data cannot hold.
+TEST(BufferTest, Strings) {
+    Check({
         {"string round trip", [] { Buffer b; b.PutString("abc"); return b.TakeString(); }, "abc"},
         {"string length 0x8000 reads as empty",
          [] { Buffer b = FromBytes({0x00, 0x80, 'a'}); return "[" + b.TakeString() + "]"; }, "[]"},
@@ -130,7 +151,12 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
         {"negative buffer length reads nothing",
          [] { Buffer b; b.PutLong(-1); b.PutByte(7); std::vector<uint8_t> out{9}; b.TakeBuffer(out);
               return "[" + Hex(out) + "] " + std::to_string(b.TakeByte()); }, "[] 7"},
-        // UTF-8 fields: aligned to a byte, count first, one to three bytes per character.
+    });
+}
+
+// UTF-8 fields: aligned to a byte, count first, one to three bytes per character.
+TEST(BufferTest, Utf8Fields) {
+    Check({
         {"UTF-8 field after 3 bits",
          [] { Buffer b; b.PutBits(0, 3); b.PutUtf8String(L"\u00E9\u20AC"); return State(b); },
          "00 02 00 C3 A9 E2 82 AC size=64 r=0 w=64"},
@@ -161,7 +187,12 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
         {"whole text starts at byte 0 whatever the read position",
          [] { Buffer b = FromBytes({0x41, 0x42}); b.mReadBitPos = 8; return Wide(b.DecodeUtf8Text()); },
          "0041 0042"},
-        // Text form.
+    });
+}
+
+// The text form: eight count digits, then six bits per character.
+TEST(BufferTest, TextForm) {
+    Check({
         {"text form of an empty buffer", [] { return Buffer().ToWebString(); }, "00000000"},
         {"text form of one byte 0xFF", [] { Buffer b; b.PutByte(0xFF); return b.ToWebString(); }, "00000008z1"},
         {"text form keeps the read position",
@@ -185,7 +216,12 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
          [] { Buffer a; a.PutBits(0x2AB, 11); a.PutLong(-123456); a.PutBits(1, 1); Buffer b;
               b.FromWebString(a.ToWebString()); return State(b) + (State(b) == State(a) ? " same" : " differ"); },
          "AB 02 EE F0 FF 0F size=44 r=0 w=44 same"},
-        // CRC.
+    });
+}
+
+// CRC-32 of the bytes, from a seed and across calls.
+TEST(BufferTest, Crc) {
+    Check({
         {"CRC of the byte 0x01", [] { return std::to_string(FromBytes({0x01}).GetCrc32(0)); },
          std::to_string(0x04C11DB7u)},
         {"CRC of an empty buffer is the seed", [] { return std::to_string(Buffer().GetCrc32(0x1234)); }, "4660"},
@@ -196,13 +232,12 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
          [] { const uint8_t data[] = {'a', 'b', 'c'};
               return std::to_string(Orvo::Crc32Update(Orvo::Crc32Update(7, data, 1), data + 1, 2) ==
                                     Orvo::Crc32Update(7, data, 3)); }, "1"},
-        // Bits needed.
-        {"BitsNeeded",
-         [] { std::string s; for (auto [v, sgn] : {std::pair{5, false}, {5, true}, {-1, true}, {0, false},
-                                                   {0, true}, {-4, true}, {255, false}})
-                  s += std::to_string(Buffer::BitsNeeded(v, sgn)) + " ";
-              return s; }, "3 4 1 0 1 3 8 "},
-        // Whole-buffer operations.
+    });
+}
+
+// Operations on the whole buffer and the positions they keep.
+TEST(BufferTest, WholeBufferOperations) {
+    Check({
         {"assigning bytes keeps the positions",
          [] { Buffer b; b.PutBits(1, 3); b.TakeBits(2, false); b.AssignBytes(std::vector<uint8_t>{1, 2});
               return State(b) + " bytes=" + std::to_string(b.ByteLength()); }, "01 02 size=16 r=2 w=3 bytes=2"},
@@ -211,8 +246,7 @@ TEST(BufferTest, StreamStringsTextFormAndCrc) {
         {"write after bytes were replaced under an unaligned write position",
          [] { Buffer b; b.PutBits(1, 3); b.AssignBytes(nullptr, 0); b.PutByte(0xFF); b.PutBits(1, 2); return State(b); },
          "F8 0F size=13 r=0 w=13"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.run(), c.want) << c.what;
+    });
 }
 
 // Every read operation, fed random bytes and random positions, stays inside the data.

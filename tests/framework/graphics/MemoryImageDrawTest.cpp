@@ -7,18 +7,12 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/ImagePixels.h"
 
 using namespace Orvo;
+using namespace testsupport;
 
 namespace {
-
-// An image of one colour, its alpha flags scanned.
-void Fill(MemoryImage& image, int width, int height, uint32_t colour) {
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height), colour);
-    image.SetBits(pixels.data(), width, height, true);
-}
-
-uint32_t At(MemoryImage& image, int x, int y) { return image.GetBits()[size_t(y) * size_t(image.mWidth) + size_t(x)]; }
 
 // The pixels that differ from a background colour.
 std::set<std::pair<int, int>> Changed(MemoryImage& image, uint32_t background) {

@@ -8,8 +8,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/ImagePixels.h"
 
 using namespace Orvo;
+using namespace testsupport;
 
 namespace {
 
@@ -36,11 +38,6 @@ public:
     bool Is3DMode() override { return m3D; }
     NativeDisplay* GetNativeDisplay() override { return mLayout; }
 };
-
-std::vector<uint32_t> Pixels(MemoryImage& image) {
-    const uint32_t* bits = image.GetBits();
-    return std::vector<uint32_t>(bits, bits + image.PixelCount());
-}
 
 }  // namespace
 

@@ -18,11 +18,6 @@ namespace {
 
 using Reader = Image* (*)(const std::string&);
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::vector<uint32_t> Picture() {
     std::vector<uint32_t> pixels;
     for (uint32_t i = 0; i < 15; ++i) pixels.push_back(0xFF000000u | i * 0x110F0D);
@@ -46,9 +41,9 @@ std::vector<Format> Formats(const TempDir& dir) {
     for (int k = 0; k < 15; ++k) gif.codes.push_back(k % 4);
     gif.codes.push_back(5);
     return {
-        {"tga", ImageLib::ReadTgaImage, ReadFile(dir.File("v.tga")), 18},
-        {"png", ImageLib::ReadPngImage, ReadFile(dir.File("v.png")), SIZE_MAX},
-        {"jpg", ImageLib::ReadJpegImage, ReadFile(dir.File("v.jpg")), 200},
+        {"tga", ImageLib::ReadTgaImage, ReadWholeFile(dir.File("v.tga")), 18},
+        {"png", ImageLib::ReadPngImage, ReadWholeFile(dir.File("v.png")), SIZE_MAX},
+        {"jpg", ImageLib::ReadJpegImage, ReadWholeFile(dir.File("v.jpg")), 200},
         {"gif", ImageLib::ReadGifImage, Gif(gif), 6 + 7 + 12 + 10 + 1},
     };
 }
@@ -133,7 +128,7 @@ TEST(ImageLibCorruptTest, HugeSizesAreRefused) {
 
     std::unique_ptr<Image> picture(MakeImage(5, 3, Picture()));
     ASSERT_TRUE(ImageLib::WriteJpegImage(dir.File("v.jpg"), picture.get()));
-    std::string jpeg = ReadFile(dir.File("v.jpg"));
+    std::string jpeg = ReadWholeFile(dir.File("v.jpg"));
     const size_t sof = jpeg.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
     jpeg.replace(sof + 5, 4, std::string("\xFF\xDC\xFF\xDC", 4));  // 65500 x 65500

@@ -18,11 +18,6 @@ using namespace ImageTest;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 uint32_t U32At(const std::string& bytes, size_t at) {
     return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
            uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
@@ -51,7 +46,7 @@ TEST(ImageLibWritersTest, TgaLayoutAndRoundTrip) {
     TempDir dir;
     std::unique_ptr<Image> image(MakeImage(2, 2, TWO_BY_TWO));
     ASSERT_TRUE(ImageLib::WriteTgaImage(dir.File("x.tga"), image.get()));
-    const std::string bytes = ReadFile(dir.File("x.tga"));
+    const std::string bytes = ReadWholeFile(dir.File("x.tga"));
     ASSERT_EQ(bytes.size(), 34u);
     EXPECT_EQ(bytes[2], 2);
     EXPECT_EQ(uint8_t(bytes[16]), 32);
@@ -66,7 +61,7 @@ TEST(ImageLibWritersTest, BmpStoresTheBottomRowFirst) {
     TempDir dir;
     std::unique_ptr<Image> image(MakeImage(2, 2, TWO_BY_TWO));
     ASSERT_TRUE(ImageLib::WriteBmpImage(dir.File("x.bmp"), image.get()));
-    const std::string bytes = ReadFile(dir.File("x.bmp"));
+    const std::string bytes = ReadWholeFile(dir.File("x.bmp"));
     ASSERT_EQ(bytes.size(), 70u);
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     struct Field { size_t at; uint32_t want; } fields[] = {
