@@ -54,3 +54,15 @@ function(orvo_executables_per_subfolder folder)
         endif()
     endforeach()
 endfunction()
+
+# orvo_link_where_built(TARGETS targets... LIBRARIES libraries...)
+# Links the libraries privately into each of the targets that the build makes; a target
+# whose folder holds no sources yet is passed over.
+function(orvo_link_where_built)
+    cmake_parse_arguments(ARG "" "" "TARGETS;LIBRARIES" ${ARGN})
+    foreach(target ${ARG_TARGETS})
+        if(TARGET ${target})
+            target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+        endif()
+    endforeach()
+endfunction()

@@ -4,14 +4,12 @@
 
 #include <string>
 
+#include "framework/core/Registered.h"
+
 namespace Orvo {
 
-class ErrorReporter {
+class ErrorReporter : public Registered<ErrorReporter> {
 public:
-    // The registered reporter; null while there is no application.
-    static ErrorReporter* Current();
-    static void SetCurrent(ErrorReporter* reporter);
-
     virtual void ShowErrorBoxA(const std::string& text) = 0;
 
 protected:

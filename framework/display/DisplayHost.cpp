@@ -1,16 +1,8 @@
-// DisplayHost.cpp - the registered display host.
+// DisplayHost.cpp - the module the display takes its DirectDraw entry points from.
 #include "framework/display/DisplayHost.h"
 
 namespace Orvo {
 
 win32::HMODULE gDDrawModule = nullptr;
-
-namespace {
-DisplayHost* gCurrentHost = nullptr;
-}  // namespace
-
-DisplayHost* DisplayHost::Current() { return gCurrentHost; }
-
-void DisplayHost::SetCurrent(DisplayHost* host) { gCurrentHost = host; }
 
 }  // namespace Orvo

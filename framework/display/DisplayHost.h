@@ -7,6 +7,7 @@
 
 #include "framework/core/IntFraction.h"
 #include "framework/core/Rect.h"
+#include "framework/core/Registered.h"
 #include "framework/graphics/ImageRegistry.h"
 #include "platform/Win32Types.h"
 
@@ -19,12 +20,12 @@ class Image;
 // The display takes its DirectDraw entry points from it.
 extern win32::HMODULE gDDrawModule;
 
-class DisplayHost : public ImageRegistry {
+// The registered host (Current) is the one that surface images and system fonts made
+// without one use.
+class DisplayHost : public ImageRegistry, public Registered<DisplayHost> {
 public:
-    // The registered host, which displays and surface images made without one use; null
-    // while there is no application.
-    static DisplayHost* Current();
-    static void SetCurrent(DisplayHost* host);
+    using Registered<DisplayHost>::Current;
+    using Registered<DisplayHost>::SetCurrent;
 
     // Settings the display reads; a game sets them in its own constructor.
     int mWidth = 640;

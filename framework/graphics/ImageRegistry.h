@@ -7,18 +7,16 @@
 #include <atomic>
 #include <cstdint>
 
+#include "framework/core/Registered.h"
+
 namespace Orvo {
 
 class MemoryImage;
 class NativeDisplay;
 
-class ImageRegistry {
+// The registered registry (Current) is the one images made without one join.
+class ImageRegistry : public Registered<ImageRegistry> {
 public:
-    // The registered registry, which images made without one join; null while there is
-    // no application.
-    static ImageRegistry* Current();
-    static void SetCurrent(ImageRegistry* registry);
-
     virtual void RegisterMemoryImage(MemoryImage* image) = 0;
     virtual void UnregisterMemoryImage(MemoryImage* image) = 0;
     // Has the display delete the image's Direct3D textures.

@@ -2,6 +2,8 @@
 // choice of cursor. The application implements it and registers itself when it is made.
 #pragma once
 
+#include "framework/core/Registered.h"
+
 namespace Orvo {
 
 // The cursor kinds a widget can ask for.
@@ -22,12 +24,8 @@ enum AppCursor : int {
     NUM_CURSORS = 13
 };
 
-class WidgetHost {
+class WidgetHost : public Registered<WidgetHost> {
 public:
-    // The registered host; null while there is no application.
-    static WidgetHost* Current();
-    static void SetCurrent(WidgetHost* host);
-
     virtual void SelectCursor(AppCursor cursor) = 0;
 
 protected:
