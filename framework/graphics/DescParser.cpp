@@ -44,9 +44,7 @@ struct CommandReadState {
 
 DescParser::DescParser() = default;
 
-DescParser::~DescParser() {
-    for (auto& entry : mDefineMap) delete entry.second;
-}
+DescParser::~DescParser() = default;
 
 bool DescParser::Error(const std::string& text) {
     mError = text;
@@ -55,18 +53,17 @@ bool DescParser::Error(const std::string& text) {
 
 DataElement* DescParser::FindDefine(const std::string& name) {
     auto found = mDefineMap.find(MakeUpper(name));
-    return found == mDefineMap.end() ? nullptr : found->second;
+    return found == mDefineMap.end() ? nullptr : found->second.get();
 }
 
-void DescParser::SetDefine(const std::string& upperName, DataElement* value) {
+void DescParser::SetDefine(const std::string& upperName, std::unique_ptr<DataElement> value) {
     DeleteDefine(upperName);
-    mDefineMap[upperName] = value;
+    mDefineMap[upperName] = std::move(value);
 }
 
 void DescParser::DeleteDefine(const std::string& upperName) {
     auto found = mDefineMap.find(upperName);
     if (found == mDefineMap.end()) return;
-    delete found->second;
     mDefineMap.erase(found);
 }
 

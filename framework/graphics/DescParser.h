@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
     std::string mError;
     int mCurrentLineNum = 0;   // line on which the command being read begins; 0 outside a load
     std::string mCurrentLine;  // text of the command being read; empty outside a load
-    std::map<std::string, DataElement*> mDefineMap;  // upper-cased name to its owned value
+    std::map<std::string, std::unique_ptr<DataElement>> mDefineMap;  // upper-cased name to its value
 
     DescParser();
     DescParser(const DescParser&) = delete;
@@ -66,7 +67,7 @@ protected:
     // load may copy.
     DataElement* CopyDefine(const DataElement* define, int level);
     // Replaces (or adds) the define of that upper-cased name, taking ownership of value.
-    void SetDefine(const std::string& upperName, DataElement* value);
+    void SetDefine(const std::string& upperName, std::unique_ptr<DataElement> value);
     void DeleteDefine(const std::string& upperName);
 
 private:

@@ -123,13 +123,13 @@ bool FontData::DoDefine(ListDataElement* command, Outcome& outcome) {
     if (value->mIsList) {
         auto values = std::make_unique<ListDataElement>();
         if (!GetValues(static_cast<ListDataElement*>(value), values.get())) return false;
-        SetDefine(upperName, values.release());
+        SetDefine(upperName, std::move(values));
         return true;
     }
     DataElement* named = FindDefine(TextOf(value));
-    DataElement* stored = named != nullptr ? CopyDefine(named, 0) : value->Duplicate();
+    std::unique_ptr<DataElement> stored(named != nullptr ? CopyDefine(named, 0) : value->Duplicate());
     if (stored == nullptr) return false;
-    SetDefine(upperName, stored);
+    SetDefine(upperName, std::move(stored));
     return true;
 }
 
@@ -150,7 +150,7 @@ bool FontData::DoCreateHorzSpanRectList(ListDataElement* command, Outcome& outco
         }
         x += width;
     }
-    SetDefine(name, list.release());
+    SetDefine(name, std::move(list));
     return true;
 }
 

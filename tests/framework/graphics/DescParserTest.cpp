@@ -21,7 +21,7 @@ public:
         const auto* word = static_cast<SingleDataElement*>(command->mElements[0]);
         return word->mString != "FAIL";
     }
-    void Define(const std::string& name, DataElement* value) { SetDefine(name, value); }
+    void Define(const std::string& name, DataElement* value) { SetDefine(name, std::unique_ptr<DataElement>(value)); }
     std::vector<std::string> mCommands;
 };
 
