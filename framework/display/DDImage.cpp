@@ -9,6 +9,7 @@
 
 #include "framework/display/DDInterface.h"
 #include "framework/display/DisplayHost.h"
+#include "platform/ComRef.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -78,8 +79,7 @@ DDImage::DDImage(DDInterface* ddInterface)
 DDImage::~DDImage() {
     if (mSurface != nullptr) {
         if (mLockCount > 0) mSurface->Unlock(nullptr);
-        mSurface->Release();
-        mSurface = nullptr;
+        platform::ReleaseInto(mSurface);
     }
     if (mDDInterface != nullptr) mDDInterface->UnregisterDDImage(this);
     ORVO_ASSERT(mLockCount == 0, "mLockCount == 0");
@@ -209,8 +209,7 @@ void DDImage::DropSurface() {
         mSurface->Unlock(nullptr);
         mLockCount = 0;
     }
-    mSurface->Release();
-    mSurface = nullptr;
+    platform::ReleaseInto(mSurface);
 }
 
 void DDImage::ReleaseSurface() {

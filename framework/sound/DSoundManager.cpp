@@ -117,7 +117,7 @@ DSoundManager::~DSoundManager() {
     platform::ReleaseInto(mPrimaryBuffer);
     if (mDirectSound != nullptr) {
         if (mUseFMod) gFModInstance->FSOUND_Close();
-        mDirectSound->Release();
+        platform::ReleaseInto(mDirectSound);
         if (mUseFMod) ReleaseFModInstance();
     }
 }
