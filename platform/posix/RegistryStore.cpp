@@ -168,7 +168,10 @@ bool ParseLine(std::string_view line, RegistryKey& root, RegistryKey*& current, 
     fields.Word(kind);
     if (kind == "key") {
         std::string path;
-        if (!fields.Quoted(path, REGISTRY_MAX_NAME * REGISTRY_MAX_DEPTH) || !fields.AtEnd()) {
+        // The longest path the registry calls accept: the deepest key of longest names
+        // with a separator between each two.
+        constexpr size_t longestPath = REGISTRY_MAX_NAME * REGISTRY_MAX_DEPTH + REGISTRY_MAX_DEPTH - 1;
+        if (!fields.Quoted(path, longestPath) || !fields.AtEnd()) {
             why = "bad key line";
             return false;
         }

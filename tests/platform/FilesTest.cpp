@@ -79,6 +79,11 @@ TEST(FilesTest, PathTranslationFindsNamesWithoutRegardToCase) {
     }
     EXPECT_EQ(ToNativePath("C:" + windowsRoot + "data"), root + "Data") << "a drive is the root";
     EXPECT_EQ(ToNativePath("C:\\"), "/");
+    // Letters from A to Z in either case are drives; the bytes beside them are names.
+    for (const char* drive : {"A:\\", "Z:\\", "a:\\", "z:\\"}) EXPECT_EQ(ToNativePath(drive), "/") << drive;
+    for (const char* name : {"@:\\", "[:\\", "`:\\", "{:\\"}) {
+        EXPECT_EQ(ToNativePath(name), std::string(name, 2) + "/") << name;
+    }
     EXPECT_EQ(ToNativePath(""), "");
 
     ASSERT_TRUE(SetCurrentDirectoryA((windowsRoot + "DATA").c_str()));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -348,5 +349,175 @@ TEST(RegistryStoreTest, DamagedTextIsRefusedOrReadConsistently) {
         RegistryKey reparsed;
         ASSERT_TRUE(RegistryStore::Parse(again, reparsed, error)) << error;
         EXPECT_EQ(RegistryStore::Serialize(reparsed), again);
+    }
+}
+
+namespace {
+
+// A store text with one key line and one value line under it.
+std::string StoreText(const std::string& keyLine, const std::string& valueLine = "") {
+    return "orvo-registry 1\nkey \"\"\n" + keyLine + "\n" + (valueLine.empty() ? "" : valueLine + "\n") + "end\n";
+}
+
+std::string Path(size_t depth, size_t nameLength) {
+    std::string path;
+    for (size_t i = 0; i < depth; ++i) {
+        if (i > 0) path += '\\';
+        path += std::string(nameLength, char('a' + i % 26));
+    }
+    return path;
+}
+
+}  // namespace
+
+// A corrupt file is reported with the line that broke the format, as a user would look
+// for it in the file.
+TEST(RegistryStoreTest, ParseErrorsNameTheLineAndWhy) {
+    struct Case { std::string text, error; } cases[] = {
+        {"", "not a registry store file (bad first line)"},
+        {"orvo-registry 2\nend\n", "not a registry store file (bad first line)"},
+        {"orvo-registry 1\nkey \"\"\n", "the file was cut short (no end line)"},
+        {"orvo-registry 1\nvalue \"V\" 1 -\nend\n", "line 2: value before any key"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\"\nvalue \"V\" 1 6f6\nend\n", "line 4: bad value line"},
+        {"orvo-registry 1\nkey \"\"\nkey A\nend\n", "line 3: bad key line"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\\\\B\"\nend\n", "line 3: bad key path"},
+        {"orvo-registry 1\nkey \"\"\nkey \"A\"\nstray\nend\n", "line 4: unknown line"},
+        {"orvo-registry 1\nkey \"\"\nend\nkey \"A\"\n", "line 4: text after the end line"},
+    };
+    for (const Case& c : cases) {
+        RegistryKey root;
+        std::string error;
+        EXPECT_FALSE(RegistryStore::Parse(c.text, root, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Each limit of the file's names, depth, types and sizes, one step inside and one outside.
+TEST(RegistryStoreTest, LimitsAreKeptOnBothSides) {
+    const std::string longestName(REGISTRY_MAX_NAME, 'n');
+    const std::string longestValueName(REGISTRY_MAX_VALUE_NAME, 'v');
+    const std::string largest(2 * REGISTRY_MAX_VALUE_SIZE, 'a');
+    struct Case { const char* what; std::string text; std::string error; } cases[] = {
+        {"longest key name", StoreText("key \"" + longestName + "\""), ""},
+        {"key name one too long", StoreText("key \"" + longestName + "n\""), "line 3: bad key path"},
+        {"deepest key", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH, 1) + "\""), ""},
+        {"one level too deep", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH + 1, 1) + "\""), "line 3: bad key path"},
+        // The deepest key with the longest names is a path the registry calls accept.
+        {"deepest key of longest names", StoreText("key \"" + Path(REGISTRY_MAX_DEPTH, REGISTRY_MAX_NAME) + "\""), ""},
+        {"longest value name", StoreText("key \"A\"", "value \"" + longestValueName + "\" 1 -"), ""},
+        {"value name one too long", StoreText("key \"A\"", "value \"" + longestValueName + "v\" 1 -"),
+         "line 4: bad value line"},
+        {"largest type number", StoreText("key \"A\"", "value \"V\" 4294967295 -"), ""},
+        {"type number one too large", StoreText("key \"A\"", "value \"V\" 4294967296 -"), "line 4: bad value line"},
+        {"type number of eleven digits", StoreText("key \"A\"", "value \"V\" 04294967295 -"), "line 4: bad value line"},
+        {"largest value", StoreText("key \"A\"", "value \"V\" 3 " + largest), ""},
+        {"value one byte too large", StoreText("key \"A\"", "value \"V\" 3 " + largest + "00"), "line 4: bad value line"},
+    };
+    for (const Case& c : cases) {
+        RegistryKey root;
+        std::string error;
+        EXPECT_EQ(RegistryStore::Parse(c.text, root, error), c.error.empty()) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// What Load reports tells a caller whether to set the file aside (corrupt) or leave it
+// alone (unreadable); a missing file is a new, empty store.
+TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
+    using Result = RegistryStore::LoadResult;
+    struct Case { const char* what; std::function<void(const std::string&)> make; Result result; std::string error; } cases[] = {
+        {"missing", [](const std::string&) {}, Result::Loaded, ""},
+        {"a folder", [](const std::string& file) { std::filesystem::create_directory(file); }, Result::Unreadable,
+         "not a regular file"},
+        {"empty", [](const std::string& file) { std::ofstream{file}; }, Result::Corrupt,
+         "not a registry store file (bad first line)"},
+        {"cut short",
+         [](const std::string& file) { std::ofstream{file} << "orvo-registry 1\nkey \"\"\nkey \"A\"\n"; },
+         Result::Corrupt, "the file was cut short (no end line)"},
+        {"damaged line",
+         [](const std::string& file) { std::ofstream{file} << "orvo-registry 1\nkey \"\"\nkey \"A\"\nvalue \"V\" x -\nend\n"; },
+         Result::Corrupt, "line 4: bad value line"},
+        {"too large",
+         [](const std::string& file) { std::filesystem::resize_file((std::ofstream{file}, file), REGISTRY_MAX_FILE_SIZE + 1); },
+         Result::Corrupt, "cannot read it whole (too large or a read error)"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = mRoot.File(std::string("store-") + c.what);
+        c.make(file);
+        RegistryStore store(file);
+        EXPECT_EQ(store.Load(), c.result) << c.what;
+        EXPECT_EQ(store.Error(), c.error) << c.what;
+        EXPECT_TRUE(store.Root().subkeys.empty() && store.Root().values.empty()) << c.what;
+    }
+    // Without the right to read it (root reads every file, so only checked for others).
+    if (geteuid() != 0) {
+        const std::string file = mRoot.File("store-locked");
+        std::ofstream{file} << "orvo-registry 1\nend\n";
+        chmod(file.c_str(), 0);
+        RegistryStore store(file);
+        EXPECT_EQ(store.Load(), RegistryStore::LoadResult::Unreadable);
+        EXPECT_EQ(store.Error(), "cannot open: Permission denied");
+    }
+}
+
+// Names at their limits through the registry calls: one step inside works, one outside is
+// refused and never reaches an entry of the shorter name.
+TEST_F(RegistryTest, NameLimitsOfTheRegistryCalls) {
+    const std::string longest(REGISTRY_MAX_NAME, 'k');
+    const std::string base = std::string(GAME_KEY) + "\\";
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + longest).c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, (base + longest + "k").c_str(), 0, KEY_READ, &key),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (base + longest + "k").c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+
+    // The deepest key below the user's hive, and one level more.
+    const std::string deepest = Path(REGISTRY_MAX_DEPTH, 1);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, deepest.c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (deepest + "\\x").c_str(), 0, "Key", 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, deepest.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(StoreFile() + ".corrupt"));
+
+    const std::string longestValue(REGISTRY_MAX_VALUE_NAME, 'v');
+    SetString(GAME_KEY, longestValue.c_str(), "kept");
+    EXPECT_EQ(Query(GAME_KEY, longestValue.c_str()), "kept");
+    const std::string tooLong = longestValue + "v";
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const BYTE data[] = {'x'};
+    EXPECT_EQ(RegSetValueExA(key, tooLong.c_str(), 0, REG_SZ, data, 1), ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+    EXPECT_NE(Query(GAME_KEY, tooLong.c_str()), "kept");
+    EXPECT_EQ(Query(GAME_KEY, longestValue.c_str()), "kept");
+}
+
+// Names match without regard to case for letters only: 'Z' and 'z' are one name, while
+// the bytes next to the letters ('@', '[', '`', '{') stay apart.
+TEST_F(RegistryTest, OnlyLettersFoldWhenNamesAreMatched) {
+    struct Case { const char* stored; const char* asked; bool same; } cases[] = {
+        {"Az", "aZ", true}, {"z", "Z", true}, {"a", "A", true},
+        {"[", "{", false}, {"@", "`", false}, {"Z", "[", false}, {"z", "{", false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = std::string(GAME_KEY) + "\\Case" + std::to_string(&c - cases);
+        SetString(path.c_str(), c.stored, "v");
+        EXPECT_EQ(Query(path.c_str(), c.asked) == "v", c.same) << c.stored << " / " << c.asked;
+        const std::string askedKey = path + "\\" + c.asked;
+        RegCloseKey(Create((path + "\\" + c.stored).c_str()));
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, askedKey.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS, c.same)
+            << c.stored << " / " << c.asked;
+        RegCloseKey(key);
     }
 }

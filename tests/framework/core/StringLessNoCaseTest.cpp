@@ -21,6 +21,10 @@ TEST(StringLessNoCaseTest, OrdersBytesWithLettersFolded) {
         {"", "a", true, false},
         {"z", "\xE9", true, false},      // bytes compare unsigned
         {"[", "a", true, false},         // only A-Z fold: '[' stays below 'a'
+        {"Z", "z", false, false},        // the last letter folds too
+        {"A", "a", false, false},        // and the first
+        {"Z", "{", true, false},         // '{' follows 'z' and is no letter
+        {"@", "`", true, false},         // the bytes before 'A' and 'a' stay apart
     };
     for (const auto& c : cases) {
         EXPECT_EQ(less(std::string(c.a), std::string(c.b)), c.aLess) << c.a << " < " << c.b;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "framework/display/DDImage.h"
@@ -31,6 +34,134 @@ std::vector<Fields> Row(DDImage& screen, int y, int width, const DDPIXELFORMAT& 
     std::vector<Fields> row;
     for (int x = 0; x < width; ++x) row.push_back(FieldsOf(Raw(screen, x, y), format));
     return row;
+}
+
+// ---- the surface blit formulas, written out independently of the blitters
+
+int ShiftOf(uint32_t mask) {
+    int shift = 0;
+    while (mask != 0 && ((mask >> shift) & 1) == 0) ++shift;
+    return shift;
+}
+
+int BitsOf(uint32_t mask) {
+    int bits = 0;
+    for (; mask != 0; mask >>= 1) bits += int(mask & 1);
+    return bits;
+}
+
+// A source pixel in the display's layout, premultiplied by (A + 1) / 256, alpha on top.
+uint32_t Native(uint32_t p, const DDPIXELFORMAT& display) {
+    const uint32_t a = p >> 24;
+    uint32_t v = a << 24;
+    const uint32_t channels[3][2] = {{(p >> 16) & 0xFF, display.dwRBitMask},
+                                     {(p >> 8) & 0xFF, display.dwGBitMask},
+                                     {p & 0xFF, display.dwBBitMask}};
+    for (const auto& [c, mask] : channels) v |= (((c * (a + 1)) >> (16 - BitsOf(mask))) << ShiftOf(mask)) & mask;
+    return v;
+}
+
+uint32_t SpreadOut(uint32_t p, uint32_t k) { return (p | p << 16) & k; }
+uint32_t FoldIn(uint32_t q) { return (q >> 16) | (q & 0xFFFF); }
+
+// The run-length alpha route (and the mirrored normal blit) for destination d, on a
+// surface of the display's own layout.
+uint32_t RunLengthPixel(uint32_t d, uint32_t p, const DDPIXELFORMAT& f, const Color& colour) {
+    const uint32_t v = Native(p, f), A = p >> 24;
+    const bool deep = f.dwRGBBitCount == 32;
+    const uint32_t masks[3] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
+    const uint32_t K = f.dwGBitMask == 0x7E0 ? 0x07E0F81Fu : 0x03E07C1Fu;
+    const uint32_t sc = v & 0xFFFF;
+    if (A == 0) return d;
+    if (colour == Color::White) {
+        if (A == 255) return deep ? v : sc;
+        if (!deep) return (FoldIn(((SpreadOut(d, K) * ((256 - A) >> 3)) >> 5) & K) + sc) & 0xFFFF;
+        return ((((d & 0xFF00FF) * (256 - A)) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * (256 - A)) >> 8) & 0xFF00) + v;
+    }
+    const uint32_t ca = uint32_t(colour.mAlpha);
+    const uint32_t cm[3] = {uint32_t(colour.mRed) * ca / 255, uint32_t(colour.mGreen) * ca / 255,
+                            uint32_t(colour.mBlue) * ca / 255};
+    const bool opaque = A == 255 && ca == 255;
+    const uint32_t a = A * ca / 255;
+    if (cm[0] == cm[1] && cm[1] == cm[2]) {
+        if (!deep) {
+            const uint32_t g = cm[0] >> 3;
+            if (opaque) return FoldIn(((SpreadOut(sc, K) * g) >> 5) & K);
+            return FoldIn(((SpreadOut(d, K) * ((256 - a) >> 3) + SpreadOut(sc, K) * g) >> 5) & K);
+        }
+        const uint32_t g = cm[0];
+        if (opaque) return (((v & 0xFF00FF) * g) >> 8 & 0xFF00FF) + (((v & 0xFF00) * g) >> 8 & 0xFF00);
+        return (((d & 0xFF00FF) * (256 - a) + (v & 0xFF00FF) * g) >> 8 & 0xFF00FF) +
+               (((d & 0xFF00) * (256 - a) + (v & 0xFF00) * g) >> 8 & 0xFF00);
+    }
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t M = masks[i];
+        out += opaque ? (((v & M) * cm[i]) >> 8 & M) : ((((d & M) * (256 - a)) + (v & M) * cm[i]) >> 8 & M);
+    }
+    return out;
+}
+
+// The additive route: masks from the surface, shifts and saturation from the display.
+uint32_t AdditivePixel(uint32_t d, uint32_t p, const DDPIXELFORMAT& display, const DDPIXELFORMAT& surface,
+                       const Color& colour) {
+    const uint32_t v = Native(p, display);
+    if ((v & 0xFFFFFF) == 0) return d;
+    const uint32_t ca = uint32_t(colour.mAlpha);
+    const uint32_t cm[3] = {uint32_t(colour.mRed) * ca / 255, uint32_t(colour.mGreen) * ca / 255,
+                            uint32_t(colour.mBlue) * ca / 255};
+    const uint32_t surfaceMasks[3] = {surface.dwRBitMask, surface.dwGBitMask, surface.dwBBitMask};
+    const uint32_t displayMasks[3] = {display.dwRBitMask, display.dwGBitMask, display.dwBBitMask};
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t M = surfaceMasks[i];
+        const int s = ShiftOf(displayMasks[i]);
+        const uint32_t top = displayMasks[i] >> s;
+        const uint32_t index = colour == Color::White ? ((d & M) + (v & M)) >> s
+                                                      : ((d & M) >> s) + ((((v & M) >> s) * cm[i]) >> 8);
+        out |= std::min(index, top) << s;
+    }
+    return out;
+}
+
+// A destination row that tells right from wrong: every pixel its own colour, no field at
+// 0 or at its maximum.
+std::vector<uint32_t> ColouredRow(const DDPIXELFORMAT& f, int width) {
+    const Fields top = Maximum(f);
+    std::vector<uint32_t> row;
+    for (int i = 0; i < width; ++i) {
+        row.push_back(Pack(f, 1 + (3 + 5 * uint32_t(i)) % (top.red - 1), 1 + (top.green / 2 + 7 * uint32_t(i)) % (top.green - 1),
+                           1 + (top.blue - 4 - 3 * uint32_t(i)) % (top.blue - 1)));
+    }
+    return row;
+}
+
+void SetRow(DDImage& screen, const std::vector<uint32_t>& row) {
+    ASSERT_TRUE(screen.LockSurface());
+    const DDSURFACEDESC& desc = screen.mLockedSurfaceDesc;
+    const int bytes = int(desc.ddpfPixelFormat.dwRGBBitCount / 8);
+    for (size_t x = 0; x < row.size(); ++x) {
+        std::memcpy(static_cast<uint8_t*>(desc.lpSurface) + x * size_t(bytes), &row[x], size_t(bytes));
+    }
+    screen.UnlockSurface();
+}
+
+// One row with a transparent pixel, an opaque run, a partial run of different alphas and
+// a black pixel (the additive route skips it).
+const std::vector<uint32_t> kMixedRow = {0x00FFFFFF, 0xFF3C78B4, 0xFF5A1E96, 0x80C86432, 0x40FF8000,
+                                         0x01FFFFFF, 0xFE123456, 0x7F808080, 0xFF000000, 0xFF00FF00};
+
+// Made on each call: Color::White, defined in another file, may not be set up yet while
+// this file's globals are.
+std::vector<Color> Tints() {
+    return {
+        Color::White,
+        Color(128, 128, 128, 255),  // grey
+        Color(100, 100, 100, 200),  // grey with alpha
+        Color(255, 255, 255, 128),  // white with alpha tints too
+        Color(200, 120, 40, 255),   // per channel
+        Color(200, 120, 40, 170),   // per channel with alpha
+    };
 }
 
 TEST(DDImageBlitTest, VolatileWhiteOverBlackAndWhite) {
@@ -308,6 +439,140 @@ TEST(DDImageBlitTest, MatchesMemoryImageOnThirtyTwoBits) {
             for (int x = 0; x < W; ++x) {
                 ASSERT_EQ(Raw(*screen, x, y) & 0xFFFFFF, want[y * W + x] & 0xFFFFFF) << variant << ": " << x << "," << y;
             }
+        }
+    }
+}
+
+// Every tint and alpha of the run-length route, plain and mirrored, from a plain, a
+// palettized and a volatile source, over a coloured destination, against the formulas.
+TEST(DDImageBlitTest, RunLengthRouteFollowsItsFormulas) {
+    const int width = int(kMixedRow.size());
+    for (const Layout& layout : Layouts()) {
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        for (const char* form : {"plain", "palettized", "volatile"}) {
+            auto source = t.Picture(kMixedRow, width, 1);
+            if (std::string(form) == "palettized") {
+                ASSERT_TRUE(source->Palettize());
+            }
+            if (std::string(form) == "volatile") source->SetVolatile(true);
+            for (const Color& colour : Tints()) {
+                // A volatile source goes its own way when untinted (tested above).
+                if (std::string(form) == "volatile" && colour == Color::White) continue;
+                for (bool mirrored : {false, true}) {
+                    SCOPED_TRACE(std::string(layout.name) + " " + form + (mirrored ? " mirrored" : "") + " colour " +
+                                 std::to_string(colour.ToARGB()));
+                    const std::vector<uint32_t> before = ColouredRow(f, width + 2);
+                    auto screen = t.Screen(width + 2, 1);
+                    SetRow(*screen, before);
+                    if (mirrored) {
+                        screen->BlitMirrored(source.get(), 1, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_NORMAL);
+                    } else {
+                        screen->Blit(source.get(), 1, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_NORMAL);
+                    }
+                    EXPECT_EQ(Raw(*screen, 0, 0), before[0]);
+                    EXPECT_EQ(Raw(*screen, width + 1, 0), before[size_t(width) + 1]);
+                    for (int i = 0; i < width; ++i) {
+                        const int column = mirrored ? width - i : 1 + i;
+                        const uint32_t want = RunLengthPixel(before[size_t(column)], kMixedRow[size_t(i)], f, colour);
+                        EXPECT_EQ(Raw(*screen, column, 0), want) << std::hex << "source " << kMixedRow[size_t(i)];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The additive route, plain and mirrored, untinted and tinted, from a source with partial
+// alpha (added premultiplied) and from a palettized one, over a coloured destination.
+TEST(DDImageBlitTest, AdditiveRouteFollowsItsFormulas) {
+    const int width = int(kMixedRow.size());
+    for (const Layout& layout : Layouts()) {
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        for (bool palettized : {false, true}) {
+            auto source = t.Picture(kMixedRow, width, 1);
+            if (palettized) {
+                ASSERT_TRUE(source->Palettize());
+            }
+            for (const Color& colour : Tints()) {
+                for (bool mirrored : {false, true}) {
+                    SCOPED_TRACE(std::string(layout.name) + (palettized ? " palettized" : "") +
+                                 (mirrored ? " mirrored" : "") + " colour " + std::to_string(colour.ToARGB()));
+                    const std::vector<uint32_t> before = ColouredRow(f, width + 2);
+                    auto screen = t.Screen(width + 2, 1);
+                    SetRow(*screen, before);
+                    if (mirrored) {
+                        screen->BlitMirrored(source.get(), 1, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_ADDITIVE);
+                    } else {
+                        screen->Blit(source.get(), 1, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_ADDITIVE);
+                    }
+                    EXPECT_EQ(Raw(*screen, 0, 0), before[0]);
+                    EXPECT_EQ(Raw(*screen, width + 1, 0), before[size_t(width) + 1]);
+                    for (int i = 0; i < width; ++i) {
+                        const int column = mirrored ? width - i : 1 + i;
+                        const uint32_t want = AdditivePixel(before[size_t(column)], kMixedRow[size_t(i)], f, f, colour);
+                        EXPECT_EQ(Raw(*screen, column, 0), want) << std::hex << "source " << kMixedRow[size_t(i)];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// An additive blit onto a surface of another layout than the display's: the display's
+// saturate tables and shifts do not fit its fields (a 32-bit sum would index far past a
+// 5-6-5 display's tables), so the surface is left as it was, tinted or not.
+TEST(DDImageBlitTest, AdditiveOntoASurfaceOfAnotherLayoutLeavesIt) {
+    struct Case { const char* name; DDPIXELFORMAT display, surface; } cases[] = {
+        {"565 display, 8888 surface", DirectDrawRgbFormat(16), DirectDrawRgbFormat(32)},
+        {"8888 display, 565 surface", DirectDrawRgbFormat(32), DirectDrawRgbFormat(16)},
+        {"565 display, 555 surface", DirectDrawRgbFormat(16), DirectDrawRgbFormat(16, false, true)},
+    };
+    const int width = int(kMixedRow.size());
+    for (const Case& c : cases) {
+        TestDisplay t(c.display);
+        auto source = t.Picture(kMixedRow, width, 1);
+        for (const Color& colour : {Color::White, Color(200, 120, 40, 170)}) {
+            for (bool mirrored : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (mirrored ? " mirrored" : "") + " colour " +
+                             std::to_string(colour.ToARGB()));
+                auto screen = t.Screen(width, 1, &c.surface);
+                const std::vector<uint32_t> before = ColouredRow(c.surface, width);
+                SetRow(*screen, before);
+                if (mirrored) {
+                    screen->BlitMirrored(source.get(), 0, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_ADDITIVE);
+                } else {
+                    screen->Blit(source.get(), 0, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_ADDITIVE);
+                }
+                for (int i = 0; i < width; ++i) EXPECT_EQ(Raw(*screen, i, 0), before[size_t(i)]) << i;
+                EXPECT_TRUE(source->mDrawn);
+            }
+        }
+    }
+}
+
+// The copy route from a palettized source: opaque pixels are stored, transparent ones
+// leave the destination.
+TEST(DDImageBlitTest, CopyRouteFromAPalettizedSource) {
+    const std::vector<uint32_t> keyed = {0x00FFFFFF, 0xFF3C78B4, 0xFF5A1E96, 0x00000000, 0xFF808080, 0x00123456, 0xFF00FF00};
+    const int width = int(keyed.size());
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto source = t.Picture(keyed, width, 1);
+        ASSERT_TRUE(source->Palettize());
+        ASSERT_TRUE(source->mHasTrans);
+        ASSERT_FALSE(source->mHasAlpha);
+        const std::vector<uint32_t> before = ColouredRow(f, width);
+        auto screen = t.Screen(width, 1);
+        SetRow(*screen, before);
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, width, 1), Color::White, DRAW_MODE_NORMAL);
+        const uint32_t cut = f.dwRGBBitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (int i = 0; i < width; ++i) {
+            const uint32_t p = keyed[size_t(i)];
+            EXPECT_EQ(Raw(*screen, i, 0), (p >> 24) == 0 ? before[size_t(i)] : Native(p, f) & cut) << std::hex << p;
         }
     }
 }

@@ -226,3 +226,143 @@ TEST(MemoryImageDrawTest, BlitColourizesAndChecksItsColour) {
     EXPECT_EQ(dest.mChangeCount, changes);
     EXPECT_TRUE(notMemory.mDrawn);
 }
+
+namespace {
+
+// The blit formulas, written out independently of the blitters: na, f and m of the over
+// blend for an effective alpha a over a destination alpha da.
+struct Weights { uint32_t na, f, m; };
+Weights Over(uint32_t a, uint32_t da) {
+    const uint32_t na = ((255 - da) * a) / 255 + da;
+    const uint32_t f = (a * 255) / na;
+    return {na, f, 256 - f};
+}
+
+uint32_t Saturate(uint32_t sum) { return sum > 255 ? 255 : sum; }
+
+// Normal mode, white colour, opaque destination (the run-length path).
+uint32_t RunLengthBlend(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    return 0xFF000000 | (((((d & 0x00FF00FF) * (256 - a)) >> 8) + (((s & 0x00FF00FF) * a) >> 8)) & 0x00FF00FF) |
+           (((((d & 0x0000FF00) * (256 - a)) >> 8) + (((s & 0x0000FF00) * a) >> 8)) & 0x0000FF00);
+}
+
+// Normal mode, white colour, destination with alpha. An opaque source pixel is stored as
+// it is, as on the run-length path (the plain over blend would darken it by one step).
+uint32_t PerPixelBlend(uint32_t d, uint32_t s) {
+    const uint32_t sa = s >> 24;
+    if (sa == 0) return d;
+    if (sa == 255) return s;
+    const Weights w = Over(sa, d >> 24);
+    return (w.na << 24) | (((((d & 0x00FF00FF) * w.m) >> 8) + (((s & 0x00FF00FF) * w.f) >> 8)) & 0x00FF00FF) |
+           (((((d & 0x0000FF00) * w.m) >> 8) + (((s & 0x0000FF00) * w.f) >> 8)) & 0x0000FF00);
+}
+
+// Normal mode with a colour other than white.
+uint32_t TintedBlend(uint32_t d, uint32_t s, const Color& c) {
+    const uint32_t cr = uint32_t(c.mRed), cg = uint32_t(c.mGreen), cb = uint32_t(c.mBlue), ca = uint32_t(c.mAlpha);
+    const uint32_t a = ((s >> 24) * ca) / 255;
+    if (a == 0) return d;
+    const Weights w = Over(a, d >> 24);
+    if (cr == cg && cg == cb) {
+        return (w.na << 24) |
+               (((((d & 0x00FF00FF) * w.m) >> 8) + ((((((s & 0x00FF00FF) * cr) >> 8) & 0x00FF00FF) * w.f) >> 8)) &
+                0x00FF00FF) |
+               (((((d & 0x0000FF00) * w.m) >> 8) + (((s & 0x0000FF00) * cr * w.f) >> 16)) & 0x0000FF00);
+    }
+    const uint32_t blue = ((((d & 0xFF) * w.m) >> 8) + (((s & 0xFF) * w.f * cb) >> 16)) & 0xFF;
+    const uint32_t green = ((((d & 0xFF00) * w.m) >> 8) + (((s & 0xFF00) * w.f * cg) >> 16)) & 0xFF00;
+    const uint32_t red = ((((d & 0xFF0000) * w.m) >> 8) + (((((s & 0xFF0000) * w.f) >> 8) * cr) >> 8)) & 0xFF0000;
+    return (w.na << 24) | red | green | blue;
+}
+
+// Additive mode: each source term scaled by the tint and, for a source with partial
+// alpha, by its own alpha; red and green are scaled in place (their fractions are cut only
+// by the final shift), blue from bit 0; the destination alpha stays.
+uint32_t AdditiveBlend(uint32_t d, uint32_t s, const Color& c, bool sourceAlpha) {
+    const uint32_t sa = s >> 24, ca = uint32_t(c.mAlpha);
+    uint32_t sr = s & 0xFF0000, sg = s & 0xFF00, sb = s & 0xFF;
+    if (!(c == Color::White)) {
+        sr = (sr * (uint32_t(c.mRed) * ca / 255)) >> 8;
+        sg = (sg * (uint32_t(c.mGreen) * ca / 255)) >> 8;
+        sb = (sb * (uint32_t(c.mBlue) * ca / 255)) >> 8;
+    }
+    if (sourceAlpha) {
+        sr = (sr * sa) >> 8;
+        sg = (sg * sa) >> 8;
+        sb = (sb * sa) >> 8;
+    }
+    return (d & 0xFF000000) | Saturate(((d & 0xFF0000) + sr) >> 16) << 16 | Saturate(((d & 0xFF00) + sg) >> 8) << 8 |
+           Saturate((d & 0xFF) + sb);
+}
+
+// A destination row that tells right from wrong: no channel 0 or 255, every pixel its own.
+std::vector<uint32_t> ColouredRow(int width, bool withAlpha) {
+    const uint32_t alphas[] = {0xFF, 0x80, 0x00, 0x40, 0xFF, 0xC0, 0x01, 0xFE};
+    std::vector<uint32_t> row;
+    for (int i = 0; i < width; ++i) {
+        const uint32_t alpha = withAlpha ? alphas[i % 8] : 0xFF;
+        row.push_back(alpha << 24 | uint32_t(0x30 + 17 * i) << 16 | uint32_t(0xC0 - 13 * i) << 8 | uint32_t(0x50 + 11 * i));
+    }
+    return row;
+}
+
+}  // namespace
+
+// Every blit path over a coloured destination, checked pixel by pixel against its formula:
+// a wrong weight (255 - a for 256 - a), a tint on the wrong channel or a run drawn with its
+// first pixel's alpha all change the result here.
+TEST(MemoryImageDrawTest, BlitFollowsItsFormulasOverAColouredDestination) {
+    // One row with a transparent pixel, opaque runs and a partial run of different alphas.
+    const std::vector<uint32_t> withAlpha = {0x00FFFFFF, 0xFF3C78B4, 0xFF5A1E96, 0x80C86432, 0x40FF8000,
+                                             0x01FFFFFF, 0xFE123456, 0x7F808080, 0x00204060, 0xFF00FF00};
+    // Only alpha 0 and 255: no partial alpha.
+    const std::vector<uint32_t> keyed = {0x00102030, 0xFF3C78B4, 0xFFC86432, 0x00FFFFFF, 0xFF808080,
+                                         0xFF204060, 0x00000000, 0xFFFFFFFF, 0xFF010203, 0x00F0E0D0};
+    const int width = 10;
+    const Color colours[] = {
+        Color::White,
+        Color(100, 100, 100, 200),  // grey tint with alpha
+        Color(128, 128, 128, 255),  // grey tint
+        Color(255, 255, 255, 128),  // white with alpha tints too (the grey formula)
+        Color(200, 120, 40, 255),   // per-channel tint
+        Color(200, 120, 40, 170),   // per-channel tint with alpha
+        Color(10, 240, 90, 1),      // nearly transparent: most pixels left alone
+    };
+    for (const std::vector<uint32_t>* sourceRow : {&withAlpha, &keyed}) {
+        for (bool palettized : {false, true}) {
+            MemoryImage source(nullptr);
+            source.SetBits(sourceRow->data(), width, 1, true);
+            const bool sourceAlpha = sourceRow == &withAlpha;
+            ASSERT_EQ(source.mHasAlpha, sourceAlpha);
+            if (palettized) {
+                ASSERT_TRUE(source.Palettize());
+            }
+            for (const Color& colour : colours) {
+                for (bool destAlpha : {false, true}) {
+                    for (int mode : {DRAW_MODE_NORMAL, DRAW_MODE_ADDITIVE}) {
+                        const std::vector<uint32_t> before = ColouredRow(width + 2, destAlpha);
+                        MemoryImage dest(nullptr);
+                        dest.SetBits(before.data(), width + 2, 1, true);
+                        dest.Blit(&source, 1, 0, Rect(0, 0, width, 1), colour, mode);
+                        EXPECT_EQ(At(dest, 0, 0), before[0]);
+                        EXPECT_EQ(At(dest, width + 1, 0), before[size_t(width) + 1]);
+                        for (int i = 0; i < width; ++i) {
+                            const uint32_t d = before[size_t(i) + 1], s = (*sourceRow)[size_t(i)];
+                            uint32_t want;
+                            if (mode == DRAW_MODE_ADDITIVE) want = AdditiveBlend(d, s, colour, sourceAlpha);
+                            else if (!(colour == Color::White)) want = TintedBlend(d, s, colour);
+                            else if (destAlpha) want = PerPixelBlend(d, s);
+                            else want = RunLengthBlend(d, s);
+                            ASSERT_EQ(At(dest, i + 1, 0), want)
+                                << std::hex << "source " << s << " over " << d << ", colour " << colour.ToARGB()
+                                << ", mode " << mode << ", palettized " << palettized << ", pixel " << std::dec << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

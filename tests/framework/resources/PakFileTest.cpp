@@ -1,8 +1,11 @@
 // Tests of the pak-aware file functions over the published interface and over stdio.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "framework/resources/PakInterface.h"
 #include "tests/framework/resources/PakTestSupport.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace Orvo;
 using PakTest::Archive;
@@ -56,18 +59,47 @@ TEST(PakFileTest, ReadsArchiveEntriesAndDiskFilesThroughTheSharedInterface) {
     }
 }
 
+// Without an interface the functions are standard I/O. Another test may have published
+// one in this process (nothing unpublishes the shared one), so this runs in a fresh one.
 TEST(PakFileTest, StandardIoWithoutAnInterface) {
-    if (GetSharedPakInterface() != nullptr) GTEST_SKIP() << "an interface is published in this process";
-    ScratchCwd cwd;
-    cwd.Write("dir/plain.txt", "x\r\ny");
-    EXPECT_EQ(PakFOpen("missing.txt", "rb"), nullptr);
-    EXPECT_EQ(ReadWhole("dir\\plain.txt"), "x\r\ny");
-    PakFileHandle* file = PakFOpen("dir/plain.txt", "rb");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->mRecord, nullptr);
-    EXPECT_EQ(PakFGetC(file), 'x');
-    EXPECT_EQ(PakFGetC(file), '\r');
-    EXPECT_EQ(PakUnGetC('Q', file), 'Q');
-    EXPECT_EQ(PakFGetC(file), 'Q');
-    EXPECT_EQ(PakFClose(file), 0);
+    testsupport::InAFreshProcess([] {
+        ASSERT_EQ(GetSharedPakInterface(), nullptr);
+        ScratchCwd cwd;
+        cwd.Write("dir/plain.txt", "x\r\ny");
+        EXPECT_EQ(PakFOpen("missing.txt", "rb"), nullptr);
+        EXPECT_EQ(ReadWhole("dir\\plain.txt"), "x\r\ny");
+        PakFileHandle* file = PakFOpen("dir/plain.txt", "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->mRecord, nullptr);
+        EXPECT_EQ(PakFGetC(file), 'x');
+        EXPECT_EQ(PakFGetC(file), '\r');
+        EXPECT_EQ(PakUnGetC('Q', file), 'Q');
+        EXPECT_EQ(PakFGetC(file), 'Q');
+        EXPECT_EQ(PakFClose(file), 0);
+    });
+}
+
+// The first interface made publishes itself; one made while it lives stays unpublished,
+// and going away takes back only its own publication. Once the published one is gone the
+// functions fall back to standard I/O instead of calling into a freed interface.
+TEST(PakFileTest, ThePublishedInterfaceIsWithdrawnByItsOwnerOnly) {
+    testsupport::InAFreshProcess([] {
+        ScratchCwd cwd;
+        cwd.Write("main.pak", Archive({{"entry.txt", "from the archive", 0}}));
+        cwd.Write("entry.txt", "from the disk");
+        auto first = std::make_unique<PakInterface>();
+        ASSERT_EQ(GetSharedPakInterface(), first.get());
+        ASSERT_TRUE(first->AddPakFile("main.pak"));
+        {
+            PakInterface second;
+            EXPECT_EQ(GetSharedPakInterface(), first.get());
+        }
+        EXPECT_EQ(GetSharedPakInterface(), first.get()) << "a later interface leaves the published one";
+        EXPECT_EQ(ReadWhole("entry.txt"), "from the archive");
+        first.reset();
+        EXPECT_EQ(GetSharedPakInterface(), nullptr);
+        EXPECT_EQ(ReadWhole("entry.txt"), "from the disk");
+        PakInterface next;
+        EXPECT_EQ(GetSharedPakInterface(), &next) << "a new one publishes itself again";
+    });
 }

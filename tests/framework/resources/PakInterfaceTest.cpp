@@ -167,6 +167,21 @@ TEST(PakInterfaceTest, CharacterAndLineReads) {
     EXPECT_STREQ(buffer, "keep");
     pak.FClose(file);
 
+    // The smallest buffers: no room at all takes nothing and writes nothing; room for the
+    // terminator alone gives an empty line and leaves the position.
+    file = pak.FOpen("lines", "rb");
+    std::strcpy(buffer, "keep");
+    EXPECT_EQ(pak.FGetS(buffer, 0, file), nullptr);
+    EXPECT_STREQ(buffer, "keep");
+    EXPECT_EQ(pak.FGetS(buffer, -1, file), nullptr);
+    EXPECT_STREQ(buffer, "keep");
+    EXPECT_EQ(pak.FGetS(buffer, 1, file), buffer);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(pak.FTell(file), 0);
+    EXPECT_EQ(pak.FGetS(buffer, 2, file), buffer);
+    EXPECT_STREQ(buffer, "a");
+    pak.FClose(file);
+
     file = pak.FOpen("num", "rb");
     char words[12];
     EXPECT_EQ(pak.FRead(words, 4, 2, file), 2);
@@ -179,6 +194,23 @@ TEST(PakInterfaceTest, CharacterAndLineReads) {
     EXPECT_EQ(pak.FTell(file), 10);
     EXPECT_EQ(pak.FRead(words, 1, 1, file), 0);
     pak.FClose(file);
+}
+
+// A name whose lookup form is longer than the longest key must not be cut down to a
+// shorter entry's name: it is looked for on disk only.
+TEST(PakInterfaceTest, OverLongNamesNeverOpenAShorterEntry) {
+    ScratchCwd cwd;
+    const std::string longest(PAK_MAX_PATH - 1, 'n');
+    cwd.Write("a.pak", Archive({{longest, "entry", 0}}));
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddPakFile("a.pak"));
+    PakFileHandle* file = pak.FOpen(longest.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(file->mRecord, nullptr);
+    pak.FClose(file);
+    for (const std::string& name : {longest + "n", longest + "\\x", longest + std::string(1000, 'n')}) {
+        EXPECT_EQ(pak.FOpen(name.c_str(), "rb"), nullptr) << name.size();
+    }
 }
 
 TEST(PakInterfaceTest, RefusedArchivesLeaveNamesOnDisk) {

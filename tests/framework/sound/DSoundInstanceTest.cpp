@@ -78,6 +78,16 @@ TEST_F(DSoundInstanceTest, VolumeAndPanCombineAndRefusedValuesKeepThePrevious) {
     instance->SetBasePan(-10000);  // -9500
     instance->SetPan(-1);          // -10001: refused
     EXPECT_EQ(Pan(instance), -9500);
+    // Both ends of the device's pan range, and one step past each.
+    struct Step { int basePan, pan, want; } steps[] = {
+        {-10000, 0, -10000}, {-10000, -1, -10000}, {10000, 0, 10000}, {10000, 1, 10000}, {9999, 1, 10000},
+        {-9999, -1, -10000},
+    };
+    for (const Step& step : steps) {
+        instance->SetBasePan(step.basePan);
+        instance->SetPan(step.pan);
+        EXPECT_EQ(Pan(instance), step.want) << step.basePan << " + " << step.pan;
+    }
 }
 
 TEST_F(DSoundInstanceTest, PlayRestartsFromTheBeginning) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/DebugCapture.h"
@@ -49,6 +50,9 @@ TEST(WidgetManagerInputTest, DragBackOntoThePressedWidgetHoversItAgain) {
     EXPECT_EQ(t.manager.mHoverWidget, nullptr);
     t.manager.MouseMove(150, 150);
     EXPECT_EQ(t.manager.mHoverWidget, &t.a);
+    // Entered again without a move event; B was never entered.
+    EXPECT_EQ(t.log, (EventLog{"A enter", "A move 10,20", "A down 10,20 b0 n1", "A drag 210,20", "A leave",
+                               "A drag 50,50", "A enter"}));
     EXPECT_TRUE(t.a.mIsOver);
     EXPECT_TRUE(t.a.mIsDown);
     EXPECT_TRUE(t.manager.IsLeftButtonHeld());
@@ -319,6 +323,9 @@ TEST(WidgetManagerInputTest, MapMousePoint) {
         {Rect(80, 60, 640, 480), Rect(0, 0, 640, 480), 10, 20, 90, 80},
         {Rect(0, 0, 640, 480), Rect(10, 10, 1280, 960), 11, 13, 0, 1},
         {Rect(0, 0, 640, 480), Rect(0, 0, 0, 0), 11, 13, 11, 13},  // before the rectangles are set
+        {Rect(0, 0, 640, 480), Rect(0, 0, 640, 0), 11, 13, 11, 13},  // a zero-height display
+        {Rect(0, 0, 640, 480), Rect(0, 0, 0, 480), 11, 13, 11, 13},  // a zero-width one
+        {Rect(0, 0, 640, 0), Rect(0, 0, 640, 480), 11, 13, 11, 0},   // mapped onto no height
     };
     for (const Case& c : cases) {
         TestManager manager;
@@ -342,4 +349,116 @@ TEST(WidgetManagerInputTest, HoverFollowsAddedResizedAndHiddenWidgets) {
     EXPECT_EQ(t.manager.mHoverWidget, &fresh);
     EXPECT_EQ(t.log, (EventLog{"B enter", "B move 50,50", "B leave", "N enter", "N move 10,10"}));
     t.manager.RemoveWidget(&fresh);
+}
+
+TEST(WidgetManagerInputTest, MovesAlongOneAxisReachTheHoverWidget) {
+    struct Case { int x, y; EventLog want; } cases[] = {
+        {110, 130, {"A move 10,30"}},  // vertical only
+        {150, 130, {"A move 50,30"}},  // horizontal only
+        {150, 130, {}},                // no move at all
+    };
+    Board t;
+    t.manager.MouseMove(110, 120);
+    for (const Case& c : cases) {
+        t.log.clear();
+        t.manager.MouseMove(c.x, c.y);
+        EXPECT_EQ(t.log, c.want) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(t.manager.mLastMouseX, 150);
+    EXPECT_EQ(t.manager.mLastMouseY, 130);
+}
+
+TEST(WidgetManagerInputTest, ReleasingAButtonThatWasNeverPressed) {
+    Board t;
+    t.manager.MouseDown(110, 110, 1);
+    t.log.clear();
+    t.manager.MouseUp(110, 110, -1);  // the right button: A holds only the left
+    EXPECT_EQ(t.log, EventLog{});
+    EXPECT_EQ(t.manager.mPressedWidget, &t.a);
+    EXPECT_EQ(t.manager.mPressedButtons, BUTTON_MASK_LEFT);
+    EXPECT_TRUE(t.manager.IsLeftButtonHeld());
+    EXPECT_TRUE(t.a.mIsDown);
+    t.manager.MouseUp(110, 110, 1);
+    EXPECT_EQ(t.log, (EventLog{"A up 10,10 b0 n1"}));
+
+    // With nothing pressed at all a release only updates the hover.
+    t.log.clear();
+    t.manager.MouseUp(320, 120, 3);
+    EXPECT_EQ(t.log, (EventLog{"A leave", "B enter", "B move 20,20"}));
+    EXPECT_EQ(t.manager.mPressedWidget, nullptr);
+    EXPECT_EQ(t.manager.mPressedButtons, 0);
+    EXPECT_EQ(t.manager.mHeldButtons, 0);
+}
+
+TEST(WidgetManagerInputTest, FocusingTheFocusWidgetAgainSendsNothing) {
+    Board t;
+    t.a.mWantsFocus = true;
+    t.manager.SetFocus(&t.a);
+    EXPECT_EQ(t.log, (EventLog{"A gotfocus"}));
+    t.log.clear();
+    t.manager.SetFocus(&t.a);
+    t.manager.MouseDown(110, 110, 1);  // a click on it focuses it again
+    EXPECT_EQ(t.log, (EventLog{"A enter", "A move 10,10", "A down 10,10 b0 n1"}));
+    EXPECT_EQ(t.manager.mFocusWidget, &t.a);
+    EXPECT_TRUE(t.a.mHasFocus);
+}
+
+// A widget that leaves the manager while it is the modal, focus, hover and pressed widget
+// leaves no pointer behind: the events after it is gone reach nobody (the sanitizer build
+// reports any use of the freed widget).
+TEST(WidgetManagerInputTest, RemovingTheModalFocusedPressedWidgetLeavesNoStalePointer) {
+    EventLog log;
+    LogWidget below("L", &log, 0, 0, 100, 100);
+    TestManager manager;
+    manager.AddWidget(&below);
+    auto dialog = std::make_unique<LogWidget>("D", &log, 200, 0, 100, 100);
+    dialog->mWantsFocus = true;
+    manager.AddWidget(dialog.get());
+    manager.PushModal(dialog.get());
+    manager.MouseDown(250, 50, 1);
+    EXPECT_EQ(manager.mFocusWidget, dialog.get());
+    EXPECT_EQ(manager.mPressedWidget, dialog.get());
+    log.clear();
+
+    manager.RemoveWidget(dialog.get());
+    EXPECT_EQ(log, (EventLog{"D leave", "D up 50,50 b0 n1", "D lostfocus", "D left"}));
+    EXPECT_EQ(manager.mModalWidget, nullptr);
+    EXPECT_EQ(manager.mFocusWidget, nullptr);
+    EXPECT_EQ(manager.mPressedWidget, nullptr);
+    EXPECT_EQ(manager.mHoverWidget, nullptr);
+    EXPECT_EQ(manager.mPressedButtons, 0);
+    manager.PopModal(dialog.get());  // its entry stays until the owner pops it, as usual
+    EXPECT_TRUE(manager.mPreModalInfoList.empty());
+    dialog.reset();
+
+    log.clear();
+    manager.MouseMove(260, 60);
+    manager.MouseUp(260, 60, 1);
+    manager.KeyDown(65);
+    manager.CharTyped('a');
+    manager.MouseWheel(120);
+    manager.MouseLeftWindow(-1, -1);
+    manager.ReleaseHeldButtons();
+    EXPECT_EQ(log, EventLog{});
+}
+
+TEST(WidgetManagerInputTest, AWidgetThatDisablesItselfWhileDragged) {
+    Board t;
+    t.a.mOnDrag = [&t] { t.a.SetDisabled(true); };
+    t.manager.MouseDown(110, 120, 1);
+    t.log.clear();
+    t.manager.MouseMove(120, 130);
+    EXPECT_EQ(t.log, (EventLog{"A drag 20,30", "A leave", "A up 20,30 b0 n1"}));
+    EXPECT_EQ(t.manager.mPressedWidget, nullptr);
+    EXPECT_EQ(t.manager.mHoverWidget, nullptr);
+    EXPECT_EQ(t.manager.mPressedButtons, 0);
+    EXPECT_FALSE(t.a.mIsDown);
+    EXPECT_FALSE(t.a.mIsOver);
+
+    // The release of the button it held reaches it no more.
+    t.log.clear();
+    t.manager.MouseMove(125, 135);
+    t.manager.MouseUp(125, 135, 1);
+    EXPECT_EQ(t.log, EventLog{});
+    EXPECT_EQ(t.manager.mHeldButtons, 0);
 }

@@ -50,7 +50,10 @@ public:
     void MouseEnter() override { Say("enter"); }
     void MouseLeave() override { Say("leave"); }
     void MouseMove(int x, int y) override { Say("move " + At(x, y)); }
-    void MouseDrag(int x, int y) override { Say("drag " + At(x, y)); }
+    void MouseDrag(int x, int y) override {
+        Say("drag " + At(x, y));
+        if (mOnDrag) mOnDrag();
+    }
     void MouseDown(int x, int y, int button, int count) override {
         Say("down " + At(x, y) + " b" + std::to_string(button) + " n" + std::to_string(count));
     }
@@ -82,6 +85,7 @@ public:
     EventLog* mLog;
     std::function<void()> mOnUpdate;
     std::function<void()> mOnDestroy;
+    std::function<void()> mOnDrag;
     std::function<void(Orvo::Graphics*)> mOnDraw;
     std::function<void(Orvo::Graphics*, int)> mOnOverlay;
 };
