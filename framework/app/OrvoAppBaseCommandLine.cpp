@@ -1,4 +1,5 @@
 // OrvoAppBaseCommandLine.cpp - the command-line options and the numbered demo files.
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -12,13 +13,14 @@
 namespace Orvo {
 namespace {
 
-// atoi without its overflow: out-of-range numbers are clamped, no number gives 0.
-int ToInt(const std::string& text) {
+// atoi without its overflow: no number gives 0; false for a number outside int's range.
+bool ToInt(const std::string& text, int* out) {
     errno = 0;
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return int(value);
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    *out = 0;
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) return false;
+    *out = int(value);
+    return true;
 }
 
 // The number in "<prefix><N>..." (sign and leading blanks allowed, as a scanned %d
@@ -30,8 +32,8 @@ bool NumberAfterPrefix(const std::string& name, const std::string& prefix, int* 
     size_t digits = at;
     if (digits < name.size() && (name[digits] == '-' || name[digits] == '+')) ++digits;
     if (digits >= name.size() || name[digits] < '0' || name[digits] > '9') return false;
-    *number = ToInt(name.substr(at));
-    return true;
+    // A number too large for int does not parse.
+    return ToInt(name.substr(at), number);
 }
 
 // GetSharedDataFolder in front of a name unless it is absolute already: a drive or a
@@ -91,6 +93,11 @@ void OrvoAppBase::SplitCommandLine(const std::string& text) {
 }
 
 void OrvoAppBase::ApplyCommandLineParam(const std::string& name, const std::string& value) {
+    const auto refuse = [&] {
+        ShowErrorBoxA(GetStringProperty("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
+        // A refused option is a failed start, so the exit code says so.
+        ExitApp(1);
+    };
     if (name == "-play") {
         mPlayingDemo = true;
         mRecordingDemo = false;
@@ -100,16 +107,24 @@ void OrvoAppBase::ApplyCommandLineParam(const std::string& name, const std::stri
     } else if (name == "-demofile") {
         mDemoFileName = MakeDemoNameAbsolute(value, GetSharedDataFolder());
     } else if (name == "-recnum") {
-        int keep = ToInt(value);
+        int keep = 0;
+        if (!ToInt(value, &keep)) return refuse();
         if (keep < 1) keep = 5;
-        const int number = DeleteOldDemoFiles(mDemoFilePrefix, keep, true) + 1;
-        mDemoFileName = MakeDemoNameAbsolute(mDemoFilePrefix + std::to_string(number) + ".dmo", GetSharedDataFolder());
+        const int newest = DeleteOldDemoFiles(mDemoFilePrefix, keep, true);
+        // The next number would pass int's range.
+        if (newest == INT_MAX) return refuse();
+        mDemoFileName = MakeDemoNameAbsolute(mDemoFilePrefix + std::to_string(newest + 1) + ".dmo",
+                                             GetSharedDataFolder());
         mRecordingDemo = true;
         mPlayingDemo = false;
     } else if (name == "-playnum") {
-        const int back = std::max(ToInt(value) - 1, 0);
-        const int number = DeleteOldDemoFiles(mDemoFilePrefix, back, false) - back;
-        mDemoFileName = mDemoFilePrefix + std::to_string(number) + ".dmo";
+        int count = 0;
+        if (!ToInt(value, &count)) return refuse();
+        const int back = count > 1 ? count - 1 : 0;
+        const int newest = DeleteOldDemoFiles(mDemoFilePrefix, back, false);
+        // Counting back would pass int's range.
+        if (newest < INT_MIN + back) return refuse();
+        mDemoFileName = mDemoFilePrefix + std::to_string(newest - back) + ".dmo";
         mPlayingDemo = true;
         mRecordingDemo = false;
     } else if (name == "-crash") {
@@ -120,9 +135,7 @@ void OrvoAppBase::ApplyCommandLineParam(const std::string& name, const std::stri
     } else if (name == "-changedir") {
         mChangeDirTo = value;
     } else {
-        ShowErrorBoxA(GetStringProperty("INVALID_COMMANDLINE_PARAM", "Invalid command line parameter: ") + name);
-        // A refused option is a failed start, so the exit code says so.
-        ExitApp(1);
+        refuse();
     }
 }
 

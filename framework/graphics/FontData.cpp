@@ -169,6 +169,21 @@ Image* FontData::LoadLayerImage(const std::string& fileName) {
     return mOwnedImages.back().get();
 }
 
+size_t FontData::OwnedPixels() const {
+    size_t pixels = 0;
+    for (const auto& image : mOwnedImages) pixels += size_t(image->mWidth) * size_t(image->mHeight);
+    return pixels;
+}
+
+void FontData::ReleaseUnusedImages() {
+    std::erase_if(mOwnedImages, [this](const std::unique_ptr<MemoryImage>& image) {
+        for (const FontLayer& layer : mLayerList) {
+            if (layer.mImage.GetImage() == image.get()) return false;
+        }
+        return true;
+    });
+}
+
 bool FontData::LoadLegacy(Image* image, const std::string& widthsPath) {
     if (mLoaded) return false;
     FontLayer* layer = AddLayer("", nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/Color.h"
+#include "framework/core/ImageLimits.h"
 #include "framework/core/Point.h"
 #include "framework/core/Rect.h"
 #include "framework/graphics/DescParser.h"
@@ -22,6 +23,12 @@ class FontData;
 class Image;
 class MemoryImage;
 class ImageRegistry;
+
+// Point sizes a description or a caller may give, either sign: larger ones would draw
+// glyphs taller than any screen.
+constexpr int MAX_FONT_POINT_SIZE = 2048;
+// What the layer images of one font may hold together, in pixels.
+constexpr size_t MAX_FONT_IMAGE_PIXELS = MAX_IMAGE_PIXELS;
 
 class CharData {
 public:
@@ -68,7 +75,8 @@ public:
     std::map<std::string, FontLayer*> mLayerMap;  // upper-cased name to its layer
     std::string mSourcePath;
     std::string mErrorHeader;
-    // Layer images this data read from files itself; the layers point at them.
+    // Layer images this data read from files itself; the layers point at them. An image no
+    // layer points at any more is released at once.
     std::vector<std::unique_ptr<MemoryImage>> mOwnedImages;
 
     FontData();
@@ -109,6 +117,8 @@ private:
 
     bool LoadLegacyWidths(FontLayer& layer, const std::string& text, Image* image);
     Image* LoadLayerImage(const std::string& fileName);
+    size_t OwnedPixels() const;
+    void ReleaseUnusedImages();
 
     bool DoDefine(ListDataElement* command, Outcome& outcome);
     bool DoCreateHorzSpanRectList(ListDataElement* command, Outcome& outcome);

@@ -12,6 +12,8 @@
 #include "framework/core/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ImageLib.h"
 
 namespace Orvo {
 
@@ -23,6 +25,11 @@ const std::string& TextOf(DataElement* element) { return static_cast<SingleDataE
 bool ArgInt(DataElement* element, int& out) {
     out = 0;
     return !element->mIsList && ParseInt(TextOf(element), &out);
+}
+
+// A point size: an integer within MAX_FONT_POINT_SIZE either way.
+bool ArgPointSize(DataElement* element, int& out) {
+    return ArgInt(element, out) && out >= -MAX_FONT_POINT_SIZE && out <= MAX_FONT_POINT_SIZE;
 }
 
 bool ArgName(DataElement* element, std::string& out) {
@@ -155,7 +162,9 @@ bool FontData::DoCreateHorzSpanRectList(ListDataElement* command, Outcome& outco
 }
 
 bool FontData::DoSetDefaultPointSize(ListDataElement* command, Outcome& outcome) {
-    if (!ArgInt(command->mElements[1], mDefaultPointSize)) return InvalidType(outcome);
+    int size = 0;
+    if (!ArgPointSize(command->mElements[1], size)) return InvalidType(outcome);
+    mDefaultPointSize = size;
     return true;
 }
 
@@ -211,8 +220,8 @@ bool FontData::DoLayerPointRange(ListDataElement* command, Outcome& outcome) {
     int minimum = 0;
     int maximum = 0;
     if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
-    if (!ArgInt(command->mElements[2], minimum)) return InvalidType(outcome);
-    if (!ArgInt(command->mElements[3], maximum)) return InvalidType(outcome);
+    if (!ArgPointSize(command->mElements[2], minimum)) return InvalidType(outcome);
+    if (!ArgPointSize(command->mElements[3], maximum)) return InvalidType(outcome);
     layer->mMinPointSize = minimum;
     layer->mMaxPointSize = maximum;
     return true;
@@ -228,7 +237,12 @@ bool FontData::SetLayerInt(ListDataElement* command, Outcome& outcome, int FontL
 }
 
 bool FontData::DoLayerSetPointSize(ListDataElement* command, Outcome& outcome) {
-    return SetLayerInt(command, outcome, &FontLayer::mPointSize);
+    FontLayer* layer = nullptr;
+    int size = 0;
+    if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
+    if (!ArgPointSize(command->mElements[2], size)) return InvalidType(outcome);
+    layer->mPointSize = size;
+    return true;
 }
 
 bool FontData::DoLayerSetHeight(ListDataElement* command, Outcome& outcome) {
@@ -261,7 +275,15 @@ bool FontData::DoLayerSetImage(ListDataElement* command, Outcome& outcome) {
     if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
     if (!DataToString(command->mElements[2], file)) return InvalidType(outcome);
     const std::string path = ResolvePath(file, GetDirectoryPart(mSourcePath, false));
-    Image* image = LoadLayerImage(path);
+    // The image the layer showed goes first (unless another layer shows it too), so the
+    // new one may take all the font's other images leave of its bound.
+    layer->mImage.Release();
+    ReleaseUnusedImages();
+    Image* image = nullptr;
+    {
+        ImageLib::PixelBudgetScope budget(MAX_FONT_IMAGE_PIXELS - std::min(MAX_FONT_IMAGE_PIXELS, OwnedPixels()));
+        image = LoadLayerImage(path);
+    }
     if (image == nullptr) return Error("Failed to Load Image");
     layer->mImage = image;
     return true;

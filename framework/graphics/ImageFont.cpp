@@ -114,8 +114,9 @@ void ImageFont::BuildScaledLayer(ActiveFontLayer& active, const FontLayer& layer
     int tallest = 0;
     for (int c = 0; c < 256; ++c) {
         const Rect& source = layer.mCharData[c].mImageRect;
-        const int width = std::max(0, Scaled(source.mWidth, layer.mPointSize));
-        const int height = std::max(0, Scaled(source.mHeight, layer.mPointSize));
+        int width = std::max(0, Scaled(source.mWidth, layer.mPointSize));
+        int height = std::max(0, Scaled(source.mHeight, layer.mPointSize));
+        if (width > MAX_SCALED_GLYPH_SIDE || height > MAX_SCALED_GLYPH_SIDE) width = height = 0;
         active.mScaledCharRects[c] = Rect(int(std::min<int64_t>(totalWidth, std::numeric_limits<int>::max())), 0,
                                           width, height);
         totalWidth += width;
@@ -214,14 +215,14 @@ int ImageFont::CharWidthKern(char ch, char prev) {
 }
 
 void ImageFont::SetPointSize(int pointSize) {
-    mPointSize = pointSize;
+    mPointSize = std::clamp(pointSize, -MAX_FONT_POINT_SIZE, MAX_FONT_POINT_SIZE);
     mActiveLayersValid = false;
 }
 
 int ImageFont::GetPointSize() { return mPointSize; }
 
 void ImageFont::SetScale(double scale) {
-    mScale = scale;
+    mScale = std::isnan(scale) ? 1.0 : std::clamp(scale, 0.0, MAX_FONT_SCALE);
     mActiveLayersValid = false;
 }
 

@@ -44,6 +44,11 @@ struct FontRenderCommand {
     FontRenderCommand* mNext;  // next record of the same bucket
 };
 
+// The largest scale factor a font takes; larger ones are held to it.
+constexpr double MAX_FONT_SCALE = 16.0;
+// A scaled glyph wider or taller than this (more than a screen shows) is left blank.
+constexpr int MAX_SCALED_GLYPH_SIDE = 4000;
+
 constexpr int FONT_RENDER_POOL_SIZE = 4096;
 constexpr int FONT_RENDER_BUCKETS = 256;
 
@@ -82,8 +87,10 @@ public:
     // charRects (optional) receives each record's destination; width (optional) the advance.
     virtual void DrawStringMeasured(Graphics* g, int x, int y, const std::string& text, const Color& color,
                                     const Rect& clip, std::list<Rect>* charRects, int* width);
+    // Held within MAX_FONT_POINT_SIZE either way.
     virtual void SetPointSize(int pointSize);
     virtual int GetPointSize();
+    // Held within 0..MAX_FONT_SCALE; a scale that is not a number leaves it unscaled.
     virtual void SetScale(double scale);
     virtual int GetDefaultPointSize();
     virtual bool AddTag(const std::string& tag);

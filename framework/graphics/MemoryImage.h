@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/core/ImageLimits.h"
 #include "framework/graphics/Image.h"
 
 namespace Orvo {
@@ -17,9 +18,7 @@ struct TexturePieceGrid;
 // Stored after the last pixel of mBits; a drawing that wrote past the image changes it.
 constexpr uint32_t MEMORYCHECK_ID = 0x4BEEFADE;
 
-// The largest pixel count an image may have (width x height); larger requests leave an
-// empty image.
-constexpr size_t MAX_IMAGE_PIXELS = size_t(1) << 28;
+// An image may have at most MAX_IMAGE_PIXELS pixels; larger requests leave an empty image.
 
 // Bits of mTextureFlags, read by the texture code of the display.
 enum ImageTextureFlag {

@@ -84,6 +84,13 @@ struct Span2D {
     int DW, DH;          // destination size
 };
 
+// The bytes of scratch a stretch needs: the horizontal pass's cells for every source row
+// and the vertical pass's for every destination row, with their margins.
+uint64_t ScratchBytes(const Span2D& s) {
+    const uint64_t cols = uint64_t(s.DW) + 4;
+    return cols * (uint64_t(s.SH) + uint64_t(s.DH) + 4) * kChannels * sizeof(uint32_t);
+}
+
 template <class Source>
 void ShrinkHorizontal(const Source& src, const DoubleRect& srcOut, const Span2D& s, CellGrid& horz) {
     const double scale = s.DW / srcOut.mWidth;
@@ -249,6 +256,8 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
     if (s.SW < 1 || s.SH < 1) return;
     s.DW = destRect.mWidth;
     s.DH = destRect.mHeight;
+    // Scratch is bounded like an image: a stretch that would need more draws nothing.
+    if (ScratchBytes(s) > MAX_IMAGE_BYTES) return;
 
     uint32_t* destBits = GetBits();
     if (destBits == nullptr) return;

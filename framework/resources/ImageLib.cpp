@@ -16,9 +16,22 @@ win32::HMODULE gJ2kCodecModule = nullptr;
 
 Image::~Image() { delete[] mBits; }
 
+namespace {
+thread_local size_t gPixelBudget = MAX_IMAGE_PIXELS;
+}  // namespace
+
+size_t PixelBudget() { return gPixelBudget; }
+
+PixelBudgetScope::PixelBudgetScope(size_t pixels) : mSaved(gPixelBudget) {
+    gPixelBudget = std::min(pixels, gPixelBudget);
+}
+
+PixelBudgetScope::~PixelBudgetScope() { gPixelBudget = mSaved; }
+
 uint32_t* AllocImageBits(int64_t width, int64_t height) {
+    const int64_t budget = int64_t(PixelBudget());
     if (width < 1 || height < 1) return nullptr;
-    if (width > int64_t(MAX_IMAGE_PIXELS) || height > int64_t(MAX_IMAGE_PIXELS) / width) return nullptr;
+    if (width > budget || height > budget / width) return nullptr;
     return new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
 }
 
@@ -88,8 +101,14 @@ Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage) {
 
     const std::string directory = fileName.substr(0, size_t(separator + 1));
     const std::string file = fileName.substr(size_t(separator + 1));
-    std::unique_ptr<Image> alpha(LoadImageFile(directory + "_" + file, false));
-    if (alpha == nullptr) alpha.reset(LoadImageFile(fileName + "_", false));
+    std::unique_ptr<Image> alpha;
+    {
+        // What the image took is not there for its companion.
+        const size_t taken = image != nullptr ? size_t(image->mWidth) * size_t(image->mHeight) : 0;
+        PixelBudgetScope budget(PixelBudget() - std::min(taken, PixelBudget()));
+        alpha.reset(LoadImageFile(directory + "_" + file, false));
+        if (alpha == nullptr) alpha.reset(LoadImageFile(fileName + "_", false));
+    }
     if (alpha == nullptr) return image;
 
     if (image == nullptr) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/ImageLimits.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
@@ -33,12 +34,30 @@ public:
     uint32_t* mBits = nullptr;  // allocated with new[]; a lender sets it back to null
 };
 
-// Readers refuse images of more pixels than this; it bounds what a file's header
-// can make a reader allocate.
-constexpr size_t MAX_IMAGE_PIXELS = size_t(1) << 26;
+// Readers refuse images of more pixels than this; it bounds what a file's header can make
+// a reader allocate.
+using Orvo::MAX_IMAGE_PIXELS;
 
-// A zero-filled pixel array for width x height, or null when either is below 1 or
-// the product passes MAX_IMAGE_PIXELS.
+// The pixels the readers on this thread may still allocate: MAX_IMAGE_PIXELS unless a
+// PixelBudgetScope says less. Decoders that need work space besides the pixel array
+// (progressive JPEG) fit it into the same budget, counted as 4 bytes a pixel.
+size_t PixelBudget();
+
+// Lowers the readers' budget on this thread for its life, so that an image and its
+// alpha companion together stay within one image's bound.
+class PixelBudgetScope {
+public:
+    explicit PixelBudgetScope(size_t pixels);
+    ~PixelBudgetScope();
+    PixelBudgetScope(const PixelBudgetScope&) = delete;
+    PixelBudgetScope& operator=(const PixelBudgetScope&) = delete;
+
+private:
+    size_t mSaved;
+};
+
+// A zero-filled pixel array for width x height, or null when either is below 1 or the
+// product passes PixelBudget().
 uint32_t* AllocImageBits(int64_t width, int64_t height);
 
 extern bool gAutoLoadAlpha;
@@ -46,6 +65,10 @@ extern uint32_t gAlphaComposeColor;
 extern bool gIgnoreJ2kAlpha;
 extern win32::HMODULE gJ2kCodecModule;
 
+// The image of a file by its extension (or of the first file found when the name has
+// none), with the alpha of a companion image ("_name" or "name_") when asked. The image
+// and its companion share one budget: the companion may have no more pixels than the
+// budget leaves, and is not read at all when it has more.
 Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage);
 
 Image* ReadTgaImage(const std::string& fileName);

@@ -84,6 +84,33 @@ void JpegPakSource(j_decompress_ptr cinfo, PakFileHandle* file) {
 
 namespace {
 
+// Messages of our own, after the library's.
+constexpr int JMSG_TOO_MANY_SCANS = 1000;
+constexpr int JMSG_OVER_BUDGET = 1001;
+const char* const JPEG_READER_MESSAGES[] = {
+    "JPEG file has more than %d scans",
+    "JPEG image of %d x %d pixels is over the memory budget",
+    nullptr,
+};
+
+// Called by the library while it takes in input; ends a decode past MAX_JPEG_SCANS.
+void JpegStopAfterTooManyScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor) return;
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MAX_JPEG_SCANS) {
+        ERREXIT1(cinfo, JMSG_TOO_MANY_SCANS, MAX_JPEG_SCANS);
+    }
+}
+
+// Fits the decoder's own memory (a progressive file's whole-image coefficients among it)
+// into what the budget leaves beside the pixel array; refuses an image whose pixels alone
+// fill the budget.
+void LimitDecoderMemory(j_decompress_ptr cinfo) {
+    const uint64_t budget = uint64_t(PixelBudget()) * sizeof(uint32_t);
+    const uint64_t pixels = uint64_t(cinfo->image_width) * cinfo->image_height * sizeof(uint32_t);
+    if (pixels >= budget) ERREXIT2(cinfo, JMSG_OVER_BUDGET, cinfo->image_width, cinfo->image_height);
+    cinfo->mem->max_memory_to_use = long(budget - pixels);
+}
+
 void ConvertJpegRow(const JSAMPLE* row, int width, int components, uint32_t* out) {
     for (int x = 0; x < width; ++x) {
         if (components == 1) {
@@ -115,16 +142,20 @@ Image* ReadJpegImage(const std::string& fileName) {
     }
 
     jpeg_create_decompress(&cinfo);
+    err.mPub.addon_message_table = JPEG_READER_MESSAGES;
+    err.mPub.first_addon_message = JMSG_TOO_MANY_SCANS;
+    err.mPub.last_addon_message = JMSG_OVER_BUDGET;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegStopAfterTooManyScans;
+    cinfo.progress = &progress;
     JpegPakSource(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    // Only grey and colour files decode to one or three components; a size the
-    // pixel array can't hold is refused before the library allocates for it.
+    // Only grey and colour files decode to one or three components; a size the budget
+    // can't hold is refused before the library allocates for it.
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
     }
-    if (uint64_t(cinfo.image_width) * cinfo.image_height > MAX_IMAGE_PIXELS) {
-        ERREXIT1(&cinfo, JERR_IMAGE_TOO_BIG, cinfo.image_width);
-    }
+    LimitDecoderMemory(&cinfo);
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.output_components;
     if (components != 1 && components != 3) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);

@@ -13,6 +13,10 @@
 
 namespace Orvo::ImageLib {
 
+// Ordinary progressive files have about ten scans; a file of thousands costs seconds to
+// decode, so the reader stops after this many.
+constexpr int MAX_JPEG_SCANS = 100;
+
 struct JpegErrorMgr {
     jpeg_error_mgr mPub;
     std::jmp_buf mJumpBuffer;

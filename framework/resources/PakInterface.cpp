@@ -27,10 +27,30 @@ bool IsReadMode(const char* access) {
 
 uint8_t Descramble(uint8_t stored) { return uint8_t(stored ^ PAK_SCRAMBLE_KEY); }
 
-// The entry's byte at the handle's position, descrambled; the caller checks the bound.
-uint8_t EntryByte(const PakFileHandle* file) {
-    const PakRecord* record = file->mRecord;
-    return Descramble(record->mCollection->mDataPtr[record->mStartPos + file->mPos]);
+// Copies up to `count` entry bytes from entry offset `at`, descrambled; the count copied,
+// short where the archive file has shrunk since it was added.
+size_t ReadEntryBytes(const PakRecord* record, int64_t at, uint8_t* target, size_t count) {
+    const size_t got = record->mCollection->mFileHandle->Read(uint64_t(record->mStartPos + at), target, count);
+    for (size_t i = 0; i < got; ++i) target[i] = Descramble(target[i]);
+    return got;
+}
+
+// A read that came back short: the archive file lost the rest of the entry, which then
+// counts as ended, so a loop reading to the end stops.
+void EndAfterShortRead(PakFileHandle* file) { file->mPos = file->mRecord->mSize; }
+
+// The entry's byte at the handle's position (the caller checks it lies inside the
+// entry), or EOF when the archive file no longer holds it.
+int EntryByte(PakFileHandle* file) {
+    const int64_t offset = file->mPos - file->mAheadStart;
+    if (offset >= 0 && offset < int64_t(file->mAheadLength)) return file->mAhead[offset];
+    const int64_t left = file->mRecord->mSize - file->mPos;
+    file->mAheadStart = file->mPos;
+    file->mAheadLength = ReadEntryBytes(file->mRecord, file->mPos, file->mAhead,
+                                        size_t(std::min<int64_t>(left, int64_t(PAK_READ_AHEAD))));
+    if (file->mAheadLength > 0) return file->mAhead[0];
+    EndAfterShortRead(file);
+    return EOF;
 }
 
 uint32_t LittleEndian32(const uint8_t* bytes) {
@@ -129,7 +149,6 @@ bool PakInterface::AddPakFile(const std::string& fileName) {
     if (mapping == nullptr) return false;
 
     PakCollection& collection = mPakCollectionList.emplace_back();
-    collection.mDataPtr = mapping->Data();
     collection.mFileSize = mapping->Size();
     collection.mFileHandle = std::move(mapping);
 
@@ -145,7 +164,7 @@ bool PakInterface::AddPakFile(const std::string& fileName) {
 
 // Reads the header and table through the archive's own record. Entries are kept
 // aside until the table end is known, and only those whose data lies wholly inside
-// the file are registered: a corrupt table can't point a read outside the view.
+// the file are registered: a corrupt table can't point a read outside the file.
 bool PakInterface::ReadPakTable(PakCollection* collection, const std::string& fileName) {
     PakFileHandle* file = FOpen(fileName.c_str(), "rb");
     if (file == nullptr) return false;
@@ -243,17 +262,18 @@ int PakInterface::FRead(void* buffer, int elementSize, int count, PakFileHandle*
     const int64_t wanted = int64_t(elementSize) * int64_t(count);
     const int64_t bytes = std::min(wanted, file->mRecord->mSize - file->mPos);
     if (bytes <= 0) return 0;
-    const uint8_t* source = file->mRecord->mCollection->mDataPtr + file->mRecord->mStartPos + file->mPos;
-    uint8_t* target = static_cast<uint8_t*>(buffer);
-    for (int64_t i = 0; i < bytes; ++i) target[i] = Descramble(source[i]);
-    file->mPos += bytes;
-    return int(bytes / elementSize);
+    // A shrunken archive file gives fewer bytes: whole elements of them are reported.
+    const size_t got = ReadEntryBytes(file->mRecord, file->mPos, static_cast<uint8_t*>(buffer), size_t(bytes));
+    file->mPos += int64_t(got);
+    if (got < size_t(bytes)) EndAfterShortRead(file);
+    return int(int64_t(got) / elementSize);
 }
 
 int PakInterface::FGetC(PakFileHandle* file) {
     if (file->mRecord == nullptr) return std::fgetc(file->mFP);
     while (file->mPos < file->mRecord->mSize) {
-        const uint8_t c = EntryByte(file);
+        const int c = EntryByte(file);
+        if (c == EOF) return EOF;
         ++file->mPos;
         if (c != '\r') return c;
     }
@@ -272,7 +292,9 @@ char* PakInterface::FGetS(char* buffer, int size, PakFileHandle* file) {
     if (size <= 0) return nullptr;
     int stored = 0;
     while (stored < size - 1 && file->mPos < file->mRecord->mSize) {
-        const uint8_t c = EntryByte(file);
+        const int c = EntryByte(file);
+        if (c == EOF && stored == 0) return nullptr;
+        if (c == EOF) break;
         ++file->mPos;
         if (c == '\r') continue;
         buffer[stored++] = char(c);

@@ -1,4 +1,4 @@
-// PakInterface.h - the read-only pak archive (scrambled, memory-mapped) and the
+// PakInterface.h - the read-only pak archive (scrambled, read in place) and the
 // pak-aware file functions through which every data file of the framework is read.
 #pragma once
 
@@ -24,14 +24,14 @@ constexpr uint8_t PAK_FLAG_TABLE_END = 0x80;
 // Room of a normalised name: 255 characters and the terminator.
 constexpr size_t PAK_MAX_PATH = 256;
 
-// One added archive, mapped whole and kept until the process ends.
+// One added archive, kept open until the process ends.
 struct PakCollection {
-    std::unique_ptr<win32::FileMapping> mFileHandle;  // the open, mapped file
-    const uint8_t* mDataPtr = nullptr;                // base of the view of the whole file
-    uint64_t mFileSize = 0;
+    std::unique_ptr<win32::FileMapping> mFileHandle;  // the open file
+    uint64_t mFileSize = 0;                           // its size when it was added
 };
 
-// One servable entry; its data lies wholly inside its collection's view.
+// One servable entry; its data lay wholly inside its collection's file when it was added.
+// Should the file shrink later, reads of the part that went come back short.
 struct PakRecord {
     PakCollection* mCollection = nullptr;
     std::string mFileName;  // as stored, case kept
@@ -40,11 +40,18 @@ struct PakRecord {
     int64_t mSize = 0;
 };
 
+constexpr size_t PAK_READ_AHEAD = 4096;
+
 // One open file: an archive entry (mRecord set) or a disk file (mFP set).
 struct PakFileHandle {
     PakRecord* mRecord = nullptr;
     int64_t mPos = 0;  // read position within the entry, always within 0..mSize
     FILE* mFP = nullptr;
+    // Entry bytes (descrambled) read ahead for the character reads: mAheadLength of them
+    // from entry offset mAheadStart.
+    int64_t mAheadStart = 0;
+    size_t mAheadLength = 0;
+    uint8_t mAhead[PAK_READ_AHEAD] = {};
 };
 
 // One search behind the handle FFindFirst returns.

@@ -1,10 +1,12 @@
-// FileMapping.cpp - POSIX open + mmap behind FileMapping.
+// FileMapping.cpp - POSIX open + pread behind FileMapping.
 #include "platform/FileMapping.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 namespace win32 {
 
@@ -16,23 +18,23 @@ std::unique_ptr<FileMapping> FileMapping::Open(const std::string& nativePath) {
         ::close(fd);
         return nullptr;
     }
-    const uint64_t size = uint64_t(info.st_size);
-    if (size == 0) return std::unique_ptr<FileMapping>(new FileMapping(fd, nullptr, 0));
-    if (size > uint64_t(SIZE_MAX)) {
-        ::close(fd);
-        return nullptr;
-    }
-    void* view = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (view == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<FileMapping>(new FileMapping(fd, static_cast<const uint8_t*>(view), size));
+    return std::unique_ptr<FileMapping>(new FileMapping(fd, uint64_t(info.st_size)));
 }
 
 FileMapping::~FileMapping() {
-    if (mData != nullptr) ::munmap(const_cast<uint8_t*>(mData), size_t(mSize));
     if (mFd >= 0) ::close(mFd);
+}
+
+size_t FileMapping::Read(uint64_t offset, void* buffer, size_t size) const {
+    size_t done = 0;
+    while (done < size) {
+        if (offset + done > uint64_t(INT64_MAX)) break;
+        const ssize_t got = ::pread(mFd, static_cast<uint8_t*>(buffer) + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    return done;
 }
 
 }  // namespace win32

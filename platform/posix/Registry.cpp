@@ -89,14 +89,80 @@ RegistryKey* Walk(RegistryKey& root, const std::vector<std::string>& path,
     return key;
 }
 
-// Loads a hive for reading. A corrupt file reads as an empty hive.
-LONG ReadHive(RegistryStore& store) {
+// The tree of each hive as last read or written, with the stamp of the file it matches,
+// so calls on an unchanged hive do not read it again. Used under the table's lock.
+struct HiveCache {
+    std::string path;
+    bool valid = false;
+    FileStamp stamp;
+    RegistryKey root;
+};
+
+// One per hive, for the file's path of the moment: the store's folder follows the
+// environment.
+HiveCache& CacheOf(Hive hive) {
+    static HiveCache caches[2];
+    HiveCache& cache = caches[hive == Hive::CurrentUser ? 0 : 1];
+    const std::string path = HivePath(hive);
+    if (cache.path != path) cache = HiveCache{path, false, {}, {}};
+    return cache;
+}
+
+// True when the cached tree still matches the file: same stamp, and not changed so
+// recently that a change in place could have kept the stamp.
+bool CacheMatches(const HiveCache& cache, const RegistryStore& store) {
+    FileStamp now;
+    return cache.valid && store.CurrentStamp(now) && now == cache.stamp && !RegistryStore::StampIsRecent(now);
+}
+
+void Remember(HiveCache& cache, RegistryKey&& root, const FileStamp& stamp) {
+    cache.root = std::move(root);
+    cache.stamp = stamp;
+    cache.valid = true;
+}
+
+// The hive's tree for reading. A corrupt file reads as an empty hive (not cached, so it
+// is looked at again).
+LONG ReadHive(Hive hive, RegistryKey*& root) {
+    HiveCache& cache = CacheOf(hive);
+    RegistryStore store(HivePath(hive));
+    root = &cache.root;
+    if (CacheMatches(cache, store)) return ERROR_SUCCESS;
+    cache.valid = false;
     switch (store.Load()) {
-        case RegistryStore::LoadResult::Loaded: return ERROR_SUCCESS;
+        case RegistryStore::LoadResult::Loaded:
+            Remember(cache, std::move(store.Root()), store.LoadedStamp());
+            return ERROR_SUCCESS;
         case RegistryStore::LoadResult::Corrupt:
             OutputDebugStringA(("Registry store " + store.FilePath() + " is corrupt (" + store.Error() +
                                 "); it reads as empty\n").c_str());
+            cache.root = RegistryKey();
             return ERROR_SUCCESS;
+        case RegistryStore::LoadResult::Unreadable: break;
+    }
+    OutputDebugStringA(("Registry store " + store.FilePath() + " cannot be read (" + store.Error() + ")\n").c_str());
+    return ERROR_CANTREAD;
+}
+
+// Fills the locked store's tree from the cache when it matches the file, else from the
+// file; a corrupt file is set aside and the hive starts empty.
+LONG LoadForUpdate(RegistryStore& store, HiveCache& cache) {
+    if (CacheMatches(cache, store)) {
+        store.Root() = std::move(cache.root);
+        cache.valid = false;
+        return ERROR_SUCCESS;
+    }
+    cache.valid = false;
+    switch (store.Load()) {
+        case RegistryStore::LoadResult::Loaded: return ERROR_SUCCESS;
+        case RegistryStore::LoadResult::Corrupt: {
+            // Kept for inspection; the settings start afresh rather than never saving again.
+            const std::string error = store.Error();
+            const std::string aside = store.SetCorruptFileAside();
+            OutputDebugStringA(("Registry store " + store.FilePath() + " is corrupt (" + error + "); it is moved to " +
+                                (aside.empty() ? std::string("nowhere (the rename failed)") : aside) + "\n").c_str());
+            return ERROR_SUCCESS;
+        }
         case RegistryStore::LoadResult::Unreadable: break;
     }
     OutputDebugStringA(("Registry store " + store.FilePath() + " cannot be read (" + store.Error() + ")\n").c_str());
@@ -112,24 +178,19 @@ LONG UpdateHive(Hive hive, Change change) {
         OutputDebugStringA(("Registry store " + store.FilePath() + ": " + store.Error() + "\n").c_str());
         return ERROR_CANTWRITE;
     }
-    switch (store.Load()) {
-        case RegistryStore::LoadResult::Loaded: break;
-        case RegistryStore::LoadResult::Corrupt:
-            // Kept for inspection; the settings start afresh rather than never saving again.
-            OutputDebugStringA(("Registry store " + store.FilePath() + " is corrupt (" + store.Error() +
-                                "); it is moved to " + store.FilePath() + ".corrupt\n").c_str());
-            store.SetCorruptFileAside();
-            break;
-        case RegistryStore::LoadResult::Unreadable:
-            OutputDebugStringA(("Registry store " + store.FilePath() + " cannot be read (" + store.Error() + ")\n").c_str());
-            return ERROR_CANTREAD;
-    }
+    HiveCache& cache = CacheOf(hive);
+    if (const LONG error = LoadForUpdate(store, cache)) return error;
     bool changed = false;
     const LONG result = change(store.Root(), changed);
-    if (result != ERROR_SUCCESS || !changed) return result;
-    if (store.Save()) return ERROR_SUCCESS;
-    OutputDebugStringA(("Registry store " + store.FilePath() + ": " + store.Error() + "\n").c_str());
-    return ERROR_CANTWRITE;
+    // A failed change may have left the tree half changed: the file is read again next time.
+    if (result != ERROR_SUCCESS) return result;
+    if (changed && !store.Save()) {
+        OutputDebugStringA(("Registry store " + store.FilePath() + ": " + store.Error() + "\n").c_str());
+        return ERROR_CANTWRITE;
+    }
+    FileStamp stamp;
+    if (store.CurrentStamp(stamp)) Remember(cache, std::move(store.Root()), stamp);
+    return ERROR_SUCCESS;
 }
 
 bool Allows(const OpenKey& key, REGSAM needed) { return (key.access & needed) == needed; }
@@ -150,9 +211,9 @@ LONG PathBelow(HKEY handle, LPCSTR subKey, OpenKey& base, std::vector<std::strin
 // Reads an open key's hive and hands `use` the key as it is stored now.
 template <typename Use>
 LONG ReadKey(const OpenKey& open, Use use) {
-    RegistryStore store(HivePath(open.hive));
-    if (const LONG error = ReadHive(store)) return error;
-    RegistryKey* target = Walk(store.Root(), open.path);
+    RegistryKey* root = nullptr;
+    if (const LONG error = ReadHive(open.hive, root)) return error;
+    RegistryKey* target = Walk(*root, open.path);
     if (target == nullptr) return ERROR_KEY_DELETED;
     return use(*target);
 }
@@ -193,10 +254,10 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     std::vector<std::string> path = base.path;
     path.insert(path.end(), names.begin(), names.end());
 
-    RegistryStore store(HivePath(base.hive));
-    if (const LONG error = ReadHive(store)) return error;
+    RegistryKey* root = nullptr;
+    if (const LONG error = ReadHive(base.hive, root)) return error;
     std::vector<std::string> stored;
-    if (Walk(store.Root(), path, &stored) == nullptr) return ERROR_FILE_NOT_FOUND;
+    if (Walk(*root, path, &stored) == nullptr) return ERROR_FILE_NOT_FOUND;
     *result = AddKey(OpenKey{base.hive, std::move(stored), access});
     return ERROR_SUCCESS;
 }

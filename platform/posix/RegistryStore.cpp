@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -244,44 +245,78 @@ bool ReadAll(int fd, std::string& out, size_t limit) {
 
 }  // namespace
 
+namespace {
+
+std::string Folded(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = LowerAscii(c);
+    return out;
+}
+
+std::atomic<uint64_t> gLoadCount{0};
+
+int64_t Nanoseconds(const timespec& time) { return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+FileStamp StampOf(const struct stat& info) {
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = uint64_t(info.st_dev);
+    stamp.inode = uint64_t(info.st_ino);
+    stamp.size = int64_t(info.st_size);
+    stamp.modifiedNs = Nanoseconds(info.st_mtim);
+    stamp.changedNs = Nanoseconds(info.st_ctim);
+    return stamp;
+}
+
+// Some file systems keep whole seconds; a change in place within this long of the last
+// one may leave the stamp as it was.
+constexpr int64_t RECENT_CHANGE_NS = int64_t(2) * 1000000000;
+
+}  // namespace
+
 RegistryKey* RegistryKey::FindSubkey(const std::string& keyName) const {
-    for (const auto& subkey : subkeys) {
-        if (SameNameIgnoringCase(subkey->name, keyName)) return subkey.get();
-    }
-    return nullptr;
+    auto found = subkeyIndex.find(Folded(keyName));
+    return found == subkeyIndex.end() ? nullptr : found->second;
 }
 
 RegistryKey& RegistryKey::AddSubkey(const std::string& keyName) {
     if (RegistryKey* existing = FindSubkey(keyName)) return *existing;
     auto key = std::make_unique<RegistryKey>();
     key->name = keyName;
-    auto position = std::lower_bound(subkeys.begin(), subkeys.end(), keyName,
-                                     [](const std::unique_ptr<RegistryKey>& k, const std::string& n) {
-                                         return LessIgnoringCase(k->name, n);
-                                     });
-    return **subkeys.insert(position, std::move(key));
+    RegistryKey* added = key.get();
+    // Stored files list keys in order, so reading one appends at the end.
+    auto position = subkeys.end();
+    if (!subkeys.empty() && !LessIgnoringCase(subkeys.back()->name, keyName)) {
+        position = std::lower_bound(subkeys.begin(), subkeys.end(), keyName,
+                                    [](const std::unique_ptr<RegistryKey>& k, const std::string& n) {
+                                        return LessIgnoringCase(k->name, n);
+                                    });
+    }
+    subkeys.insert(position, std::move(key));
+    subkeyIndex.emplace(Folded(keyName), added);
+    return *added;
 }
 
 bool RegistryKey::RemoveSubkey(const std::string& keyName) {
+    if (subkeyIndex.erase(Folded(keyName)) == 0) return false;
     for (auto it = subkeys.begin(); it != subkeys.end(); ++it) {
         if (SameNameIgnoringCase((*it)->name, keyName)) {
             subkeys.erase(it);
-            return true;
+            break;
         }
     }
-    return false;
+    return true;
 }
 
 RegistryValue* RegistryKey::FindValue(const std::string& valueName) {
-    for (RegistryValue& value : values) {
-        if (SameNameIgnoringCase(value.name, valueName)) return &value;
-    }
-    return nullptr;
+    auto found = valueIndex.find(Folded(valueName));
+    return found == valueIndex.end() ? nullptr : &values[found->second];
 }
 
 void RegistryKey::SetValue(const std::string& valueName, uint32_t type, std::vector<uint8_t> data) {
     RegistryValue* value = FindValue(valueName);
     if (value == nullptr) {
+        valueIndex.emplace(Folded(valueName), values.size());
         values.push_back(RegistryValue{valueName, 0, {}});
         value = &values.back();
     }
@@ -290,13 +325,12 @@ void RegistryKey::SetValue(const std::string& valueName, uint32_t type, std::vec
 }
 
 bool RegistryKey::RemoveValue(const std::string& valueName) {
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (SameNameIgnoringCase(it->name, valueName)) {
-            values.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto found = valueIndex.find(Folded(valueName));
+    if (found == valueIndex.end()) return false;
+    values.erase(values.begin() + std::ptrdiff_t(found->second));
+    valueIndex.clear();
+    for (size_t i = 0; i < values.size(); ++i) valueIndex.emplace(Folded(values[i].name), i);
+    return true;
 }
 
 std::string RegistryStore::Serialize(const RegistryKey& root) {
@@ -340,6 +374,8 @@ bool RegistryStore::Parse(const std::string& text, RegistryKey& root, std::strin
 RegistryStore::LoadResult RegistryStore::Load() {
     mRoot = RegistryKey();
     mError.clear();
+    mLoadedStamp = FileStamp();
+    ++gLoadCount;
     const int fd = open(mFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Loaded;
@@ -349,7 +385,9 @@ RegistryStore::LoadResult RegistryStore::Load() {
     struct stat info;
     std::string text;
     LoadResult result = LoadResult::Loaded;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (regular) mLoadedStamp = StampOf(info);
+    if (!regular) {
         mError = "not a regular file";
         result = LoadResult::Unreadable;
     } else if (uint64_t(info.st_size) > REGISTRY_MAX_FILE_SIZE || !ReadAll(fd, text, REGISTRY_MAX_FILE_SIZE)) {
@@ -424,8 +462,36 @@ void RegistryStore::RemoveStaleTemporaries(const std::string& folder) {
     closedir(dir);
 }
 
-bool RegistryStore::SetCorruptFileAside() {
-    return rename(mFilePath.c_str(), (mFilePath + ".corrupt").c_str()) == 0;
+std::string RegistryStore::SetCorruptFileAside() {
+    // Older copies move up one number (the last one drops off), so "<file>.corrupt" is
+    // always the newest.
+    const auto copyName = [this](int copy) {
+        return mFilePath + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
+    };
+    for (int copy = REGISTRY_MAX_CORRUPT_COPIES - 1; copy >= 1; --copy) {
+        rename(copyName(copy).c_str(), copyName(copy + 1).c_str());
+    }
+    const std::string target = copyName(1);
+    return rename(mFilePath.c_str(), target.c_str()) == 0 ? target : std::string();
 }
+
+bool RegistryStore::CurrentStamp(FileStamp& out) const {
+    struct stat info;
+    if (stat(mFilePath.c_str(), &info) == 0) {
+        out = StampOf(info);
+        return true;
+    }
+    out = FileStamp();
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+bool RegistryStore::StampIsRecent(const FileStamp& stamp) {
+    if (!stamp.exists) return false;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Nanoseconds(now) - stamp.modifiedNs < RECENT_CHANGE_NS;
+}
+
+uint64_t RegistryStore::LoadCount() { return gLoadCount.load(); }
 
 }  // namespace win32

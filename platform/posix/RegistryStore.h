@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace win32 {
@@ -26,10 +27,14 @@ struct RegistryValue {
     std::vector<uint8_t> data;
 };
 
+// Lookups go through maps keyed by the case-folded name, so reading a file of n entries
+// takes time in proportion to n, however many siblings share a key.
 struct RegistryKey {
     std::string name;
     std::vector<RegistryValue> values;
     std::vector<std::unique_ptr<RegistryKey>> subkeys;  // in case-insensitive name order
+    std::unordered_map<std::string, size_t> valueIndex;        // folded name to its place in values
+    std::unordered_map<std::string, RegistryKey*> subkeyIndex;  // folded name to the subkey
 
     RegistryKey* FindSubkey(const std::string& keyName) const;
     RegistryKey& AddSubkey(const std::string& keyName);  // the existing one if present
@@ -45,6 +50,20 @@ constexpr size_t REGISTRY_MAX_VALUE_NAME = 16383;
 constexpr size_t REGISTRY_MAX_DEPTH = 512;
 constexpr size_t REGISTRY_MAX_VALUE_SIZE = 1u << 20;
 constexpr size_t REGISTRY_MAX_FILE_SIZE = 64u << 20;
+// Copies of corrupt files kept beside the store; a further one drops the oldest.
+constexpr int REGISTRY_MAX_CORRUPT_COPIES = 5;
+
+// What identifies one version of the store's file without reading it.
+struct FileStamp {
+    bool exists = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
 
 class RegistryStore {
 public:
@@ -62,11 +81,23 @@ public:
     // A missing file is an empty hive. On Corrupt or Unreadable the hive is empty
     // and Error() says why.
     LoadResult Load();
+    // The stamp of the file Load read (exists false for a missing file).
+    const FileStamp& LoadedStamp() const { return mLoadedStamp; }
+    // The file's stamp now; false when it cannot be looked at.
+    bool CurrentStamp(FileStamp& out) const;
+    // True when the file changed too recently for its stamp to tell a later change in
+    // place: timestamps are coarser than the time a write takes.
+    static bool StampIsRecent(const FileStamp& stamp);
+    // How many times any store has read and parsed its file; tests count reloads.
+    static uint64_t LoadCount();
     // Writes a temporary file beside the store, syncs it, and renames it over the
     // store (mode 0600), so a crash leaves either the old file or the new one.
     bool Save();
-    // Renames a corrupt file out of the way ("<file>.corrupt") so a new one can start.
-    bool SetCorruptFileAside();
+    // Renames a corrupt file out of the way so a new one can start: it becomes
+    // "<file>.corrupt", earlier copies "<file>.corrupt.2" and up, REGISTRY_MAX_CORRUPT_COPIES
+    // kept in all.
+    // The name it went to, or "" when the rename failed.
+    std::string SetCorruptFileAside();
 
     RegistryKey& Root() { return mRoot; }
     const std::string& Error() const { return mError; }
@@ -81,6 +112,7 @@ private:
 
     std::string mFilePath;
     int mLockFd = -1;
+    FileStamp mLoadedStamp;
     RegistryKey mRoot;
     std::string mError;
 };

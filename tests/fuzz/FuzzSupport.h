@@ -1,5 +1,6 @@
-// FuzzSupport.h - a scratch folder (made the working directory) and a file in it
-// that each fuzz input is written to.
+// FuzzSupport.h - a scratch folder for the files the fuzz targets write, and writing an
+// input into it. The working directory is left alone, so libFuzzer's corpus and artifact
+// paths may be relative.
 #pragma once
 
 #include <unistd.h>
@@ -7,20 +8,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace Fuzz {
 
+// Made on first use and removed when the process exits; never destroyed before that, so
+// the removal can still name it.
 inline const std::string& ScratchFolder() {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         char pattern[] = "/tmp/orvo-fuzz-XXXXXX";
-        if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-        return std::string(pattern);
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        auto* made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return made;
     }();
-    return folder;
+    return *folder;
 }
 
-// Writes the input to a file of the given name in the scratch folder; its path.
+// Writes bytes to a file of the given name in the scratch folder; its absolute path.
 inline std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
     const std::string path = ScratchFolder() + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -28,6 +37,10 @@ inline std::string WriteInput(const std::string& name, const uint8_t* data, size
     if (size > 0 && std::fwrite(data, 1, size, out) != size) std::abort();
     std::fclose(out);
     return path;
+}
+
+inline std::string WriteText(const std::string& name, const std::string& text) {
+    return WriteInput(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace Fuzz

@@ -27,10 +27,11 @@ void ReadEntry(Orvo::PakInterface& pak, const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string scrambled(reinterpret_cast<const char*>(data), size);
     for (char& c : scrambled) c = char(uint8_t(c) ^ Orvo::PAK_SCRAMBLE_KEY);
-    Fuzz::WriteInput("fuzz.pak", reinterpret_cast<const uint8_t*>(scrambled.data()), scrambled.size());
+    const std::string path =
+        Fuzz::WriteInput("fuzz.pak", reinterpret_cast<const uint8_t*>(scrambled.data()), scrambled.size());
 
     Orvo::PakInterface pak;
-    pak.AddPakFile("fuzz.pak");
+    pak.AddPakFile(path);
     for (const auto& [key, record] : pak.mPakRecordMap) ReadEntry(pak, record.mFileName);
 
     win32::WIN32_FIND_DATAA found;

@@ -3,12 +3,14 @@
 // survives interrupted writes and corrupt files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -293,6 +295,92 @@ TEST_F(RegistryTest, CorruptStoresReadAsEmptyAndAreSetAsideOnWrite) {
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(root.subkeys.empty() && root.values.empty()) << length;
     }
+}
+
+TEST_F(RegistryTest, EachCorruptFileIsKeptUpToTheLimit) {
+    std::vector<std::string> texts;
+    for (int round = 0; round < REGISTRY_MAX_CORRUPT_COPIES + 2; ++round) {
+        texts.push_back("damaged store number " + std::to_string(round));
+        std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << texts.back();
+        SetString(GAME_KEY, "Level", "fresh");
+    }
+    // The newest copy has the plain name, older ones count up; the oldest dropped off.
+    for (int copy = 1; copy <= REGISTRY_MAX_CORRUPT_COPIES; ++copy) {
+        const std::string name = StoreFile() + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
+        EXPECT_EQ(ReadWholeFile(name), texts[texts.size() - size_t(copy)]) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(StoreFile() + ".corrupt." + std::to_string(REGISTRY_MAX_CORRUPT_COPIES + 1)));
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "fresh");
+}
+
+TEST_F(RegistryTest, AnUnchangedHiveIsNotReadAgainOnEveryCall) {
+    // A settled file (changed an hour ago) of many values.
+    std::string text = "orvo-registry 1\nkey \"\"\nkey \"SOFTWARE\\Company\\Game\"\n";
+    for (int i = 0; i < 2000; ++i) text += "value \"V" + std::to_string(i) + "\" 1 " + (i % 2 ? "31" : "30") + "\n";
+    text += "value \"Level\" 1 6f6c64\nend\n";
+    const auto settle = [&](time_t secondsAgo) {
+        const timespec times[2] = {{time(nullptr) - secondsAgo, 0}, {time(nullptr) - secondsAgo, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, StoreFile().c_str(), times, 0), 0);
+    };
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    settle(3600);
+
+    const uint64_t before = RegistryStore::LoadCount();
+    for (int call = 0; call < 20; ++call) EXPECT_EQ(Query(GAME_KEY, "Level"), "old");
+    EXPECT_EQ(Query(GAME_KEY, "v1999"), "1");
+    EXPECT_LE(RegistryStore::LoadCount() - before, 1u) << "each call read the file again";
+
+    // Changed in place to the same size, even with the old modification time put back:
+    // the change time still tells, and the new value is read.
+    text.replace(text.rfind("6f6c64"), 6, "6e6577");
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    settle(3600);
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "new");
+
+    // A change that is too recent for the stamp to tell is read too.
+    text.replace(text.rfind("6e6577"), 6, "6d6964");
+    std::ofstream(StoreFile(), std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "mid");
+
+    // A write through the calls keeps the tree: the next reads need no reload.
+    settle(3600);
+    SetString(GAME_KEY, "Level", "set");
+    settle(3600);
+    const uint64_t afterWrite = RegistryStore::LoadCount();
+    for (int call = 0; call < 5; ++call) EXPECT_EQ(Query(GAME_KEY, "Level"), "set");
+    EXPECT_LE(RegistryStore::LoadCount() - afterWrite, 1u);
+}
+
+TEST(RegistryStoreTest, NamesDifferingOnlyInCaseAreOneEntryAmongManySiblings) {
+    std::string text = "orvo-registry 1\nkey \"\"\n";
+    for (int i = 0; i < 3000; ++i) text += "key \"K" + std::to_string(i) + "\"\n";
+    text += "key \"k7\\Sub\"\nkey \"K7\"\n";
+    for (int i = 0; i < 3000; ++i) text += "value \"N" + std::to_string(i) + "\" 4 0" + std::to_string(i % 10) + "\n";
+    text += "value \"n5\" 3 ff\nend\n";
+    RegistryKey root;
+    std::string error;
+    ASSERT_TRUE(RegistryStore::Parse(text, root, error)) << error;
+    EXPECT_EQ(root.subkeys.size(), 3000u);
+    ASSERT_NE(root.FindSubkey("k7"), nullptr);
+    EXPECT_EQ(root.FindSubkey("k7")->name, "K7");
+    EXPECT_NE(root.FindSubkey("K7")->FindSubkey("SUB"), nullptr);
+    RegistryKey& last = *root.FindSubkey("k7");  // the values follow its line
+    EXPECT_EQ(last.values.size(), 3000u);
+    const RegistryValue* five = last.FindValue("N5");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(five->type, 3u);
+    EXPECT_EQ(five->data, std::vector<uint8_t>{0xFF});
+
+    // Removing keeps the others found; the order of keys stays case-insensitive.
+    EXPECT_TRUE(last.RemoveValue("n0"));
+    EXPECT_EQ(last.FindValue("N0"), nullptr);
+    ASSERT_NE(last.FindValue("N2999"), nullptr);
+    EXPECT_EQ(last.FindValue("n2999")->name, "N2999");
+    EXPECT_TRUE(root.RemoveSubkey("k10"));
+    EXPECT_EQ(root.FindSubkey("K10"), nullptr);
+    root.AddSubkey("a");
+    EXPECT_EQ(root.subkeys.front()->name, "a");
+    EXPECT_EQ(RegistryStore::Serialize(root).find("key \"K10\""), std::string::npos);
 }
 
 TEST_F(RegistryTest, StoreFolderFollowsTheEnvironment) {

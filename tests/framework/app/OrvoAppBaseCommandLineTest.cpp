@@ -150,6 +150,52 @@ TEST_F(DemoFolderTest, PlaynumWithoutFilesNamesFileZero) {
     EXPECT_EQ(app.mDemoFileName, "orvoapp0.dmo");
 }
 
+TEST_F(DemoFolderTest, NumbersAtTheEdgesOfIntStayInRange) {
+    struct Case {
+        const char* file;  // a numbered file present, or ""
+        const char* option;
+        const char* value;
+        const char* want;
+    } cases[] = {
+        {"orvoapp2147483646.dmo", "-recnum", "5", "/shared/Company/Product/orvoapp2147483647.dmo"},
+        {"orvoapp-2147483648.dmo", "-playnum", "1", "orvoapp-2147483648.dmo"},
+        {"orvoapp-2147483647.dmo", "-playnum", "2", "orvoapp-2147483648.dmo"},
+        {"orvoapp99999999999.dmo", "-playnum", "1", "orvoapp0.dmo"},  // a number past int is no number
+        {"", "-playnum", "2147483647", "orvoapp-2147483646.dmo"},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+        if (*c.file != 0) folder.Write(c.file, "demo");
+        OrvoAppBase app;
+        app.ApplyCommandLineParam(c.option, c.value);
+        EXPECT_EQ(app.mDemoFileName, c.want) << c.option << "=" << c.value;
+        ASSERT_EQ(chdir(mFolder.Path().c_str()), 0);
+    }
+}
+
+TEST_F(DemoFolderTest, NumbersThatWouldLeaveIntAreRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* file;
+        const char* option;
+        const char* value;
+    } cases[] = {
+        {"", "-playnum", "-9999999999"},
+        {"", "-recnum", "99999999999"},
+        {"orvoapp2147483647.dmo", "-recnum", "5"},   // the next number would pass the top
+        {"orvoapp-2147483648.dmo", "-playnum", "2"},  // one back would pass the bottom
+    };
+    for (const Case& c : cases) {
+        if (*c.file != 0) Make(c.file);
+        OrvoAppBase app;
+        EXPECT_EXIT(app.ApplyCommandLineParam(c.option, c.value), ::testing::ExitedWithCode(1),
+                    std::string("Invalid command line parameter: ") + c.option)
+            << c.option << "=" << c.value;
+        if (*c.file != 0) ASSERT_EQ(unlink(mFolder.File(c.file).c_str()), 0);
+    }
+}
+
 TEST_F(DemoFolderTest, SimpleOptions) {
     OrvoAppBase app;
     app.ApplyCommandLineParam("-record", "");

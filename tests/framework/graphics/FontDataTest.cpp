@@ -1,6 +1,7 @@
 // Font description files: every command's effect, the error texts shown with their line
 // and command, their precedence, and the legacy widths file with corrupt input.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "framework/core/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "tests/framework/graphics/FontTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -282,5 +284,96 @@ TEST(FontDataTest, DefinesThatGrowWithoutBoundAreRefused) {
         ASSERT_EQ(app.mErrors.size(), 1u) << c.name;
         const std::string head = "Font Descriptor Error in " + path + "\r\n" + c.error + " on Line ";
         EXPECT_EQ(app.mErrors[0].substr(0, head.size()), head) << c.name;
+    }
+}
+
+namespace {
+
+// A grey PNG of one bit a pixel: a few bytes on disk, width x height pixels once read.
+std::string WriteOneBitPng(const std::string& path, int width, int height) {
+    FILE* fp = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width + 7) / 8, 0);
+    for (int y = 0; y < height; ++y) png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(fp);
+    return path;
+}
+
+}  // namespace
+
+TEST(FontDataTest, ReplacedLayerImagesAreReleasedAndOneFontHoldsABoundedAmount) {
+    TempDir dir;
+    for (int size : {1, 2, 3, 4}) {
+        WriteSheet(dir.File("s" + std::to_string(size) + ".png"), size, size, [](int, int) { return 0xFFFFFFFFu; });
+    }
+    RecordingApp app;
+    FontDataPtr data = NewFontData();
+    data->Load(&app, dir.Write("font.txt",
+                               "CreateLayer a;\nLayerSetImage a 's1.png';\nCreateLayerFrom b a;\n"
+                               "LayerSetImage a 's2.png';\nLayerSetImage a 's3.png';\nLayerSetImage a 's4.png';\n"));
+    ASSERT_TRUE(data->mLoaded) << (app.mErrors.empty() ? "" : app.mErrors[0]);
+    // Layer b still shows the first image; a's replaced ones went at once.
+    EXPECT_EQ(data->mOwnedImages.size(), 2u);
+    EXPECT_EQ(data->mLayerMap.at("A")->mImage.GetImage()->mWidth, 4);
+    EXPECT_EQ(data->mLayerMap.at("B")->mImage.GetImage()->mWidth, 1);
+
+    // Two images that each fit one image's bound but not one font's together: the second
+    // is refused before it is read, whichever layer asks; replacing the first is fine.
+    const int height = int(MAX_FONT_IMAGE_PIXELS / 8192 / 2) + 1;
+    WriteOneBitPng(dir.File("big.png"), 8192, height);
+    struct BigCase {
+        const char* text;
+        bool loaded;
+    } cases[] = {
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big.png';\n", true},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big.png';\n", false},
+    };
+    for (const BigCase& c : cases) {
+        RecordingApp bigApp;
+        FontDataPtr big = NewFontData();
+        big->Load(&bigApp, dir.Write("big.txt", c.text));
+        EXPECT_EQ(big->mLoaded, c.loaded) << c.text;
+        EXPECT_EQ(big->mOwnedImages.size(), 1u) << c.text;
+        if (c.loaded) continue;
+        ASSERT_EQ(bigApp.mErrors.size(), 1u);
+        EXPECT_NE(bigApp.mErrors[0].find("Failed to Load Image on Line 4"), std::string::npos) << bigApp.mErrors[0];
+    }
+}
+
+TEST(FontDataTest, PointSizesPastWhatAScreenShowsAreRefused) {
+    TempDir dir;
+    WriteSheet(dir.File("sheet.png"), 4, 4, [](int, int) { return 0xFFFFFFFFu; });
+    const std::string big = std::to_string(MAX_FONT_POINT_SIZE + 1);
+    const std::string largest = std::to_string(MAX_FONT_POINT_SIZE);
+    struct SizeCase {
+        std::string line;
+        bool loaded;
+    } cases[] = {
+        {"SetDefaultPointSize " + largest, true},
+        {"SetDefaultPointSize " + big, false},
+        {"SetDefaultPointSize -" + big, false},
+        {"SetDefaultPointSize 99999999999", false},
+        {"LayerSetPointSize main " + big, false},
+        {"LayerSetPointSize main -" + largest, true},
+        {"LayerPointRange main 0 " + big, false},
+        {"LayerPointRange main -" + big + " 10", false},
+        {"LayerPointRange main -1 -1", true},
+    };
+    for (const SizeCase& c : cases) {
+        RecordingApp app;
+        FontDataPtr data = NewFontData();
+        const std::string text = std::string(PREFIX) + c.line + ";\n";
+        data->Load(&app, dir.Write("font.txt", text));
+        EXPECT_EQ(data->mLoaded, c.loaded) << c.line;
+        if (c.loaded) continue;
+        ASSERT_EQ(app.mErrors.size(), 1u) << c.line;
+        EXPECT_NE(app.mErrors[0].find("Invalid Paramater Type on Line 3"), std::string::npos) << app.mErrors[0];
     }
 }

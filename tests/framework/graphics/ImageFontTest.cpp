@@ -2,6 +2,8 @@
 // record pool's limit, colours, drawing order, and our own font drawn to known pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <list>
 #include <memory>
 #include <set>
@@ -143,6 +145,41 @@ TEST_F(ImageFontFixture, ScaledLayersGrowWidthsOffsetsAndGlyphs) {
     EXPECT_TRUE(copied.mOwnsImage);
     EXPECT_NE(copied.mScaledImage, active.mScaledImage);
     EXPECT_EQ(copy->CharWidth('b'), 4);
+}
+
+TEST_F(ImageFontFixture, PointSizesAndScalesAreHeldToWhatAScreenShows) {
+    // The layer is drawn at point size 1, so every point of the font scales it once more.
+    auto font = Load(GlyphLayer("A", "LayerSetPointSize A 1;\n"));
+    struct Case {
+        int pointSize;
+        double scale;
+        int wantPointSize;
+        double wantScale;
+        int glyphHeight;  // of 'a', 4 pixels tall at point size 1; 0: left blank; -1: no layer
+    } cases[] = {
+        {10, 1.0, 10, 1.0, 40},
+        {100, 2.5, 100, 2.5, 1000},
+        {1000, 1.0, 1000, 1.0, 4000},  // as tall as a glyph may be
+        {1000, 1.001, 1000, 1.001, 0},
+        {std::numeric_limits<int>::max(), 1e9, MAX_FONT_POINT_SIZE, MAX_FONT_SCALE, 0},
+        {std::numeric_limits<int>::min(), -3.0, -MAX_FONT_POINT_SIZE, 0.0, -1},  // below the layer's range
+        {2, std::nan(""), 2, 1.0, 8},
+    };
+    for (const Case& c : cases) {
+        font->SetPointSize(c.pointSize);
+        font->SetScale(c.scale);
+        EXPECT_EQ(font->GetPointSize(), c.wantPointSize) << c.pointSize;
+        EXPECT_EQ(font->mScale, c.wantScale) << c.scale;
+        font->Prepare();
+        ASSERT_EQ(font->mActiveLayers.size(), c.glyphHeight < 0 ? 0u : 1u) << c.pointSize;
+        if (c.glyphHeight < 0) continue;
+        const ActiveFontLayer& active = font->mActiveLayers.front();
+        EXPECT_EQ(active.mScaledCharRects[uint8_t('a')].mHeight, c.glyphHeight) << c.pointSize << " x " << c.scale;
+        const Image* scaled = active.mScaledImage;
+        ASSERT_NE(scaled, nullptr);
+        EXPECT_LE(size_t(scaled->mWidth) * size_t(scaled->mHeight), MAX_IMAGE_PIXELS);
+        EXPECT_EQ(scaled->mHeight, c.glyphHeight);
+    }
 }
 
 TEST_F(ImageFontFixture, DrawnWidthEqualsStringWidthWithKerning) {

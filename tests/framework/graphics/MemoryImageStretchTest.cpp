@@ -140,6 +140,29 @@ TEST(MemoryImageStretchTest, SubPixelSourceEnlargedKeepsWeightsInRange) {
     }
 }
 
+TEST(MemoryImageStretchTest, SlowStretchScratchStaysWithinTheImageBound) {
+    // The scratch holds 16 bytes for each of (width + 4) x (source rows + height + 4)
+    // cells: a tall source squeezed into this destination passes MAX_IMAGE_BYTES at
+    // 14028 source rows.
+    constexpr int side = 1100;
+    constexpr int limitRows = int(MAX_IMAGE_BYTES / 16 / (side + 4)) - side - 4;
+    struct Case {
+        int sourceRows;
+        bool draws;
+    } cases[] = {{1000, true}, {limitRows, true}, {limitRows + 1, false}, {20000, false}};
+    for (const Case& c : cases) {
+        MemoryImage src, dest;
+        Fill(src, 1, c.sourceRows, 0xFFFFFFFF);
+        Fill(dest, side, side, 0);
+        dest.SlowStretchBlit(&src, Rect(0, 0, side, side), DoubleRect(0, 0, 1, c.sourceRows), Color::White, 0);
+        EXPECT_EQ(At(dest, side / 2, side / 2) != 0, c.draws) << c.sourceRows << " rows";
+    }
+    EXPECT_EQ(MAX_IMAGE_PIXELS, size_t(1) << 26) << "memory images share the readers' pixel cap";
+    MemoryImage tooLarge;
+    tooLarge.Create(8193, 8192);
+    EXPECT_EQ(tooLarge.mWidth, 0);
+}
+
 TEST(MemoryImageStretchTest, ForeignAndOutsideSourcesDrawNothing) {
     struct PlainImage : Image {} foreign;
     foreign.mWidth = 4;

@@ -105,6 +105,44 @@ TEST(PakInterfaceTest, ServesEntriesDescrambledAndLaterArchivesWin) {
     EXPECT_EQ(pak.mPakRecordMap.at("IMAGES\\FOO.PNG").mFileName, "IMAGES\\Foo.PNG");
 }
 
+TEST(PakInterfaceTest, AnArchiveCutShortWhileOpenGivesReadErrors) {
+    ScratchCwd cwd;
+    const std::string big(20000, 'b');
+    const std::string path = cwd.Write("cut.pak", Archive({{"first.txt", "line one\nline two\n", 0}, {"big.bin", big, 0}}));
+    PakInterface pak;
+    ASSERT_TRUE(pak.AddPakFile("cut.pak"));
+    PakFileHandle* first = pak.FOpen("first.txt", "rb");
+    PakFileHandle* whole = pak.FOpen("big.bin", "rb");
+    PakFileHandle* chars = pak.FOpen("big.bin", "rb");
+    PakFileHandle* lines = pak.FOpen("big.bin", "rb");
+    ASSERT_TRUE(first && whole && chars && lines);
+    char buffer[8192];
+    ASSERT_EQ(pak.FRead(buffer, 1, 100, whole), 100);
+
+    // Another process cuts the archive short in the middle of the big entry.
+    const int64_t bigStart = pak.mPakRecordMap.at("BIG.BIN").mStartPos;
+    ASSERT_EQ(truncate(path.c_str(), off_t(bigStart + 5000)), 0);
+
+    // What is still in the file reads; the rest is a short read and the entry's end.
+    int got = 0, total = 100;
+    while ((got = pak.FRead(buffer, 1, int(sizeof buffer), whole)) > 0) total += got;
+    EXPECT_EQ(total, 5000);
+    EXPECT_EQ(pak.FEof(whole), 1);
+    int count = 0;
+    while (pak.FGetC(chars) != EOF) ++count;
+    EXPECT_EQ(count, 5000);
+    int lineReads = 0;
+    while (pak.FGetS(buffer, 1000, lines) != nullptr) ++lineReads;
+    EXPECT_EQ(lineReads, 6);  // 999 bytes a call
+    EXPECT_EQ(pak.FRead(buffer, 4, 3, lines), 0);
+
+    // Cut to nothing: even the entry before gives nothing, and nothing faults.
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
+    EXPECT_EQ(pak.FGetS(buffer, 100, first), nullptr);
+    EXPECT_EQ(OpenAndRead(pak, "big.bin"), "");
+    for (PakFileHandle* file : {first, whole, chars, lines}) pak.FClose(file);
+}
+
 TEST(PakInterfaceTest, SeekTellAndEofClampToTheEntry) {
     ScratchCwd cwd;
     cwd.Write("a.pak", Archive({{"e", "0123456789", 0}, {"empty", "", 0}}));
