@@ -235,7 +235,8 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& mat
 
 void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3], int count, const Rect& clip,
                             const Color& color, int drawMode, float tx, float ty, bool blend) {
-    texture->mDrawn = true;
+    // A triangle list may come without a texture: drawn untextured.
+    if (texture != nullptr) texture->mDrawn = true;
     RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
         BlitTrianglesTo(texture, triangles, count, clip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
     });

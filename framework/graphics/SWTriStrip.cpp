@@ -22,7 +22,9 @@ int32_t Fixed(double value) {
     return int32_t(scaled);
 }
 
-bool Finite(const TriangleVertex& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(const TriangleVertex& v, bool textured) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && (!textured || (std::isfinite(v.u) && std::isfinite(v.v)));
+}
 
 int WidthShift(int width) {
     int shift = 16;
@@ -39,15 +41,20 @@ struct StripJob {
     int pitch;
     int pixelFormat;
     float left, right, top, bottom;
+    int32_t fixedLeft, fixedRight, fixedTop, fixedBottom;
 };
+
+// The clipper's rounding may leave a cut vertex a hair beyond its edge; pulling it onto
+// the bound keeps every span of the fan inside the clip rectangle.
+int32_t Within(int32_t value, int32_t low, int32_t high) { return value < low ? low : value > high ? high : value; }
 
 SWTri_Vertex Convert(const TriangleVertex& in, StripJob& job) {
     SWTri_Vertex out{};
-    out.x = Fixed(in.x);
-    out.y = Fixed(in.y);
+    out.x = Within(Fixed(in.x), job.fixedLeft, job.fixedRight);
+    out.y = Within(Fixed(in.y), job.fixedTop, job.fixedBottom);
     if (job.textured) {
-        out.u = Fixed(double(job.texture->mWidth) * in.u);
-        out.v = Fixed(double(job.texture->mHeight) * in.v);
+        out.u = Fixed(float(job.texture->mWidth) * in.u);
+        out.v = Fixed(float(job.texture->mHeight) * in.v);
     }
     if (job.vertexColor) {
         out.a = int32_t(((in.color >> 24) & 0xFF) << 16);
@@ -75,7 +82,8 @@ void DrawOne(StripJob& job, const SWTri_Vertex* records) {
 }
 
 void DrawClipped(StripJob& job, TriangleVertex* a, TriangleVertex* b, TriangleVertex* c) {
-    if (!Finite(*a) || !Finite(*b) || !Finite(*c)) return;
+    // Vertices that are not finite numbers have no place on the destination: skipped.
+    if (!Finite(*a, job.textured) || !Finite(*b, job.textured) || !Finite(*c, job.textured)) return;
     TriangleVertex* triangle[3] = {a, b, c};
     TriangleVertex* polygon[SWTRI_MAX_CLIP_VERTICES];
     const int n = SWTri_ClipTriangle(polygon, triangle, job.left, job.right, job.top, job.bottom);
@@ -106,6 +114,10 @@ int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* t
     job.top = float(clip.mY);
     job.right = float(double(clip.mX) + clip.mWidth - 1);
     job.bottom = float(double(clip.mY) + clip.mHeight - 1);
+    job.fixedLeft = Fixed(job.left);
+    job.fixedRight = Fixed(job.right);
+    job.fixedTop = Fixed(job.top);
+    job.fixedBottom = Fixed(job.bottom);
     job.colorInfo = SWTri_ColorInfo{color.mAlpha, color.mRed, color.mGreen, color.mBlue};
     job.modulate = color != Color::White;
     job.texture = texture;

@@ -37,11 +37,6 @@ void SWTri_AddDrawTriFunc(bool textured, bool blend, bool vertexColor, bool modu
                                          linearFilter)] = func;
 }
 
-// The built-in draw functions are registered here as they are added to the rasterizer;
-// the framework itself never calls this, so its table stays empty unless an
-// application asks for software triangles.
-void SWTri_AddAllDrawTriFuncs() {}
-
 void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modulate,
                         const SWTri_Vertex* vertices, void* pixels, int pitch,
                         const SWTri_TextureInfo* texture, const SWTri_ColorInfo* color,
@@ -50,7 +45,7 @@ void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modula
         SWTri_DrawTriFuncIndex(textured, blend, vertexColor, modulate, pixelFormat, linearFilter);
     SWTri_DrawTriFunc func = gDrawTriFuncs[index];
     if (func == nullptr) {
-        ORVO_ASSERT_FAIL("\"You need to call SWTri_AddDrawTriFunc or SWTri_AddAllDrawTriFuncs\"==0");
+        win32::DebugAssertFailed("SWTri", 650, "\"You need to call SWTri_AddDrawTriFunc or SWTri_AddAllDrawTriFuncs\"==0");
         return;
     }
     func(vertices, pixels, pitch, texture, color);

@@ -82,6 +82,10 @@ void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modula
                         const SWTri_TextureInfo* texture, const SWTri_ColorInfo* color,
                         int pixelFormat, bool linearFilter);
 
+// The floor of a 16.16 value: its low 16 bits cleared, which rounds negative values
+// down as well (-0.25 gives -1.0).
+inline int32_t SWTri_FixedFloor(int32_t value) { return int32_t(uint32_t(value) & 0xFFFF0000u); }
+
 // Cuts one triangle down to the part inside the bounds (first and last pixel column and
 // row that may be drawn), left, right, top and bottom in turn. Fills `result` (room for
 // SWTRI_MAX_CLIP_VERTICES, ended by null) and returns its length: 0 or at least 3.
@@ -89,5 +93,12 @@ void SWTri_DrawTriangle(bool textured, bool blend, bool vertexColor, bool modula
 constexpr int SWTRI_MAX_CLIP_VERTICES = 64;
 int SWTri_ClipTriangle(TriangleVertex** result, TriangleVertex* const triangle[3], float left, float right,
                        float top, float bottom);
+
+// The four edge passes of the clip: each reads a null-ended vertex list, writes the part
+// on the inner side of its edge (a vertex on the edge counts as inside) and returns its length.
+int SWTri_ClipLeft(TriangleVertex* const* in, TriangleVertex** out, float left);
+int SWTri_ClipRight(TriangleVertex* const* in, TriangleVertex** out, float right);
+int SWTri_ClipTop(TriangleVertex* const* in, TriangleVertex** out, float top);
+int SWTri_ClipBottom(TriangleVertex* const* in, TriangleVertex** out, float bottom);
 
 }  // namespace Orvo

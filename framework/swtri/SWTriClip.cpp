@@ -9,8 +9,9 @@ namespace Orvo {
 namespace {
 
 // A clip makes at most two vertices per edge; the pool is started afresh by every clip.
-TriangleVertex gClipVertexPool[SWTRI_MAX_CLIP_VERTICES];
-int gClipVertexCount = 0;
+// Each thread has its own, so strips drawn on two threads cannot take each other's vertices.
+thread_local TriangleVertex gClipVertexPool[SWTRI_MAX_CLIP_VERTICES];
+thread_local int gClipVertexCount = 0;
 
 TriangleVertex* NextPoolVertex() {
     // Four edges make at most eight vertices, so the pool never runs out; the guard only
@@ -86,12 +87,12 @@ int ClipEdge(TriangleVertex* const* in, TriangleVertex** out, float e) {
     return count;
 }
 
+}  // namespace
+
 int SWTri_ClipLeft(TriangleVertex* const* in, TriangleVertex** out, float e) { return ClipEdge<true, false>(in, out, e); }
 int SWTri_ClipRight(TriangleVertex* const* in, TriangleVertex** out, float e) { return ClipEdge<true, true>(in, out, e); }
 int SWTri_ClipTop(TriangleVertex* const* in, TriangleVertex** out, float e) { return ClipEdge<false, false>(in, out, e); }
 int SWTri_ClipBottom(TriangleVertex* const* in, TriangleVertex** out, float e) { return ClipEdge<false, true>(in, out, e); }
-
-}  // namespace
 
 int SWTri_ClipTriangle(TriangleVertex** result, TriangleVertex* const triangle[3], float left, float right,
                        float top, float bottom) {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "framework/swtri/SWTri.h"
+#include "framework/swtri/SWTriDrawFuncs.h"
 #include "tests/support/DebugCapture.h"
 
 using namespace Orvo;
@@ -94,4 +96,66 @@ TEST_F(SWTriTableTest, EmptyEntryRaisesTheAssertionAndDrawsNothing) {
     ASSERT_EQ(capture.Assertions().size(), 1u);
     EXPECT_NE(capture.Assertions()[0].find("You need to call SWTri_AddDrawTriFunc or SWTri_AddAllDrawTriFuncs"),
               std::string::npos);
+}
+
+TEST_F(SWTriTableTest, EachFlagAloneReachesItsOwnEntry) {
+    // One flag at a time, through both operations: a swapped argument lands elsewhere.
+    struct Case { bool textured, blend, vertexColor, modulate, linear; int entry; } cases[] = {
+        {true, false, false, false, false, 16}, {false, true, false, false, false, 8},
+        {false, false, true, false, false, 4},  {false, false, false, true, false, 2},
+        {false, false, false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        for (int format : {0x8888, 0x888, 0x565, 0x555}) {
+            std::fill(std::begin(gDrawTriFuncs), std::end(gDrawTriFuncs), nullptr);
+            SWTri_AddDrawTriFunc(c.textured, c.blend, c.vertexColor, c.modulate, format, c.linear, CountingDraw);
+            const int offset = format == 0x888 ? 32 : format == 0x565 ? 64 : format == 0x555 ? 96 : 0;
+            EXPECT_EQ(gDrawTriFuncs[c.entry + offset], CountingDraw) << c.entry << " format " << format;
+            gCalls = 0;
+            SWTri_Vertex vertices[3] = {};
+            SWTri_TextureInfo texture = {};
+            SWTri_ColorInfo color = {255, 255, 255, 255};
+            uint32_t pixel = 0;
+            SWTri_DrawTriangle(c.textured, c.blend, c.vertexColor, c.modulate, vertices, &pixel, 4, &texture, &color,
+                               format, c.linear);
+            EXPECT_EQ(gCalls, 1) << c.entry << " format " << format;
+        }
+    }
+}
+
+TEST_F(SWTriTableTest, AddAllRegistersEveryMemberUnderItsName) {
+    struct Named { const char* name; SWTri_DrawTriFunc func; };
+    const Named members[] = {
+#define SWTRI_NAMED(format, name) {#format "_" #name, &SWTri_DrawTri_##format##_##name},
+#define SWTRI_NAMED_8888(name, bits) SWTRI_NAMED(8888, name)
+#define SWTRI_NAMED_888(name, bits) SWTRI_NAMED(888, name)
+#define SWTRI_NAMED_565(name, bits) SWTRI_NAMED(565, name)
+#define SWTRI_NAMED_555(name, bits) SWTRI_NAMED(555, name)
+        SWTRI_OPTION_SETS(SWTRI_NAMED_8888) SWTRI_OPTION_SETS(SWTRI_NAMED_888)
+        SWTRI_OPTION_SETS(SWTRI_NAMED_565) SWTRI_OPTION_SETS(SWTRI_NAMED_555)
+#undef SWTRI_NAMED_8888
+#undef SWTRI_NAMED_888
+#undef SWTRI_NAMED_565
+#undef SWTRI_NAMED_555
+#undef SWTRI_NAMED
+    };
+    SWTri_AddAllDrawTriFuncs();
+    SWTri_AddAllDrawTriFuncs();  // a second call stores the same again
+    const char* formats[4] = {"8888", "888", "565", "555"};
+    for (int index = 0; index < SWTRI_DRAW_FUNC_COUNT; ++index) {
+        // The name spelled from the index's bits, letters in the order T, B, V, M, L.
+        const int options = index & 31;
+        std::string name = std::string(formats[index >> 5]) + "_";
+        const struct { int bit; char letter; } letters[] = {{16, 'T'}, {8, 'B'}, {4, 'V'}, {2, 'M'}, {1, 'L'}};
+        for (const auto& l : letters) {
+            if (options & l.bit) name += l.letter;
+        }
+        if (options == 0) name += "Flat";
+        const auto found = std::find_if(std::begin(members), std::end(members),
+                                        [&](const Named& m) { return name == m.name; });
+        ASSERT_NE(found, std::end(members)) << name;
+        EXPECT_EQ(gDrawTriFuncs[index], found->func) << index << " " << name;
+    }
+    EXPECT_EQ(gDrawTriFuncs[87], &SWTri_DrawTri_565_TVML);
+    EXPECT_EQ(gDrawTriFuncs[127], &SWTri_DrawTri_555_TBVML);
 }

@@ -1,0 +1,16 @@
+// SWTriDraw888.cpp - the 32 draw functions of the 888 destination format, one per option
+// set, each the member template instantiated for its bits.
+#include "framework/swtri/SWTriDrawFuncs.h"
+#include "framework/swtri/SWTriMember.h"
+
+namespace Orvo {
+
+#define SWTRI_DEFINE(name, bits)                                                                       \
+    void SWTri_DrawTri_888_##name(const SWTri_Vertex* vertices, void* pixels, int pitch,              \
+                                    const SWTri_TextureInfo* texture, const SWTri_ColorInfo* color) {    \
+        SWTriMember::DrawTriangle<SWTriFormats::Rgb888, bits>(vertices, pixels, pitch, texture, color);   \
+    }
+SWTRI_OPTION_SETS(SWTRI_DEFINE)
+#undef SWTRI_DEFINE
+
+}  // namespace Orvo

@@ -1,0 +1,128 @@
+// The rasterizer gallery under a private X server: textured, filtered, blended and
+// vertex-coloured triangles, drawn in software into the display's surface and presented
+// in a real window, are read back from a grab of the X screen.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowDump.h"
+#include "tests/support/XServer.h"
+
+namespace {
+
+using namespace testsupport;
+
+struct Probe {
+    int x, y;
+    uint32_t colour;
+    const char* what;
+};
+constexpr Probe PROBES[] = {
+    {48, 36, 0x2060A0, "nearest checker, texel (0, 0)"},
+    {64, 36, 0xE0C040, "nearest checker, texel (1, 0)"},
+    {64, 52, 0x2060A0, "nearest checker, texel (1, 1)"},
+    // 200, 100, 50 filtered at texel centres: each tap weighs 254/256.
+    {200, 40, 0xC66331, "filtered image, centre"},
+    {190, 30, 0xC66331, "filtered image, upper left"},
+    // White at alpha 128 over the blue fill (254): 127 + 254 * 127 / 256.
+    {80, 180, 0x7F7FFD, "blended texture over blue"},
+    {31, 151, 0x7F7FFD, "blended texture, its first pixel"},
+    {180, 140, 0x20C040, "flat vertex colour"},
+};
+
+std::vector<std::string> Differences(const WindowDump& screen, int originX, int originY) {
+    std::vector<std::string> wrong;
+    for (const Probe& p : PROBES) {
+        const uint32_t shown = screen.At(originX + p.x, originY + p.y);
+        if (shown != p.colour) {
+            std::ostringstream text;
+            text << p.what << ": shows " << std::hex << shown << ", wants " << p.colour;
+            wrong.push_back(text.str());
+        }
+    }
+    // Shaded corners: red near the top, green and blue toward the bottom corners.
+    const uint32_t top = screen.At(originX + 308, originY + 140);
+    const uint32_t left = screen.At(originX + 224, originY + 228);
+    if ((top >> 16) < 0xE0 || (top & 0xFFFF) > 0x2020) wrong.push_back("shaded triangle is not red at its top");
+    if ((left & 0xFF) < 0xC0 || (left >> 16) > 0x40) wrong.push_back("shaded triangle is not blue at its left");
+    // The turned, filtered checker shows both of its colours' mix somewhere off the background.
+    const uint32_t turned = screen.At(originX + 270, originY + 75);
+    if (turned == screen.At(originX + 5, originY + 5)) wrong.push_back("turned checker missing");
+    return wrong;
+}
+
+bool Failed(std::string* failure, const std::string& why) {
+    *failure = why;
+    return false;
+}
+
+// One run: the gallery started, its screen grabbed (again while the frame is not whole yet).
+bool RunOnce(const std::string& xvfb, const std::string& xwd, std::string* failure) {
+    XServer server(xvfb);
+    if (!server.Started()) return Failed(failure, "Xvfb did not start");
+    const auto env = XClientEnvironment(server.Display());
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return Failed(failure, "no pipe");
+    const pid_t pid = Spawn({std::string(ORVO_BINARY_DIR) + "/tools/swtrigallery", "--seconds", "60"}, env, pipeFds[1]);
+    close(pipeFds[1]);
+    if (pid <= 0) {
+        close(pipeFds[0]);
+        return Failed(failure, "the gallery did not start");
+    }
+    std::string output;
+    const bool ready = ReadUntil(pipeFds[0], output, "\n", 30000);
+    close(pipeFds[0]);
+    int originX = -1, originY = -1;
+    std::string word;
+    if (ready && output.find("ready") != std::string::npos) {
+        std::istringstream(output.substr(output.find("ready"))) >> word >> originX >> originY;
+    }
+    if (word != "ready") {
+        StopChild(pid);
+        return Failed(failure, "the gallery never said ready: " + output);
+    }
+    TempDir dir;
+    const std::string grab = dir.Path() + "/screen.xwd";
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        usleep(300 * 1000 * (attempt + 1));
+        const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", grab}, env, -1);
+        int status = 0;
+        if (grabber <= 0 || !WaitExit(grabber, 20000, &status) || status != 0) {
+            *failure = "xwd failed";
+            continue;
+        }
+        WindowDump screen;
+        if (!screen.Read(grab)) {
+            *failure = "unreadable grab: " + screen.Error();
+            continue;
+        }
+        const std::vector<std::string> wrong = Differences(screen, originX, originY);
+        if (wrong.empty()) {
+            StopChild(pid);
+            return true;
+        }
+        failure->clear();
+        for (const std::string& text : wrong) *failure += text + "\n";
+    }
+    StopChild(pid);
+    return false;
+}
+
+TEST(SWTriGalleryTest, SoftwareTrianglesReachTheWindow) {
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string xwd = FindProgram("xwd");
+    ASSERT_FALSE(xwd.empty()) << "xwd (x11-apps) is not installed";
+    std::string failure;
+    bool shown = false;
+    for (int run = 0; run < 3 && !shown; ++run) shown = RunOnce(xvfb, xwd, &failure);
+    EXPECT_TRUE(shown) << failure;
+}
+
+}  // namespace
