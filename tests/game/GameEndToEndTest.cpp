@@ -231,8 +231,9 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
         ~Reaper() { StopChild(pid); }
     } reaper{game};
 
-    // The window, found by its exact title, and its client area on the screen.
-    std::string id = RunTool({xdotool, "search", "--sync", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
+    // The window, found by its exact title among visible windows (the hidden helper window
+    // carries the same title), and its client area on the screen.
+    std::string id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
                              env, "\n", 60000);
     ASSERT_NE(id.find('\n'), std::string::npos) << "no window with the title";
     id.erase(id.find('\n'));
