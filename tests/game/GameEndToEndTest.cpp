@@ -21,12 +21,12 @@
 #include "framework/resources/ImageLib.h"
 #include "game/Board.h"
 #include "game/GameApp.h"
-#include "tests/game/ScreenDump.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowDump.h"
 #include "tests/support/XServer.h"
 
 using namespace testsupport;
-using gametest::ScreenDump;
+using testsupport::WindowDump;
 namespace ImageLib = Orvo::ImageLib;
 
 namespace {
@@ -79,7 +79,7 @@ public:
 
 // The client area of one grab.
 struct Frame {
-    ScreenDump screen;
+    WindowDump screen;
     int originX = 0;
     int originY = 0;
     uint32_t At(int x, int y) const { return screen.At(originX + x, originY + y); }
