@@ -1,0 +1,80 @@
+// WindowCheck.cpp - one run of a windowed program under Xvfb, checked from screen grabs.
+#include "tests/support/WindowCheck.h"
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+namespace testsupport {
+
+namespace {
+
+bool Failed(std::string* failure, const std::string& why) {
+    *failure = why;
+    return false;
+}
+
+// Reads the "ready <x> <y>" line; false when the program never said it.
+bool ReadReady(int fd, int& originX, int& originY, std::string& output) {
+    const bool ready = ReadUntil(fd, output, "\n", 30000);
+    std::string word;
+    if (ready && output.find("ready") != std::string::npos) {
+        std::istringstream(output.substr(output.find("ready"))) >> word >> originX >> originY;
+    }
+    return word == "ready";
+}
+
+bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env, int originX, int originY,
+                    const GrabCheck& check, std::string* failure) {
+    TempDir dir;
+    const std::string grab = dir.Path() + "/screen.xwd";
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        usleep(300 * 1000 * (attempt + 1));
+        const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", grab}, env, -1);
+        int status = 0;
+        if (grabber <= 0 || !WaitExit(grabber, 20000, &status) || status != 0) {
+            *failure = "xwd failed";
+            continue;
+        }
+        WindowDump screen;
+        if (!screen.Read(grab)) {
+            *failure = "unreadable grab: " + screen.Error();
+            continue;
+        }
+        const std::vector<std::string> wrong = check(screen, originX, originY);
+        if (wrong.empty()) return true;
+        failure->clear();
+        for (const std::string& text : wrong) *failure += text + "\n";
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WindowShows(const std::string& xvfb, const std::string& xwd, const std::vector<std::string>& args,
+                 const GrabCheck& check, std::string* failure) {
+    XServer server(xvfb);
+    if (!server.Started()) return Failed(failure, "Xvfb did not start");
+    const auto env = XClientEnvironment(server.Display());
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return Failed(failure, "no pipe");
+    const pid_t pid = Spawn(args, env, pipeFds[1]);
+    close(pipeFds[1]);
+    if (pid <= 0) {
+        close(pipeFds[0]);
+        return Failed(failure, args[0] + " did not start");
+    }
+    int originX = -1, originY = -1;
+    std::string output;
+    const bool ready = ReadReady(pipeFds[0], originX, originY, output);
+    close(pipeFds[0]);
+    const bool shown = ready ? GrabUntilShown(xwd, env, originX, originY, check, failure)
+                             : Failed(failure, args[0] + " never said ready: " + output);
+    StopChild(pid);
+    return shown;
+}
+
+}  // namespace testsupport

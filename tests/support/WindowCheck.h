@@ -1,0 +1,24 @@
+// WindowCheck.h - runs a program that opens a real window on a private X server and grabs
+// the screen until what it shows passes a check, for tests of what a program presents.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/WindowDump.h"
+
+namespace testsupport {
+
+// Failure texts for one grab (empty when the grab shows what it must), given the screen
+// position of the window's client area.
+using GrabCheck = std::function<std::vector<std::string>(const WindowDump& screen, int originX, int originY)>;
+
+// Starts Xvfb, then `args` (a program that prints "ready <originX> <originY>" once its
+// window is up), and grabs the screen with xwd up to six times, further apart each time,
+// since a window can reach the X screen late on a loaded machine. True when a grab passed;
+// otherwise false with the reason in `failure`.
+bool WindowShows(const std::string& xvfb, const std::string& xwd, const std::vector<std::string>& args,
+                 const GrabCheck& check, std::string* failure);
+
+}  // namespace testsupport
