@@ -232,18 +232,20 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     } reaper{game};
 
     // The window, found by its exact title among visible windows (the hidden helper window
-    // carries the same title), and its client area on the screen.
-    std::string id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                             env, "\n", 60000);
-    ASSERT_NE(id.find('\n'), std::string::npos) << "no window with the title";
-    id.erase(id.find('\n'));
-    // Right after the window appears its name and place may not be readable yet.
-    std::string name, geometry;
-    for (int attempt = 0; attempt < 20 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
+    // carries the same title), and its client area on the screen. Right after start-up a
+    // window found may be replaced by the one the display settles on, or its name and place
+    // may not be readable yet: the search is made again until both read.
+    std::string id, name, geometry;
+    for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
+                     env, "\n", 60000);
+        if (id.find('\n') == std::string::npos) continue;
+        id.erase(id.find('\n'));
         name = RunTool({xdotool, "getwindowname", id}, env, "\n", 10000);
         geometry = RunTool({xdotool, "getwindowgeometry", id}, env, "Geometry", 10000);
     }
+    ASSERT_FALSE(id.empty()) << "no window with the title";
     EXPECT_EQ(name, std::string(TITLE) + "\n") << "window " << id;
     ASSERT_NE(geometry.find("Position:"), std::string::npos) << geometry;
     Frame frame;
