@@ -157,12 +157,12 @@ TEST(ImageLibBudgetTest, ProgressiveJpegsFitTheirDecoderIntoTheBudget) {
 }
 
 PngRecipe Grey(int width, int height, char value) {
-    PngRecipe spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows.assign(size_t(height), std::string(size_t(width), value));
-    return spec;
+    PngRecipe recipe;
+    recipe.width = width;
+    recipe.height = height;
+    recipe.colorType = PNG_COLOR_TYPE_GRAY;
+    recipe.rows.assign(size_t(height), std::string(size_t(width), value));
+    return recipe;
 }
 
 TEST(ImageLibBudgetTest, AnImageAndItsAlphaShareOneBudget) {
