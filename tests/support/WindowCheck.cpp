@@ -54,6 +54,20 @@ bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env,
 
 }  // namespace
 
+std::vector<std::string> ProbeDifferences(const WindowDump& screen, int originX, int originY,
+                                          const std::vector<PixelProbe>& probes) {
+    std::vector<std::string> wrong;
+    for (const PixelProbe& p : probes) {
+        const uint32_t shown = screen.At(originX + p.x, originY + p.y);
+        if (shown != p.colour) {
+            std::ostringstream text;
+            text << p.what << ": shows " << std::hex << shown << ", wants " << p.colour;
+            wrong.push_back(text.str());
+        }
+    }
+    return wrong;
+}
+
 bool WindowShows(const std::string& xvfb, const std::string& xwd, const std::vector<std::string>& args,
                  const GrabCheck& check, std::string* failure) {
     XServer server(xvfb);

@@ -2,6 +2,7 @@
 // the screen until what it shows passes a check, for tests of what a program presents.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,17 @@
 #include "tests/support/WindowDump.h"
 
 namespace testsupport {
+
+// One pixel a grab must show exactly, relative to the client area.
+struct PixelProbe {
+    int x, y;
+    uint32_t colour;
+    const char* what;
+};
+
+// A failure text for each probe the grab does not show.
+std::vector<std::string> ProbeDifferences(const WindowDump& screen, int originX, int originY,
+                                          const std::vector<PixelProbe>& probes);
 
 // Failure texts for one grab (empty when the grab shows what it must), given the screen
 // position of the window's client area.

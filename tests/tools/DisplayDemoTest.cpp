@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +15,7 @@ namespace {
 using namespace testsupport;
 
 // Fills of 32-bit surfaces keep 255/256 of a channel: 255 becomes 254 (0xFE).
-struct Probe {
-    int x, y;
-    uint32_t colour;
-    const char* what;
-};
-constexpr Probe PROBES[] = {
+const std::vector<PixelProbe> PROBES = {
     {0, 0, 0xFE0000, "red quadrant, first pixel"},
     {159, 103, 0xFE0000, "red quadrant, above the tile"},
     {160, 0, 0x00FE00, "green quadrant"},
@@ -42,15 +34,7 @@ constexpr Probe PROBES[] = {
 
 // Everything one grab must show, as failure texts; empty when the grab shows the frame.
 std::vector<std::string> Differences(const WindowDump& screen, int originX, int originY) {
-    std::vector<std::string> wrong;
-    for (const Probe& p : PROBES) {
-        const uint32_t shown = screen.At(originX + p.x, originY + p.y);
-        if (shown != p.colour) {
-            std::ostringstream text;
-            text << p.what << ": shows " << std::hex << shown << ", wants " << p.colour;
-            wrong.push_back(text.str());
-        }
-    }
+    std::vector<std::string> wrong = ProbeDifferences(screen, originX, originY, PROBES);
     // Nothing of the frame lands outside the client area.
     if (screen.At(originX + 320, originY + 10) == 0x00FE00u) wrong.push_back("green right of the client area");
     if (screen.At(originX + 10, originY + 240) == 0x0000FEu) wrong.push_back("blue below the client area");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,7 @@ namespace {
 
 using namespace testsupport;
 
-struct Probe {
-    int x, y;
-    uint32_t colour;
-    const char* what;
-};
-constexpr Probe PROBES[] = {
+const std::vector<PixelProbe> PROBES = {
     {48, 36, 0x2060A0, "nearest checker, texel (0, 0)"},
     {64, 36, 0xE0C040, "nearest checker, texel (1, 0)"},
     {64, 52, 0x2060A0, "nearest checker, texel (1, 1)"},
@@ -35,15 +29,7 @@ constexpr Probe PROBES[] = {
 };
 
 std::vector<std::string> Differences(const WindowDump& screen, int originX, int originY) {
-    std::vector<std::string> wrong;
-    for (const Probe& p : PROBES) {
-        const uint32_t shown = screen.At(originX + p.x, originY + p.y);
-        if (shown != p.colour) {
-            std::ostringstream text;
-            text << p.what << ": shows " << std::hex << shown << ", wants " << p.colour;
-            wrong.push_back(text.str());
-        }
-    }
+    std::vector<std::string> wrong = ProbeDifferences(screen, originX, originY, PROBES);
     // Shaded corners: red near the top, green and blue toward the bottom corners.
     const uint32_t top = screen.At(originX + 308, originY + 140);
     const uint32_t left = screen.At(originX + 224, originY + 228);
