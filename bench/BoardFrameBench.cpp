@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchScreen.h"
 #include "framework/display/DDImage.h"
-#include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/resources/ImageLib.h"
@@ -25,40 +25,13 @@ using namespace win32;
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
+using benchsupport::SCREEN_HEIGHT;
+using benchsupport::SCREEN_WIDTH;
 
-// A 32-bit display with its locked screen image, as the widget manager holds it for a frame.
-class BenchDisplay {
+// The 32-bit screen and the game's pictures made for its display.
+class BenchDisplay : public benchsupport::BenchScreen {
 public:
-    BenchDisplay() : display(nullptr) {
-        DirectDrawSetDesktop(DirectDrawDesktop{SCREEN_WIDTH, SCREEN_HEIGHT, DirectDrawRgbFormat(32)});
-        void* object = nullptr;
-        DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr);
-        display.mDD7 = static_cast<IDirectDraw7*>(object);
-        DDSURFACEDESC2 desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        display.CreateSurface(&desc, &display.mPrimarySurface);
-        DDSURFACEDESC primary{};
-        primary.dwSize = sizeof(primary);
-        display.mPrimarySurface->GetSurfaceDesc(&primary);
-        display.SetPixelFormat(primary.ddpfPixelFormat);
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.dwWidth = SCREEN_WIDTH;
-        desc.dwHeight = SCREEN_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        display.CreateSurface(&desc, &display.mDrawSurface);
-        screen = std::make_unique<DDImage>(&display);
-        screen->SetSurface(display.mDrawSurface);
-        screen->SetAlphaFlags(false, false);
-        screen->LockSurface();
-    }
-    ~BenchDisplay() {
-        screen->UnlockSurface();
-        screen.reset();
-    }
+    BenchDisplay() : BenchScreen(32) {}
 
     std::unique_ptr<DDImage> Picture(const std::string& path) {
         std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
@@ -68,9 +41,6 @@ public:
         image->mFilePath = path;
         return image;
     }
-
-    DDInterface display;
-    std::unique_ptr<DDImage> screen;
 };
 
 // The game with the real media, the walker part-way along a path to a far tile.

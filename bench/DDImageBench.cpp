@@ -9,52 +9,23 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchScreen.h"
 #include "framework/display/DDImage.h"
-#include "framework/display/DDInterface.h"
-#include "platform/DirectDraw.h"
 
 using namespace Orvo;
 using namespace win32;
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 800;
-constexpr int SCREEN_HEIGHT = 600;
+using benchsupport::SCREEN_HEIGHT;
+using benchsupport::SCREEN_WIDTH;
 constexpr int TILE = 32;
 
-// A display on a desktop of the wanted depth, with its screen image.
-class BenchDisplay {
+// The screen and the pictures drawn onto it.
+class BenchDisplay : public benchsupport::BenchScreen {
 public:
-    explicit BenchDisplay(int bits) : display(nullptr) {
-        DirectDrawSetDesktop(DirectDrawDesktop{SCREEN_WIDTH, SCREEN_HEIGHT, DirectDrawRgbFormat(DWORD(bits))});
-        void* object = nullptr;
-        DirectDrawCreateEx(nullptr, &object, IID_IDirectDraw7, nullptr);
-        display.mDD7 = static_cast<IDirectDraw7*>(object);
-        DDSURFACEDESC2 desc{};
-        desc.dwSize = sizeof(desc);
-        desc.dwFlags = DDSD_CAPS;
-        desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-        display.CreateSurface(&desc, &display.mPrimarySurface);
-        DDSURFACEDESC primary{};
-        primary.dwSize = sizeof(primary);
-        display.mPrimarySurface->GetSurfaceDesc(&primary);
-        display.SetPixelFormat(primary.ddpfPixelFormat);
-
-        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc.dwWidth = SCREEN_WIDTH;
-        desc.dwHeight = SCREEN_HEIGHT;
-        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-        display.CreateSurface(&desc, &display.mDrawSurface);
-        screen = std::make_unique<DDImage>(&display);
-        screen->SetSurface(display.mDrawSurface);
-        screen->SetAlphaFlags(false, false);
-        screen->LockSurface();
-    }
-    ~BenchDisplay() {
-        screen->UnlockSurface();
-        images.clear();
-        screen.reset();
-    }
+    explicit BenchDisplay(int bits) : BenchScreen(bits) {}
+    ~BenchDisplay() { images.clear(); }
 
     // A picture of the display, its tables built before timing starts.
     DDImage* Picture(const std::vector<uint32_t>& pixels, int width, int height) {
@@ -67,8 +38,6 @@ public:
         return image;
     }
 
-    DDInterface display;
-    std::unique_ptr<DDImage> screen;
     std::vector<std::unique_ptr<DDImage>> images;
 };
 
