@@ -3,6 +3,7 @@
 #include "platform/DirectDraw.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/Direct3D.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
@@ -25,6 +27,7 @@ const IID IID_IDirectDraw7 = {0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x6
 const IID IID_IDirectDrawSurface = {0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const IID IID_IDirectDrawSurface7 = {0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 const IID IID_IDirect3D7 = {0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+const IID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 
 namespace {
 
@@ -182,6 +185,27 @@ public:
 
     HRESULT RestoreDisplayMode() override {
         mMode.reset();
+        return DD_OK;
+    }
+
+    // Palette textures are not offered, so no palette is ever needed.
+    HRESULT CreatePalette(DWORD, PALETTEENTRY*, IDirectDrawPalette** palette, void*) override {
+        if (palette != nullptr) *palette = nullptr;
+        return DDERR_UNSUPPORTED;
+    }
+
+    // Every surface lives in system memory: there is no video memory to report.
+    HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override {
+        if (caps == nullptr) return DDERR_INVALIDPARAMS;
+        if (total != nullptr) *total = 0;
+        if (free != nullptr) *free = 0;
+        return DD_OK;
+    }
+
+    HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD) override {
+        if (identifier == nullptr) return DDERR_INVALIDPARAMS;
+        *identifier = DDDEVICEIDENTIFIER2{};
+        std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", "System memory surfaces");
         return DD_OK;
     }
 

@@ -101,6 +101,9 @@ DirectDrawSurface::~DirectDrawSurface() {
     if (mDC != nullptr) DeleteDC(mDC);
 }
 
+// No surface here is palettized, so there is nothing a palette could be attached to.
+HRESULT DirectDrawSurface::SetPalette(IDirectDrawPalette*) { return DDERR_UNSUPPORTED; }
+
 HRESULT DirectDrawSurface::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return DDERR_INVALIDPARAMS;
     *object = nullptr;

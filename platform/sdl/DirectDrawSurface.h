@@ -46,6 +46,7 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
     HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT SetPalette(IDirectDrawPalette* palette) override;
     HRESULT Unlock(LPVOID surfaceData) override;
     HRESULT Unlock(RECT* rect) override;
 

@@ -90,7 +90,8 @@ TEST_F(DDInterfaceInitTest, SecondInitRebuildsAndKeepsTheTester) {
     Orvo::D3DTester* tester = display->mD3DTester.get();
     ASSERT_NE(tester, nullptr);
     EXPECT_FALSE(tester->IsSupported());
-    EXPECT_EQ(tester->mFailureReason, "DXError - QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
+    // Every surface here lives in system memory: no video memory, so no Direct3D.
+    EXPECT_EQ(tester->mFailureReason, "Not enough video memory.");
     EXPECT_FALSE(display->mIs3D);
     win32::IDirectDrawSurface* firstPrimary = display->mPrimarySurface;
     firstPrimary->AddRef();
