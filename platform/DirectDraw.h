@@ -1,7 +1,7 @@
 // DirectDraw.h - the DirectDraw object: surface creation in the display's pixel format,
 // cooperative level and display mode. The display's format is the desktop's (32-bit XRGB
 // unless the environment says otherwise) or that of the mode set in full screen. Direct3D
-// is not offered: asking the object for IDirect3D7 fails with E_NOINTERFACE.
+// 7 is offered when SDL can make a renderer that draws into textures.
 //
 // ORVO_DDRAW_FORMAT picks the desktop layout so that every pixel path can be exercised:
 // "xrgb8888" (the default), "xbgr8888", "rgb565", "bgr565", "rgb555" or "rgb888".
@@ -87,7 +87,7 @@ void DirectDrawSetMonitorFrequency(HRESULT result, DWORD frequency);
 void DirectDrawResetMonitorFrequency();
 
 // Test hook: makes every later call of one operation fail with `result` (DD_OK clears).
-enum class DirectDrawFault { Create, CreateSurface, Lock };
+enum class DirectDrawFault { Create, CreateSurface, Lock, Direct3D };
 void DirectDrawSetFault(DirectDrawFault operation, HRESULT result);
 // The injected result for an operation, DD_OK when none; used by the layer itself.
 HRESULT DirectDrawFaultFor(DirectDrawFault operation);

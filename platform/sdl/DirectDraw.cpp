@@ -2,6 +2,7 @@
 // pseudo-module that hands out DirectDrawCreate and DirectDrawCreateEx.
 #include "platform/DirectDraw.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <SDL2/SDL.h>
 
 #include "platform/Direct3D.h"
+#include "platform/sdl/Direct3DDevice.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
@@ -37,6 +39,7 @@ constexpr DWORD MAX_SURFACE_SIDE = 16384;
 std::atomic<HRESULT> gCreateFault{DD_OK};
 std::atomic<HRESULT> gCreateSurfaceFault{DD_OK};
 std::atomic<HRESULT> gLockFault{DD_OK};
+std::atomic<HRESULT> gDirect3DFault{DD_OK};
 std::atomic<uint64_t> gNextOwnerId{1};
 
 struct MonitorFrequencyOverride {
@@ -100,8 +103,16 @@ public:
             *object = static_cast<IDirectDraw*>(this);
         } else if (iid == IID_IDirectDraw7) {
             *object = static_cast<IDirectDraw7*>(this);
+        } else if (iid == IID_IDirect3D7) {
+            // Direct3D draws through SDL's renderer; without one there is none to offer.
+            const HRESULT fault = DirectDrawFaultFor(DirectDrawFault::Direct3D);
+            if (fault != DD_OK) return fault;
+            IDirect3D7* direct3D = CreateDirect3D();
+            if (direct3D == nullptr) return E_NOINTERFACE;
+            *object = direct3D;
+            return DD_OK;
         } else {
-            return E_NOINTERFACE;  // IID_IDirect3D7 included: there is no Direct3D
+            return E_NOINTERFACE;
         }
         AddRef();
         return DD_OK;
@@ -194,18 +205,26 @@ public:
         return DDERR_UNSUPPORTED;
     }
 
-    // Every surface lives in system memory: there is no video memory to report.
+    // The renderer's own memory as its driver reports it; SDL's software renderer, or no
+    // renderer at all, has none.
     HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override {
         if (caps == nullptr) return DDERR_INVALIDPARAMS;
-        if (total != nullptr) *total = 0;
-        if (free != nullptr) *free = 0;
+        const RendererIdentity* identity = GetRendererIdentity();
+        const uint64_t bytes = identity != nullptr ? identity->videoMemory : 0;
+        const DWORD reported = DWORD(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+        if (total != nullptr) *total = reported;
+        if (free != nullptr) *free = reported;
         return DD_OK;
     }
 
     HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD) override {
         if (identifier == nullptr) return DDERR_INVALIDPARAMS;
         *identifier = DDDEVICEIDENTIFIER2{};
-        std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", "System memory surfaces");
+        const RendererIdentity* identity = GetRendererIdentity();
+        const char* description =
+            identity != nullptr && identity->available ? identity->description.c_str() : "No renderer";
+        std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", description);
+        if (identity != nullptr) identifier->guidDeviceIdentifier = identity->identifier;
         return DD_OK;
     }
 
@@ -326,6 +345,7 @@ void DirectDrawSetFault(DirectDrawFault operation, HRESULT result) {
     case DirectDrawFault::Create: gCreateFault.store(result); break;
     case DirectDrawFault::CreateSurface: gCreateSurfaceFault.store(result); break;
     case DirectDrawFault::Lock: gLockFault.store(result); break;
+    case DirectDrawFault::Direct3D: gDirect3DFault.store(result); break;
     }
 }
 
@@ -342,6 +362,7 @@ HRESULT DirectDrawFaultFor(DirectDrawFault operation) {
     case DirectDrawFault::Create: return gCreateFault.load();
     case DirectDrawFault::CreateSurface: return gCreateSurfaceFault.load();
     case DirectDrawFault::Lock: return gLockFault.load();
+    case DirectDrawFault::Direct3D: return gDirect3DFault.load();
     }
     return DD_OK;
 }
