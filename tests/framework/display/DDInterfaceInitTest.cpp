@@ -5,6 +5,7 @@
 #include <future>
 
 #include "framework/display/D3DTester.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Library.h"
