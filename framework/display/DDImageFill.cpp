@@ -10,6 +10,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/PixelBlend.h"
 
 namespace Orvo {
 
@@ -85,6 +86,13 @@ void FillNormal(const DDSURFACEDESC& desc, const Rect& rect, const Color& color)
         const uint32_t value = ((red * m.red + round * m.red) >> 8 & m.red) |
                                ((green * m.green + round * m.green) >> 8 & m.green) |
                                ((blue * m.blue + round * m.blue) >> 8 & m.blue);
+        if constexpr (!sixteen) {
+            const ptrdiff_t pitch = ptrdiff_t(desc.lPitch / LONG(sizeof(Pixel)));
+            Pixel* row = static_cast<Pixel*>(desc.lpSurface) + ptrdiff_t(rect.mY) * pitch + rect.mX;
+            const int height = rect.mHeight;
+            for (int j = 0; j < height; ++j, row += pitch) FillPixels32(row, size_t(rect.mWidth), value);
+            return;
+        }
         FillRows<Pixel>(desc, rect, [value](uint32_t) { return value; });
         return;
     }

@@ -68,7 +68,7 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
     const size_t stride = size_t(mWidth);
     if (color.mAlpha == 255) {
-        for (int row = 0; row < height; ++row) std::fill_n(bits + size_t(top + row) * stride + size_t(left), width, c);
+        for (int row = 0; row < height; ++row) FillPixels32(bits + size_t(top + row) * stride + size_t(left), size_t(width), c);
     } else if (ca != 0) {
         for (int row = 0; row < height; ++row) FillRowTranslucent(bits + size_t(top + row) * stride + size_t(left), width, c, ca);
     }

@@ -1,5 +1,5 @@
-// The translucent fill of 32-bit surfaces, whose rows go four pixels at a time, against the
-// per-pixel formula: both channel orders, random surface pixels (the unused byte too),
+// The fill of 32-bit surfaces, whose translucent rows go four pixels at a time and whose
+// opaque rows are stored by the C library, against the per-pixel formula: both channel orders, random surface pixels (the unused byte too),
 // random rectangles and colours give the same raw pixels bit for bit.
 #include <gtest/gtest.h>
 
@@ -13,12 +13,16 @@ namespace {
 using namespace displaytest;
 using namespace Orvo;
 
-// One pixel of the 32-bit translucent fill as the formula reads.
+// One pixel of the 32-bit fill as the formula reads.
 uint32_t FillPixel(uint32_t d, const DDPIXELFORMAT& f, const Color& color) {
     const uint32_t alpha = uint32_t(color.mAlpha), keep = 256 - alpha;
     uint32_t out = 0;
     const uint32_t masks[3] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
     const uint32_t values[3] = {uint32_t(color.mRed), uint32_t(color.mGreen), uint32_t(color.mBlue)};
+    if (alpha == 255) {
+        for (int k = 0; k < 3; ++k) out |= (values[k] * masks[k]) >> 8 & masks[k];
+        return out;
+    }
     for (int k = 0; k < 3; ++k) {
         const uint32_t mask = masks[k];
         out += ((((values[k] * alpha + 127) >> 8) * mask + mask) >> 8) & mask;
@@ -27,7 +31,7 @@ uint32_t FillPixel(uint32_t d, const DDPIXELFORMAT& f, const Color& color) {
     return out;
 }
 
-TEST(DDImageFillDifferentialTest, TranslucentFillMatchesThePerPixelFormula) {
+TEST(DDImageFillDifferentialTest, FillMatchesThePerPixelFormula) {
     constexpr int WIDTH = 29, HEIGHT = 7;
     std::mt19937 random(2026);
     for (bool bgr : {false, true}) {
@@ -47,7 +51,8 @@ TEST(DDImageFillDifferentialTest, TranslucentFillMatchesThePerPixelFormula) {
 
             const int x = int(random() % WIDTH), y = int(random() % HEIGHT);
             const Rect rect(x, y, 1 + int(random() % uint32_t(WIDTH - x)), 1 + int(random() % uint32_t(HEIGHT - y)));
-            const Color color(int(random() % 256), int(random() % 256), int(random() % 256), 1 + int(random() % 254));
+            const Color color(int(random() % 256), int(random() % 256), int(random() % 256),
+                              round % 5 == 0 ? 255 : 1 + int(random() % 254));
             screen->FillRect(rect, color, DRAW_MODE_NORMAL);
             for (int py = 0; py < HEIGHT; ++py) {
                 for (int px = 0; px < WIDTH; ++px) {

@@ -1,5 +1,6 @@
-// The translucent rectangle fill, whose rows go four pixels at a time where the
-// destination is opaque, against the plain per-pixel formula: random destinations (mostly
+// The rectangle fill, whose translucent rows go four pixels at a time where the
+// destination is opaque and whose opaque rows are stored by the C library, against the
+// plain per-pixel formula: random destinations (mostly
 // opaque, some translucent or clear pixels), rectangles of every width up to past a group
 // and every edge, and random colours give the same pixels bit for bit.
 #include <gtest/gtest.h>
@@ -21,12 +22,12 @@ void ReferenceFill(std::vector<uint32_t>& pixels, int stride, const Rect& rect, 
     for (int y = rect.mY; y < rect.mY + rect.mHeight; ++y) {
         for (int x = rect.mX; x < rect.mX + rect.mWidth; ++x) {
             uint32_t& d = pixels[size_t(y) * size_t(stride) + size_t(x)];
-            d = OverBlendSumFirst(d, c, OverBlendWeights(ca, d >> 24));
+            d = ca == 255 ? c : OverBlendSumFirst(d, c, OverBlendWeights(ca, d >> 24));
         }
     }
 }
 
-TEST(MemoryImageFillDifferentialTest, TranslucentFillMatchesThePerPixelFormula) {
+TEST(MemoryImageFillDifferentialTest, FillMatchesThePerPixelFormula) {
     constexpr int WIDTH = 37, HEIGHT = 11;
     std::mt19937 random(26);
     for (int round = 0; round < 400; ++round) {
@@ -39,7 +40,8 @@ TEST(MemoryImageFillDifferentialTest, TranslucentFillMatchesThePerPixelFormula) 
         }
         const int x = int(random() % WIDTH), y = int(random() % HEIGHT);
         const Rect rect(x, y, 1 + int(random() % uint32_t(WIDTH - x)), 1 + int(random() % uint32_t(HEIGHT - y)));
-        const Color color(int(random() % 256), int(random() % 256), int(random() % 256), 1 + int(random() % 254));
+        const Color color(int(random() % 256), int(random() % 256), int(random() % 256),
+                          round % 5 == 0 ? 255 : 1 + int(random() % 254));
 
         std::vector<uint32_t> want = pixels;
         ReferenceFill(want, WIDTH, rect, color);
