@@ -165,6 +165,46 @@ struct SdlScene {
     SDL_Renderer* renderer;
 };
 
+// A stretched sprite picture: ours straight, pixman's premultiplied with a nearest filter
+// and the scale in its transform, SDL's through its scaled blit.
+struct StretchScene {
+    StretchScene(int width, int height) : srcWidth(width), srcHeight(height) {
+        std::mt19937 random(3);
+        pixels.resize(size_t(width) * height);
+        for (uint32_t& p : pixels) {
+            const uint32_t roll = random() % 10;
+            p = (roll < 5 ? 0xFFu : (roll < 9 ? 0u : 0x80u)) << 24 | (random() & 0xFFFFFF);
+        }
+        premultiplied = Premultiplied(pixels);
+        image.SetBits(pixels.data(), width, height, true);
+        pixmanImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, premultiplied.data(), width * 4);
+        pixman_image_set_filter(pixmanImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+    }
+    ~StretchScene() {
+        pixman_image_unref(pixmanImage);
+        SDL_FreeSurface(surface);
+    }
+    void Pixman(pixman_image_t* dest, int width, int height) {
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(srcWidth) / width),
+                                    pixman_double_to_fixed(double(srcHeight) / height));
+        pixman_image_set_transform(pixmanImage, &scale);
+        pixman_image_composite32(PIXMAN_OP_OVER, pixmanImage, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
+    }
+    void Sdl(SDL_Surface* dest, int width, int height) {
+        SDL_Rect to{0, 0, width, height};
+        SDL_BlitScaled(surface, nullptr, dest, &to);
+    }
+
+    int srcWidth, srcHeight;
+    std::vector<uint32_t> pixels, premultiplied;
+    MemoryImage image{nullptr};
+    pixman_image_t* pixmanImage;
+    SDL_Surface* surface;
+};
+
 struct Row {
     std::string work;
     std::string route;
@@ -248,6 +288,21 @@ int main() {
     rows.push_back({"opaque fill 800x600", "DDImage 32-bit",
                     TimeOf([&] { surfaceScreen->FillRect(whole, opaque, DRAW_MODE_NORMAL); }),
                     TimeOf([&] { pixman.Fill(); }), TimeOf([&] { sdl.Fill(); })});
+    StretchScene small(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), large(SCREEN_WIDTH, SCREEN_HEIGHT);
+    auto stretch = [&](StretchScene& scene, int width, int height) {
+        return [&memoryScreen, &scene, width, height, whole] {
+            memoryScreen.BlitStretched(&scene.image, Rect(0, 0, width, height),
+                                       Rect(0, 0, scene.srcWidth, scene.srcHeight), whole, Color::White,
+                                       DRAW_MODE_NORMAL, true);
+        };
+    };
+    rows.push_back({"FastStretchBlit 2x up", "MemoryImage", TimeOf(stretch(small, SCREEN_WIDTH, SCREEN_HEIGHT)),
+                    TimeOf([&] { small.Pixman(pixman.dest, SCREEN_WIDTH, SCREEN_HEIGHT); }),
+                    TimeOf([&] { small.Sdl(sdl.dest, SCREEN_WIDTH, SCREEN_HEIGHT); })});
+    rows.push_back({"FastStretchBlit 0.5x down", "MemoryImage",
+                    TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
+                    TimeOf([&] { large.Pixman(pixman.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); }),
+                    TimeOf([&] { large.Sdl(sdl.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); })});
     PrintTable(rows);
     return 0;
 }
