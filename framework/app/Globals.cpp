@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/ModVal.h"
 #include "framework/app/Profiler.h"
@@ -19,6 +20,9 @@ std::string gDialogYesLabel = "YES";
 std::string gDialogNoLabel = "NO";
 std::string gDialogOkLabel = "OK";
 std::string gDialogCancelLabel = "CANCEL";
+
+// Built idle; its destructor cancels a running request and waits for the worker.
+HTTPTransfer gHttpTransfer;
 
 std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;
