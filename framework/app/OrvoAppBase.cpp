@@ -77,6 +77,7 @@ OrvoAppBase::OrvoAppBase() {
     char programPath[257] = {};
     win32::GetModuleFileNameA(nullptr, programPath, 256);
     mChangeDirTo = FolderOf(programPath);
+    mProductVersion = ReadProductVersion(programPath);
 
     mTimeLoaded = win32::GetTickCount();
     mLastPresentTime = win32::timeGetTime();
@@ -101,6 +102,7 @@ OrvoAppBase::~OrvoAppBase() {
         mInvisibleWindow = nullptr;
     }
 
+    DeleteDialogs();
     delete mWidgetMgr;
     mWidgetMgr = nullptr;
     delete mFpsImage;

@@ -1,5 +1,6 @@
 // WidgetHost.h - what the widgets need of the application: the cursor kinds and the
-// choice of cursor. The application implements it and registers itself when it is made.
+// choice of cursor, its dialog listener, one step of its loop and the closing of a
+// dialog it registered. The application implements it and registers itself when made.
 #pragma once
 
 #include "framework/core/Registered.h"
@@ -24,9 +25,17 @@ enum AppCursor : int {
     NUM_CURSORS = 13
 };
 
+class DialogListener;
+
 class WidgetHost : public Registered<WidgetHost> {
 public:
     virtual void SelectCursor(AppCursor cursor) = 0;
+    // The listener of the dialogs made without one of their own.
+    virtual DialogListener* GetDialogListener() = 0;
+    // One step of the application's loop; false once the application is not going on.
+    virtual bool StepApp(bool* updated) = 0;
+    // Closes, removes and deletes (later) the dialog registered under the id.
+    virtual bool CloseDialogById(int id) = 0;
 
 protected:
     ~WidgetHost() = default;
