@@ -586,6 +586,8 @@ public:
     // Deletes the dialogs still registered (the destructor's part).
     void DeleteDialogs();
     DialogListener* GetDialogListener() override { return this; }
+    bool IsAppActive() override { return mIsAppActive; }
+    void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
     void DialogButtonPressed(int dialogId, int buttonId) override;
     void DialogButtonClicked(int dialogId, int buttonId) override;
 

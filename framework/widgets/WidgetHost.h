@@ -1,9 +1,10 @@
 // WidgetHost.h - what the widgets need of the application: the cursor kinds and the
-// choice of cursor, its dialog listener, one step of its loop and the closing of a
-// dialog it registered. The application implements it and registers itself when made.
+// choice of cursor, its dialog listener, one step of its loop, the closing of a dialog it
+// registered and its activity. The application implements it and registers itself.
 #pragma once
 
 #include "framework/core/Registered.h"
+#include "platform/Win32Types.h"
 
 namespace Orvo {
 
@@ -36,6 +37,10 @@ public:
     virtual bool StepApp(bool* updated) = 0;
     // Closes, removes and deletes (later) the dialog registered under the id.
     virtual bool CloseDialogById(int id) = 0;
+    // Whether the application is the active one.
+    virtual bool IsAppActive() = 0;
+    // A system cursor shown in place of the chosen kind; null for none.
+    virtual void SetForcedCursor(win32::HCURSOR cursor) = 0;
 
 protected:
     ~WidgetHost() = default;

@@ -94,12 +94,15 @@ public:
         mClosed.push_back(id);
         return true;
     }
+    bool IsAppActive() override { return true; }
+    void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
 
     std::vector<Orvo::AppCursor> mCursors;
     Orvo::DialogListener* mDialogListener = nullptr;
     std::function<bool(int)> mStep;  // given the step number from 1; false ends the loop
     int mSteps = 0;
     std::vector<int> mClosed;
+    win32::HCURSOR mForcedCursor = nullptr;
 
 private:
     Orvo::WidgetHost* mPrevious;
