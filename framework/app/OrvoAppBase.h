@@ -259,8 +259,8 @@ public:
     void CreateOwnCursors();
 
     // Clipboard.
-    void SetClipboardText(const std::string& text);
-    std::string GetClipboardText();
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // Widgets deleted at a safe point of the loop.
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
@@ -588,6 +588,7 @@ public:
     DialogListener* GetDialogListener() override { return this; }
     bool IsAppActive() override { return mIsAppActive; }
     void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
+    bool AreHighCharsAllowed() override { return mHighCharsAllowed; }
     void DialogButtonPressed(int dialogId, int buttonId) override;
     void DialogButtonClicked(int dialogId, int buttonId) override;
 

@@ -1,7 +1,10 @@
 // WidgetHost.h - what the widgets need of the application: the cursor kinds and the
 // choice of cursor, its dialog listener, one step of its loop, the closing of a dialog it
-// registered and its activity. The application implements it and registers itself.
+// registered, its activity, the clipboard and whether high characters may be typed. The
+// application implements it and registers itself when it is made.
 #pragma once
+
+#include <string>
 
 #include "framework/core/Registered.h"
 #include "platform/Win32Types.h"
@@ -41,6 +44,10 @@ public:
     virtual bool IsAppActive() = 0;
     // A system cursor shown in place of the chosen kind; null for none.
     virtual void SetForcedCursor(win32::HCURSOR cursor) = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual std::string GetClipboardText() = 0;
+    // Whether typed characters above 127 are taken.
+    virtual bool AreHighCharsAllowed() = 0;
 
 protected:
     ~WidgetHost() = default;

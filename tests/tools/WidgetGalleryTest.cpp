@@ -1,6 +1,7 @@
-// The widget gallery in a real window under a private X server: a click on its push
-// button opens a modal dialog, a drag moves the dialog by its frame, a click on NO
-// answers and closes it; each stage is read back from grabs of the X screen.
+// The widget gallery in a real window under a private X server: its controls, list and
+// log show, a click on a list line is heard, text typed into the edit field is entered,
+// a click on its push button opens a modal dialog, a drag moves the dialog by its frame,
+// and a click on NO answers and closes it; each stage is read back from screen grabs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -139,9 +140,23 @@ TEST_F(WidgetGalleryTest, OpensDragsAndAnswersADialog) {
                        {45, 45, FACE, "open button face"},
                        {40, 40, WHITE, "open button light edge"},
                        {40, 100, WHITE, "check box outline"},
-                       {45, 105, FRAME_FILL, "check box inside"}},
+                       {45, 105, FRAME_FILL, "check box inside"},
+                       {45, 262, WHITE, "list background"},
+                       {40, 379, WHITE, "list outline"},
+                       {45, 422, WHITE, "log background"}},
                       &failure))
         << failure;
+
+    // The first row of the sorted list, "Alder", lies from y 264.
+    ASSERT_TRUE(ClickUntil(60, 268, "list 0\n")) << mOutput;
+
+    // Typed into the edit field after a click at its start, and entered.
+    Click(362, 52);
+    Xdotool({"type", "--delay", "50", "abc"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitFor("\nentered ")) << mOutput;
+    ASSERT_TRUE(WaitFor("\n", 5000));
+    EXPECT_NE(mOutput.find("\nentered abcType here\n"), std::string::npos) << mOutput;
 
     ASSERT_TRUE(ClickUntil(60, 56, "button 1\n")) << mOutput;
     ASSERT_TRUE(WaitFor("\nno ")) << mOutput;

@@ -1,12 +1,15 @@
 // widgetgallery - the framework's standard widgets in one 800 x 600 window titled
 // "Orvo Widget Gallery": a push button that opens a modal dialog, a check box, a
-// hyperlink, a scroll bar and a slider over a plain backdrop.
+// hyperlink, a scroll bar, a slider, an edit field, a two-column sorted list and a
+// coloured log of what happened, over a plain backdrop.
 // It reports on standard output, one line each: "ready X Y" (the client area's screen
 // position) once the widgets are up, "dialog X Y W H" when the dialog opens and after
 // each move, "no X Y W H" with the dialog's NO button, "button ID" for every click the
 // application hears (dialog buttons as 2000/3000 plus the dialog's id), "checkbox 0|1",
-// "scroll V", "slider V" and "closed" when the dialog went away.
+// "scroll V", "slider V", "list LINE", "entered TEXT" and "closed" when the dialog went
+// away.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,17 @@
 #include "framework/widgets/CheckboxListener.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/DialogButton.h"
+#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/EditWidgetListener.h"
 #include "framework/widgets/HyperlinkWidget.h"
+#include "framework/widgets/ListWidget.h"
+#include "framework/widgets/ListWidgetListener.h"
 #include "framework/widgets/ScrollListener.h"
 #include "framework/widgets/ScrollbarWidget.h"
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/SliderListener.h"
+#include "framework/widgets/TextWidget.h"
+#include "framework/display/SysFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Window.h"
 
@@ -35,6 +44,10 @@ constexpr int CHECKBOX_ID = 2;
 constexpr int LINK_ID = 3;
 constexpr int SCROLLBAR_ID = 4;
 constexpr int SLIDER_ID = 5;
+constexpr int LIST_ID = 6;
+constexpr int LIST_BAR_ID = 7;
+constexpr int LOG_BAR_ID = 8;
+constexpr int EDIT_ID = 9;
 constexpr int DIALOG_ID = 100;
 
 void Say(const std::string& line) {
@@ -80,7 +93,12 @@ void MakeSolid(MemoryImage& image, int width, int height, uint32_t pixel) {
     image.SetBits(pixels.data(), width, height);
 }
 
-class GalleryApp : public OrvoAppBase, public CheckboxListener, public ScrollListener, public SliderListener {
+class GalleryApp : public OrvoAppBase,
+                   public CheckboxListener,
+                   public ScrollListener,
+                   public SliderListener,
+                   public ListWidgetListener,
+                   public EditWidgetListener {
 public:
     GalleryApp() {
         mProductName = "OrvoWidgetGallery";
@@ -94,8 +112,7 @@ public:
     ~GalleryApp() override {
         if (mWidgetMgr == nullptr) return;
         DeleteDialogs();
-        for (Widget* widget : std::vector<Widget*>{&mBackdrop, &mOpenButton, &mCheckbox, &mLink, &mScrollbar, &mSlider})
-            mWidgetMgr->RemoveWidget(widget);
+        for (Widget* widget : Widgets()) mWidgetMgr->RemoveWidget(widget);
     }
 
     Dialog* MakeDialog(int id, bool modal, const std::string& header, const std::string& lines,
@@ -122,16 +139,65 @@ public:
         mScrollbar.SetMaxValue(100);
         mScrollbar.SetPageSize(10);
         mSlider.Resize(40, 200, 300, 24);
-        for (Widget* widget : std::vector<Widget*>{&mBackdrop, &mOpenButton, &mCheckbox, &mLink, &mScrollbar, &mSlider})
-            mWidgetMgr->AddWidget(widget);
+        mEdit.Resize(360, 40, 200, 24);
+        mEdit.SetText("Type here", true);
+        SetUpList();
+        SetUpLog();
+        for (Widget* widget : Widgets()) mWidgetMgr->AddWidget(widget);
 
         win32::POINT origin{0, 0};
         win32::ClientToScreen(mMainWindow, &origin);
         Say("ready " + std::to_string(origin.x) + " " + std::to_string(origin.y));
     }
 
+    std::vector<Widget*> Widgets() {
+        return {&mBackdrop, &mOpenButton, &mCheckbox, &mLink,    &mScrollbar, &mSlider,
+                &mNames,    &mScores,     &mListBar, &mLog,     &mLogBar, &mEdit};
+    }
+
+    // Names sorted as they come in, with their scores in a chained second column.
+    void SetUpList() {
+        mListFont = std::make_unique<SysFont>("Arial", 10);
+        mNames.mFont = mScores.mFont = mListFont.get();
+        mNames.mNextColumn = &mScores;
+        mScores.mPrevColumn = &mNames;
+        mNames.mScrollbar = &mListBar;
+        mListBar.ResizeScrollbar(286, 260, 16, 120);
+        mNames.Resize(40, 260, 150, 120);
+        mScores.Resize(190, 260, 96, 120);
+        const char* const entries[][2] = {{"Wren", "12"}, {"Ash", "7"},  {"Moss", "100"}, {"Fern", "31"},
+                                          {"Birch", "5"}, {"Sedge", "64"}, {"Alder", "18"}, {"Heath", "9"}};
+        for (const auto& entry : entries) {
+            const int line = mNames.AddLine(entry[0], true);
+            mScores.SetLine(line, entry[1]);
+        }
+        mNames.SetLineColorByText("Moss", Color(0, 128, 0));
+    }
+
+    void SetUpLog() {
+        mLogFont = std::make_unique<SysFont>("Arial", 9);
+        mLog.mFont = mLogFont.get();
+        mLog.mScrollbar = &mLogBar;
+        mLogBar.ResizeScrollbar(340, 420, 16, 140);
+        mLog.Resize(40, 420, 300, 140);
+        Log(TextWidget::ColorCode(Color(0, 0, 160)) + "Widget gallery started. Every event is listed here.");
+    }
+
+    void Log(const std::string& line) { mLog.AddLine(line); }
+
+    void EditTextEntered(int, const std::string& text) override {
+        Say("entered " + text);
+        Log("Entered " + TextWidget::ColorCode(Color(0, 0, 192)) + text);
+    }
+
+    void ListLineClicked(int, int line, int) override {
+        Say("list " + std::to_string(line));
+        Log("Picked " + TextWidget::ColorCode(Color(0, 128, 0)) + mNames.GetLine(line));
+    }
+
     void ButtonReleased(int id) override {
         Say("button " + std::to_string(id));
+        Log("Button " + TextWidget::ColorCode(Color(192, 0, 0)) + std::to_string(id));
         if (id == OPEN_BUTTON_ID) {
             auto* dialog = static_cast<GalleryDialog*>(OpenDialog(
                 DIALOG_ID, true, "Widget gallery", "Drag this dialog by its frame, then answer it.", "", DLG_YES_NO));
@@ -144,7 +210,10 @@ public:
         }
     }
 
-    void CheckboxChecked(int, bool checked) override { Say(checked ? "checkbox 1" : "checkbox 0"); }
+    void CheckboxChecked(int, bool checked) override {
+        Say(checked ? "checkbox 1" : "checkbox 0");
+        Log(checked ? "Checked" : "Unchecked");
+    }
     void ScrollPositionChanged(int, double position) override { Say("scroll " + std::to_string(int(position))); }
     void SliderValueChanged(int, double value) override { Say("slider " + std::to_string(int(value * 100.0 + 0.5))); }
 
@@ -157,6 +226,15 @@ private:
     HyperlinkWidget mLink{LINK_ID, this};
     ScrollbarWidget mScrollbar{SCROLLBAR_ID, this};
     Slider mSlider{&mTrackImage, &mThumbImage, SLIDER_ID, this};
+    // Made once the window is there: system fonts take their metrics from it.
+    std::unique_ptr<SysFont> mListFont;
+    std::unique_ptr<SysFont> mLogFont;
+    ListWidget mNames{LIST_ID, nullptr, this};
+    ListWidget mScores{LIST_ID, nullptr, this};
+    ScrollbarWidget mListBar{LIST_BAR_ID, &mNames};
+    TextWidget mLog;
+    EditWidget mEdit{EDIT_ID, this};
+    ScrollbarWidget mLogBar{LOG_BAR_ID, &mLog};
 };
 
 }  // namespace

@@ -96,6 +96,9 @@ public:
     }
     bool IsAppActive() override { return true; }
     void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
+    void SetClipboardText(const std::string& text) override { mClipboard = text; }
+    std::string GetClipboardText() override { return mClipboard; }
+    bool AreHighCharsAllowed() override { return mHighChars; }
 
     std::vector<Orvo::AppCursor> mCursors;
     Orvo::DialogListener* mDialogListener = nullptr;
@@ -103,6 +106,8 @@ public:
     int mSteps = 0;
     std::vector<int> mClosed;
     win32::HCURSOR mForcedCursor = nullptr;
+    std::string mClipboard;
+    bool mHighChars = true;
 
 private:
     Orvo::WidgetHost* mPrevious;
