@@ -89,6 +89,7 @@ OrvoAppBase::OrvoAppBase() {
     char programPath[257] = {};
     win32::GetModuleFileNameA(nullptr, programPath, 256);
     mChangeDirTo = FolderOf(programPath);
+    mProductVersion = ReadProductVersion(programPath);
 
     mTimeLoaded = win32::GetTickCount();
     mLastPresentTime = win32::timeGetTime();
@@ -113,6 +114,7 @@ OrvoAppBase::~OrvoAppBase() {
         mInvisibleWindow = nullptr;
     }
 
+    DeleteDialogs();
     delete mWidgetMgr;
     mWidgetMgr = nullptr;
     delete mFpsImage;

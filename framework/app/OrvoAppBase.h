@@ -22,6 +22,8 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "platform/Library.h"
 #include "platform/MessageQueue.h"
@@ -31,6 +33,7 @@ namespace Orvo {
 
 class Color;
 class DDImage;
+class Dialog;
 class DDInterface;
 class Image;
 class MemoryImage;
@@ -49,8 +52,14 @@ struct WidgetSafeDeleteInfo {
 
 // The application object. The settings and services the lower layers need are declared
 // by them (DisplayHost with the image registry, WidgetHost, ErrorReporter) and
-// implemented here; the constructor registers the object with each.
-class OrvoAppBase : public DisplayHost, public WidgetHost, public ErrorReporter {
+// implemented here; the constructor registers the object with each. It listens to the
+// buttons of its dialogs as their DialogListener and hands them on as its own button
+// events.
+class OrvoAppBase : public DisplayHost,
+                    public WidgetHost,
+                    public ErrorReporter,
+                    public ButtonListener,
+                    public DialogListener {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -251,8 +260,8 @@ public:
     void CreateOwnCursors();
 
     // Clipboard.
-    void SetClipboardText(const std::string& text);
-    std::string GetClipboardText();
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // Widgets deleted at a safe point of the loop.
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
@@ -321,7 +330,7 @@ public:
 
     virtual void RunMainLoop();
     virtual bool RunUntilUpdate();
-    virtual bool StepApp(bool* updated);
+    bool StepApp(bool* updated) override;
     virtual bool ProcessFrameTiming(bool allowSleep);
     virtual bool TryRunUpdate();
     virtual void RunOneUpdate();
@@ -469,8 +478,8 @@ public:
     virtual bool IsReservedAltKey(int ch);
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
     virtual bool HandleDebugKey(int key);
-    virtual void OnUrlOpened(const std::string& /*url*/) {}
-    virtual void OnUrlOpenFailed(const std::string& /*url*/) {}
+    virtual void OnUrlOpened(const std::string& url);
+    virtual void OnUrlOpenFailed(const std::string& url);
     void RouteMessage(const win32::MSG& msg);
     void RouteKeyDown(const win32::MSG& msg);
     void RouteMouse(const win32::MSG& msg);
@@ -551,6 +560,38 @@ public:
     virtual void ApplySfxVolume(double volume);
     virtual void MuteSound(bool automatic);
     virtual void UnmuteSound(bool automatic);
+
+    // --- Dialog registry, URL launching and product version (OrvoAppBaseDialogRegistry.cpp)
+
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;  // registration order
+    bool mShutdownAfterUrl = false;
+
+    virtual Dialog* MakeDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    virtual void AttachDialog(Dialog* dialog);
+    virtual void AttachDialogWithId(int id, Dialog* dialog);
+    virtual void CloseDialog(Dialog* dialog);
+    bool CloseDialogById(int id) override;
+    virtual bool CloseDialogEx(int id, bool removeWidget, bool deleteWidget);
+    virtual int CountDialogs();
+    virtual void OnModalDialogOpened() {}
+    virtual void OnModalDialogClosed() {}
+    // Opens http, https and mailto URLs only; anything else counts as a failed launch.
+    virtual bool LaunchUrl(const std::string& url, bool shutdownAfter);
+    // This platform has no version resources: always empty.
+    virtual std::string ReadProductVersion(const std::string& path);
+    // Deletes the dialogs still registered (the destructor's part).
+    void DeleteDialogs();
+    DialogListener* GetDialogListener() override { return this; }
+    bool IsAppActive() override { return mIsAppActive; }
+    void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
+    bool AreHighCharsAllowed() override { return mHighCharsAllowed; }
+    void DialogButtonPressed(int dialogId, int buttonId) override;
+    void DialogButtonClicked(int dialogId, int buttonId) override;
 
     // --- Debug keys, video statistics, screenshots and the image dump
 
