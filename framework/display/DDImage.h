@@ -139,6 +139,12 @@ private:
     void RasterizeIntoSurface(const Rasterize& rasterize);
     template <typename Pixel>
     void WriteConverted(const uint32_t* bits);
+    // The line routines' lock, depth choice and end-point check (DDImageLines.cpp).
+    template <typename Draw>
+    void DrawIntoLockedSurface(double x1, double y1, double x2, double y2, const Draw& draw);
+    void FillCoverageThroughTemporary(const Span* spans, int count, const Color& color, int drawMode,
+                                      const uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                      int coverHeight);
     template <typename Pixel>
     void FillCoverage(const Span* spans, int count, const Color& color, const uint8_t* coverage, int coverX,
                       int coverY, int coverWidth);

@@ -5,6 +5,7 @@
 // There is no Direct3D renderer on this platform: the display never draws through it, so
 // an image is never the Direct3D target and those branches draw nothing.
 #include <algorithm>
+#include <vector>
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -175,30 +176,6 @@ void DDImage::BlitStretchedMirrored(Image* source, const Rect&, const Rect&, con
     source->mDrawn = true;
 }
 
-void DDImage::SurfaceDrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mLockForbidden || GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
-}
-
-void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mLockForbidden || GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
-}
-
-void DDImage::SurfaceDrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
-}
-
-void DDImage::SurfaceDrawLineAAAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
-}
-
 int DDImage::RasterizerFormat() const {
     const DDPIXELFORMAT& format = mLockedSurfaceDesc.ddpfPixelFormat;
     if (format.dwRGBBitCount == 32) return 0x888;
@@ -267,9 +244,44 @@ void DDImage::FillCoverage(const Span* spans, int count, const Color& color, con
     }
 }
 
-void DDImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int, const uint8_t* coverage,
-                                int coverX, int coverY, int coverWidth, int) {
-    if (count == 0 || IsD3DTarget()) return;
+// The Direct3D target has no coverage fill of its own: the spans are filled into a
+// temporary image just large enough for them, which is then drawn like any image. The
+// spans are rebased on a copy; the caller's array is left as it was handed in.
+void DDImage::FillCoverageThroughTemporary(const Span* spans, int count, const Color& color, int drawMode,
+                                           const uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                           int coverHeight) {
+    int minX = spans[0].x, maxX = spans[0].x + spans[0].width - 1;
+    int minY = spans[0].y, maxY = spans[0].y;
+    for (int s = 1; s < count; ++s) {
+        minX = std::min(minX, spans[s].x);
+        maxX = std::max(maxX, spans[s].x + spans[s].width - 1);
+        minY = std::min(minY, spans[s].y);
+        maxY = std::max(maxY, spans[s].y);
+    }
+    std::vector<Span> rebased(spans, spans + count);
+    for (Span& span : rebased) {
+        span.x -= minX;
+        span.y -= minY;
+    }
+    const int width = maxX - minX + 1;
+    const int height = maxY - minY + 1;
+    MemoryImage temporary;
+    temporary.Create(width, height);
+    // Out of memory the image comes back empty: nothing is filled or drawn.
+    if (temporary.GetWidth() != width || temporary.GetHeight() != height) return;
+    temporary.FillSpansCoverage(rebased.data(), count, color, drawMode, coverage, coverX - minX, coverY - minY,
+                                coverWidth, coverHeight);
+    Blit(&temporary, minX, minY, Rect(0, 0, width, height), Color::White, drawMode);
+}
+
+void DDImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                                const uint8_t* coverage, int coverX, int coverY, int coverWidth, int coverHeight) {
+    if (count <= 0) return;
+    if (IsD3DTarget()) {
+        FillCoverageThroughTemporary(spans, count, color, drawMode, coverage, coverX, coverY, coverWidth,
+                                     coverHeight);
+        return;
+    }
     GetSurface();
     if (!LockSurface()) return;
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
