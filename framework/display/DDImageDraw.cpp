@@ -110,70 +110,13 @@ void DDImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, 
                           int drawMode) {
     source->mDrawn = true;
     if (IsD3DTarget()) return;
+    // Placed by the rotated blit at angle 0. Its bilinear sample needs a 2 x 2
+    // neighbourhood, so the first and last source columns and the last source row are
+    // not drawn, even at a whole-pixel position. That loss is kept: it is what every
+    // route of the rotated blit draws, so a picture moved at fractional positions looks
+    // the same on a surface, in memory and after a route change, and callers that place
+    // sprites this way have been laid out with it.
     BlitRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
-}
-
-void DDImage::DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& draw) {
-    if (mSurface == nullptr) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (!LockSurface()) return;
-    const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
-    if (depth == 16 || depth == 32) {
-        MemoryImage copy(nullptr);
-        copy.Create(mWidth, mHeight);
-        uint32_t* pixels = copy.GetBits();
-        // Out of memory the copy comes back empty: nothing is drawn rather than a row
-        // written past it.
-        if (pixels != nullptr && copy.mWidth == mWidth && copy.mHeight == mHeight) {
-            ReadLockedSurface(pixels);
-            copy.BitsChanged();
-            draw(copy);
-            if (copy.GetBits() != nullptr) WriteLockedSurface(copy.GetBits());
-        }
-    }
-    UnlockSurface();
-    DiscardMemoryPixels();
-}
-
-void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
-                          const Color& color, int drawMode, double angle, float centreX, float centreY) {
-    source->mDrawn = true;
-    if (mLockForbidden) return;
-    CommitBits();
-    if (IsD3DTarget()) return;
-    const auto draw = [&](MemoryImage& target) {
-        target.MemoryImage::BlitRotated(source, x, y, srcRect, clip, color, drawMode, angle, centreX, centreY);
-    };
-    if (mSoftwareOnly || mHasAlpha || (mHasTrans && !mUseColorKey) || Is3DDisplay()) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(draw);
-}
-
-void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                            const Color& color, int drawMode, bool fastStretch) {
-    source->mDrawn = true;
-    CommitBits();
-    if (IsD3DTarget()) return;
-    const auto draw = [&](MemoryImage& target) {
-        target.MemoryImage::BlitStretched(source, destRect, srcRect, clip, color, drawMode, fastStretch);
-    };
-    if (!fastStretch && (mSoftwareOnly || mHasAlpha || mHasTrans || Is3DDisplay())) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(draw);
-}
-
-void DDImage::BlitStretchedMirrored(Image* source, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {
-    // The mirrored stretch draws only into surfaces, through loops of its own that this
-    // display does not have yet.
-    source->mDrawn = true;
 }
 
 int DDImage::RasterizerFormat() const {

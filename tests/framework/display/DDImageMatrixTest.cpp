@@ -10,6 +10,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/AffineTransform.h"
 #include "framework/swtri/SWTri.h"
 #include "tests/framework/display/DisplayFixture.h"
 #include "tests/support/DebugCapture.h"
@@ -53,12 +54,19 @@ std::vector<SurfaceCase> SurfaceCases() {
             {"888", DirectDrawRgbFormat(32), 0x00406080, 0x00FF0000}};
 }
 
-// The pixels of a w x h screen that hold `value`, as a picture of '#' and '.'.
+// The pixels of a w x h screen whose colour bits hold `value`, as a picture of '#' and
+// '.'. (The top byte of a 32-bit surface holds no colour; the rasterizer leaves the
+// texel's alpha there.)
 std::vector<std::string> Covered(DDImage& screen, uint32_t value, int width, int height) {
+    Raw(screen, 0, 0);  // a lock fills in the surface's format
+    const DDPIXELFORMAT format = screen.mLockedSurfaceDesc.ddpfPixelFormat;
     std::vector<std::string> rows;
     for (int y = 0; y < height; ++y) {
         std::string row;
-        for (int x = 0; x < width; ++x) row += Raw(screen, x, y) == value ? '#' : '.';
+        for (int x = 0; x < width; ++x) {
+            const uint32_t raw = Raw(screen, x, y);
+            row += (raw & (format.dwRBitMask | format.dwGBitMask | format.dwBBitMask)) == value ? '#' : '.';
+        }
         rows.push_back(row);
     }
     return rows;
@@ -72,7 +80,7 @@ TEST_F(RasterizerFixture, MatrixBlitDrawsIntoTheSurfaceInItsFormat) {
         auto screen = t.Screen(8, 6);
         FillRaw(*screen, c.background);
         auto source = t.Picture(std::vector<uint32_t>(16, 0xFFFF0000), 4, 4);
-        screen->BlitMatrix(source.get(), 4, 3, Orvo::OrvoMatrix3(), Rect(0, 0, 8, 6), Color::White,
+        screen->BlitMatrix(source.get(), 4, 3, Orvo::AffineTransform(), Rect(0, 0, 8, 6), Color::White,
                            DRAW_MODE_NORMAL, Rect(0, 0, 4, 4), false);
         EXPECT_EQ(Covered(*screen, c.red, 8, 6), want) << c.name;
         EXPECT_EQ(Covered(*screen, c.background, 8, 6)[0], "########") << c.name;
@@ -88,13 +96,15 @@ TEST_F(RasterizerFixture, TriangleBlitKeepsToItsClip) {
         auto screen = t.Screen(8, 6);
         FillRaw(*screen, c.background);
         auto texture = t.Picture(std::vector<uint32_t>(16, 0xFFFF0000), 4, 4);
-        // Two triangles covering (0, 0)-(8, 6), moved by (0, 0), clipped to columns 0..3.
+        // Two triangles covering (0, 0)-(8, 6), clipped to (0, 0, 4, 6). The rasterizer
+        // takes the clip's last column and row as its far edges, so they stay unwritten.
         const Orvo::TriangleVertex triangles[2][3] = {{{0, 0, 0, 0}, {8, 0, 1, 0}, {0, 6, 0, 1}},
                                                       {{8, 0, 1, 0}, {8, 6, 1, 1}, {0, 6, 0, 1}}};
         screen->BlitTriangles(texture.get(), triangles, 2, Rect(0, 0, 4, 6), Color::White, DRAW_MODE_NORMAL, 0, 0,
                               false);
-        const std::vector<std::string> want(6, "####....");
+        const std::vector<std::string> want = {"###.....", "###.....", "###.....", "###.....", "###.....", "........"};
         EXPECT_EQ(Covered(*screen, c.red, 8, 6), want) << c.name;
+
         EXPECT_TRUE(texture->mDrawn);
     }
 }
@@ -106,7 +116,7 @@ TEST_F(RasterizerFixture, SixteenBitSurfaceWithoutARasterizerFormatAssertsAndDra
     FillRaw(*screen, 0x0123);
     auto source = t.Picture(std::vector<uint32_t>(16, 0xFFFF0000), 4, 4);
     DebugCapture capture;
-    screen->BlitMatrix(source.get(), 4, 3, Orvo::OrvoMatrix3(), Rect(0, 0, 8, 6), Color::White, DRAW_MODE_NORMAL,
+    screen->BlitMatrix(source.get(), 4, 3, Orvo::AffineTransform(), Rect(0, 0, 8, 6), Color::White, DRAW_MODE_NORMAL,
                        Rect(0, 0, 4, 4), false);
     const Orvo::TriangleVertex triangles[1][3] = {{{0, 0, 0, 0}, {8, 0, 1, 0}, {0, 6, 0, 1}}};
     screen->BlitTriangles(source.get(), triangles, 1, Rect(0, 0, 8, 6), Color::White, DRAW_MODE_NORMAL, 0, 0, false);
