@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
@@ -64,6 +65,7 @@ OrvoAppBase::OrvoAppBase() {
     DisplayHost::SetCurrent(this);
     WidgetHost::SetCurrent(this);
     ErrorReporter::SetCurrent(this);
+    ResourceHost::SetCurrent(this);
 
     mVersionModule = win32::LoadLibraryA("version.dll");
     mDDrawModule = win32::LoadLibraryA("ddraw.dll");
@@ -85,6 +87,7 @@ OrvoAppBase::OrvoAppBase() {
     for (const auto& entry : kDefaultStrings) SetStringProperty(entry.id, entry.text);
 
     mWidgetMgr = new WidgetManager(this);
+    mResources = new ResourceManager(this);
     mPrimaryThreadId = 0;
 
     mIsTabletPC = win32::GetSystemMetrics(win32::SM_TABLETPC) != 0;
@@ -103,6 +106,9 @@ OrvoAppBase::~OrvoAppBase() {
 
     delete mWidgetMgr;
     mWidgetMgr = nullptr;
+    // Its records hold shared images and sound ids: it goes before both.
+    delete mResources;
+    mResources = nullptr;
     delete mFpsImage;
     mFpsImage = nullptr;
     delete mDemoTimeImage;
@@ -133,6 +139,7 @@ OrvoAppBase::~OrvoAppBase() {
     if (DisplayHost::Current() == this) DisplayHost::SetCurrent(nullptr);
     if (WidgetHost::Current() == this) WidgetHost::SetCurrent(nullptr);
     if (ErrorReporter::Current() == this) ErrorReporter::SetCurrent(nullptr);
+    if (ResourceHost::Current() == this) ResourceHost::SetCurrent(nullptr);
 
     SaveDemoFile();
 
