@@ -79,7 +79,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
-// Closes a handle from CreateFileA or CreateMutexA.
+// Closes a handle from CreateFileA, CreateMutexA or CreateEventA.
 BOOL CloseHandle(HANDLE handle);
 
 // A named mutex that tells a second process of the same name apart: the name is a lock

@@ -412,6 +412,11 @@ void OrvoAppBase::PerformShutdown() {
     mExitNestedLoop = true;
     mIsShutDown = true;
     OnShutdownStart();
+    if (mPlayingDemo) {
+        // The volumes the playback mute kept (0.0 when it never muted).
+        ApplyMusicVolume(mSavedMusicVolume);
+        ApplySfxVolume(mSavedSfxVolume);
+    }
 
     while (mCursorThreadRunning.load()) win32::Sleep(10);
     if (mCursorThread.joinable()) mCursorThread.join();

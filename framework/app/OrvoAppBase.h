@@ -214,6 +214,13 @@ public:
     bool GetRegistrySubKeys(const std::string& keyName, std::vector<std::string>* subKeys);
     virtual void SaveSettingsToRegistry();
     virtual void LoadSettingsFromRegistry();
+    // The live write behind WriteRegistryValue, and the playback and recording sides of
+    // the registry results.
+    bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    bool ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length);
+    bool ReplayRegistrySubKeys(std::vector<std::string>* subKeys);
+    bool TakeDemoResultBit(int code, const char* codeCheckText);
+    void RecordDemoResultBit(int code, bool success);
 
     // Command line.
     virtual void ReadCommandLine();
@@ -373,9 +380,8 @@ public:
     void RecoverDisplay(uint32_t now);
     uint32_t mDisplayRecoveryTime = 0;
 
-    // --- Demo recording and playback: the points where the loop and the input routing
-    // hand over. Recording writes into mDemoBuffer; playback is not built yet, so the
-    // playback side reports nothing to replay.
+    // --- Demo recording and playback: the command stream, the demo file, the results
+    // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp).
     int mLastDemoMouseX = 0;
     int mLastDemoMouseY = 0;
     int mDemoLength = 0;
@@ -383,16 +389,64 @@ public:
     int mLastRecordedMouseX = 0;
     int mLastRecordedMouseY = 0;
     Buffer mDemoBuffer;
-    void FeedDemoPlayback() {}
-    bool DemoSaysLoadingDone() const { return false; }
+    bool mDemoNeedsCommand = true;
+    bool mDemoIsShortCmd = false;
+    int mDemoCmdNum = 0;
+    bool mDemoLoadingComplete = false;
+    // The stream ran out (or broke off inside a command); reported once.
+    bool mDemoStreamEnded = false;
+    // The command replayed last was a mouse position: a button command right after it
+    // belongs to the same message.
+    bool mDemoReplayedMove = false;
+    std::map<win32::HANDLE, int> mHandleToIntMap;
+    int mCurHandleNum = 0;
+    std::list<std::pair<std::string, int>> mDemoMarkerList;
+    double mSavedMusicVolume = 0.0;
+    double mSavedSfxVolume = 0.0;
+
+    void FeedDemoPlayback();
+    bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
     bool LoadDemoFile(std::string* errorText);
-    void ReadDemoVideoData() {}
-    void SaveDemoFile() {}
+    void ReadDemoVideoData();
+    void SaveDemoFile();
     void WriteDemoCommandStart();
+    bool ReadDemoCommandStart(bool required);
     void RecordQueuedMessage(const win32::MSG& msg);
     void RecordMousePosition(int x, int y);
     void RecordLoadingDone();
     void RecordMouseTransit(bool entered);
+    // Writes the header of a long command with its code.
+    void WriteLongDemoCommand(int code);
+    // Playback side of a result operation: reads the due header and takes the command,
+    // checking it is the long command of the code; false when the stream has none left.
+    bool TakeDemoResultCommand(int code, const char* codeCheckText);
+    // Whether bits more bits remain in the stream; when not, playback of the stream ends.
+    bool DemoBitsRemain(int64_t bits);
+    void DispatchDemoCommand();
+
+    // Values, checks, markers and handle waits that take part in a demo.
+    void SyncDemoBuffer(Buffer& buffer);
+    void SyncDemoString(std::string& value);
+    void SyncDemoInt(int& value);
+    void SyncDemoBool(bool& value);
+    void AssertDemoStringEqual(const std::string& value);
+    void AssertDemoIntEqual(int value);
+    void MarkDemoPosition(const std::string& name);
+    void TrackDemoHandle(win32::HANDLE handle);
+    void WaitOnTrackedHandle(win32::HANDLE handle);
+    bool WaitOnTrackedHandleTimed(win32::HANDLE handle);
+
+    // Playback controls: the lines of the "Marker List" dialog (text and update count)
+    // and the update a typed "Jump To Time" text asks for.
+    std::vector<std::pair<std::string, int>> DemoMarkerListLines() const;
+    int DemoJumpTarget(const std::string& typedTime) const;
+
+    // Whole-file operations whose outcomes take part in a demo.
+    bool WriteBytesToFile(const std::string& path, const uint8_t* data, int length);
+    bool WriteBufferToFile(const std::string& path, Buffer& buffer);
+    bool ReadFileToBuffer(const std::string& path, Buffer& buffer, bool bypassDemo);
+    bool FileExists(const std::string& path);
+    bool EraseFile(const std::string& path);
 
     // --- Main window and window procedure
 
@@ -551,5 +605,11 @@ extern bool gDisplayLost;
 extern OrvoAppBase* gAppBase;
 // The process instance handle; Initialize fills it when the entry point did not.
 extern win32::HINSTANCE gHInstance;
+
+// The playback dialogs on gAppBase: their results, -1 when no dialog could be made.
+int ShowMarkerListDialog();
+int ShowJumpToTimeDialog();
+// Silences the music and the sound effects of a played-back demo, or brings them back.
+void ToggleDemoMute();
 
 }  // namespace Orvo

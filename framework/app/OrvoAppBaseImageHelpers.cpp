@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/core/Common.h"
+#include "framework/app/DemoCommand.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
@@ -273,9 +274,7 @@ void OrvoAppBase::Set3DMode(bool use3D, bool reinit) {
 void OrvoAppBase::RecordVideoData() {
     if (mDisplayInterface != nullptr) mRefreshRate = int(mDisplayInterface->mRefreshRate);
     if (!mRecordingDemo) return;
-    WriteDemoCommandStart();
-    mDemoBuffer.PutBits(0, 1);
-    mDemoBuffer.PutBits(23, 5);  // the display's settings
+    WriteLongDemoCommand(DEMO_VIDEO_DATA);
     mDemoBuffer.PutBool(mWindowedWanted);
     mDemoBuffer.PutByte(uint8_t(mRefreshRate));
 }

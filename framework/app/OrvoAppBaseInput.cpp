@@ -2,6 +2,7 @@
 // the demo stream and their routing to the widgets and the application.
 #include <cstdlib>
 
+#include "framework/app/DemoCommand.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/InputCodes.h"
@@ -12,24 +13,6 @@
 
 namespace Orvo {
 namespace {
-
-// Demo command codes of the input the queue records.
-enum : int {
-    DEMO_MOUSE_ABSOLUTE = 0,
-    DEMO_APP_ACTIVATION = 1,
-    DEMO_MINIMIZED = 2,
-    DEMO_KEY_PRESSED = 3,
-    DEMO_KEY_RELEASED = 4,
-    DEMO_CHAR_TYPED = 5,
-    DEMO_WINDOW_CLOSED = 6,
-    DEMO_MOUSE_ENTERED = 7,
-    DEMO_MOUSE_LEFT = 8,
-    DEMO_LOADING_DONE = 9,
-    DEMO_WHEEL = 21,
-    DEMO_PADDING = 31,
-    DEMO_SHORT_MOUSE_DELTA = 0,
-    DEMO_SHORT_MOUSE_BUTTON = 1,
-};
 
 // Click codes handed to the widgets.
 constexpr ClickCode CLICK_LEFT = 1;
@@ -246,54 +229,38 @@ bool OrvoAppBase::HandleDebugKey(int) { return false; }
 
 // --- Demo recording of the input
 
-void OrvoAppBase::WriteDemoCommandStart() {
-    while (mUpdateCount - mLastDemoUpdateCnt > 15) {
-        mDemoBuffer.PutBits(15, 4);
-        mLastDemoUpdateCnt += 15;
-        mDemoBuffer.PutBits(0, 1);
-        mDemoBuffer.PutBits(DEMO_PADDING, 5);
-    }
-    mDemoBuffer.PutBits(mUpdateCount - mLastDemoUpdateCnt, 4);
-    mLastDemoUpdateCnt = mUpdateCount;
-}
-
 void OrvoAppBase::RecordQueuedMessage(const win32::MSG& msg) {
-    auto longCommand = [this](int code) {
-        WriteDemoCommandStart();
-        mDemoBuffer.PutBits(0, 1);
-        mDemoBuffer.PutBits(code, 5);
-    };
     switch (msg.message) {
     case win32::WM_ACTIVATEAPP:
         if (msg.hwnd != mMainWindow) return;
-        longCommand(DEMO_APP_ACTIVATION);
+        WriteLongDemoCommand(DEMO_APP_ACTIVATION);
         mDemoBuffer.PutBits(msg.wParam != 0 ? 1 : 0, 1);
         return;
     case win32::WM_SIZE:
-        longCommand(DEMO_MINIMIZED);
+        WriteLongDemoCommand(DEMO_MINIMIZED);
         mDemoBuffer.PutBool(msg.wParam == win32::SIZE_MINIMIZED);
         return;
     case win32::WM_KEYDOWN:
     case win32::WM_SYSKEYDOWN:
-        longCommand(DEMO_KEY_PRESSED);
+        WriteLongDemoCommand(DEMO_KEY_PRESSED);
         mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
         return;
     case win32::WM_KEYUP:
     case win32::WM_SYSKEYUP:
-        longCommand(DEMO_KEY_RELEASED);
+        WriteLongDemoCommand(DEMO_KEY_RELEASED);
         mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
         return;
     case win32::WM_CHAR:
-        longCommand(DEMO_CHAR_TYPED);
+        WriteLongDemoCommand(DEMO_CHAR_TYPED);
         mDemoBuffer.PutBits(0, 1);
         mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
         return;
     case win32::WM_MOUSEWHEEL:
-        longCommand(DEMO_WHEEL);
+        WriteLongDemoCommand(DEMO_WHEEL);
         mDemoBuffer.PutBits(int16_t((msg.wParam >> 16) & 0xFFFF) / win32::WHEEL_DELTA, 8);
         return;
     case win32::WM_CLOSE:
-        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) longCommand(DEMO_WINDOW_CLOSED);
+        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) WriteLongDemoCommand(DEMO_WINDOW_CLOSED);
         return;
     default: break;
     }
@@ -323,9 +290,7 @@ void OrvoAppBase::RecordMousePosition(int x, int y) {
             mDemoBuffer.PutBits(dy, 6);
         }
     } else {
-        WriteDemoCommandStart();
-        mDemoBuffer.PutBits(0, 1);
-        mDemoBuffer.PutBits(DEMO_MOUSE_ABSOLUTE, 5);
+        WriteLongDemoCommand(DEMO_MOUSE_ABSOLUTE);
         mDemoBuffer.PutBits(x, 12);
         mDemoBuffer.PutBits(y, 12);
     }
@@ -333,22 +298,8 @@ void OrvoAppBase::RecordMousePosition(int x, int y) {
     mLastDemoMouseY = y;
 }
 
-void OrvoAppBase::RecordLoadingDone() {
-    WriteDemoCommandStart();
-    mDemoBuffer.PutBits(0, 1);
-    mDemoBuffer.PutBits(DEMO_LOADING_DONE, 5);
-}
+void OrvoAppBase::RecordLoadingDone() { WriteLongDemoCommand(DEMO_LOADING_DONE); }
 
-void OrvoAppBase::RecordMouseTransit(bool entered) {
-    WriteDemoCommandStart();
-    mDemoBuffer.PutBits(0, 1);
-    mDemoBuffer.PutBits(entered ? DEMO_MOUSE_ENTERED : DEMO_MOUSE_LEFT, 5);
-}
-
-bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
-    // Playback of demo files is not part of this system yet.
-    *errorText = "Demo file not found: " + mDemoFileName;
-    return false;
-}
+void OrvoAppBase::RecordMouseTransit(bool entered) { WriteLongDemoCommand(entered ? DEMO_MOUSE_ENTERED : DEMO_MOUSE_LEFT); }
 
 }  // namespace Orvo

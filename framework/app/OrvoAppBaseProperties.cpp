@@ -1,11 +1,9 @@
 // OrvoAppBaseProperties.cpp - the application's property tables with their getters and
 // setters, reading properties files, and the entry points for the resource manifest.
-#include <cstdio>
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/core/Common.h"
-#include "framework/resources/PakInterface.h"
 #include "framework/resources/PropertiesParser.h"
 #include "framework/resources/ResourceManager.h"
 #include "platform/DebugOutput.h"
@@ -20,20 +18,6 @@ Value Lookup(const Map& map, const std::string& id, Value fallback, const char* 
     if (found != map.end()) return found->second;
     if (assertion != nullptr) ORVO_ASSERT_FAIL(assertion);
     return fallback;
-}
-
-// The whole file through the pak layer, so that it may come from an archive.
-bool ReadWholeFileThroughPak(const std::string& fileName, Buffer& buffer) {
-    PakFileHandle* file = PakFOpen(fileName.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[4096];
-    int got = 0;
-    while ((got = PakFRead(chunk, 1, int(sizeof(chunk)), file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-    PakFClose(file);
-    buffer.ClearAll();
-    if (!bytes.empty()) buffer.PutBytes(bytes.data(), int(bytes.size()));
-    return true;
 }
 
 }  // namespace
@@ -69,7 +53,8 @@ void OrvoAppBase::SetDoubleProperty(const std::string& id, double value) { mDoub
 
 bool OrvoAppBase::ReadPropertiesFile(const std::string& fileName, bool required, bool checkSignature) {
     Buffer data;
-    if (!ReadWholeFileThroughPak(fileName, data)) {
+    // Read through the demo layer: a recorded demo keeps the file's contents.
+    if (!ReadFileToBuffer(fileName, data, false)) {
         if (!required) return true;
         ShowErrorBoxA(GetStringProperty("UNABLE_OPEN_PROPERTIES", "Unable to open properties file ") + fileName);
         return false;

@@ -2,6 +2,7 @@
 // framework's saved settings.
 #include <cstring>
 
+#include "framework/app/DemoCommand.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/core/Common.h"
 #include "platform/Registry.h"
@@ -34,7 +35,16 @@ bool OrvoAppBase::WriteRegistryValue(const std::string& name, uint32_t type, con
     if (mRegistryKey.empty()) return false;
     // A played-back demo stops consulting its stream once the user closed the window;
     // writes then pretend to succeed without touching anything.
-    if (mPlayingDemo && mCloseRequested) return true;
+    if (mPlayingDemo) {
+        if (mCloseRequested) return true;
+        return TakeDemoResultBit(DEMO_REGISTRY_WRITE, "mDemoCmdNum == DEMO_REGISTRY_WRITE");
+    }
+    const bool stored = StoreRegistryValue(name, type, data, length);
+    RecordDemoResultBit(DEMO_REGISTRY_WRITE, stored);
+    return stored;
+}
+
+bool OrvoAppBase::StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length) {
     std::string keyPath, valueName;
     SplitValueName(mRegistryKey, name, &keyPath, &valueName);
     win32::HKEY key = nullptr;
@@ -51,6 +61,17 @@ bool OrvoAppBase::WriteRegistryValue(const std::string& name, uint32_t type, con
         win32::RegSetValueExA(key, valueName.c_str(), 0, type, data, length) == win32::ERROR_SUCCESS;
     win32::RegCloseKey(key);
     return stored;
+}
+
+bool OrvoAppBase::TakeDemoResultBit(int code, const char* codeCheckText) {
+    if (!TakeDemoResultCommand(code, codeCheckText) || !DemoBitsRemain(1)) return false;
+    return mDemoBuffer.TakeBits(1, false) == 1;
+}
+
+void OrvoAppBase::RecordDemoResultBit(int code, bool success) {
+    if (!mRecordingDemo) return;
+    WriteLongDemoCommand(code);
+    mDemoBuffer.PutBits(success ? 1 : 0, 1);
 }
 
 bool OrvoAppBase::WriteRegistryString(const std::string& name, const std::string& value) {
@@ -75,19 +96,48 @@ bool OrvoAppBase::WriteRegistryBinary(const std::string& name, const void* data,
 bool OrvoAppBase::ReadRegistryValueFrom(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* length,
                                         win32::HKEY root) {
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo && mCloseRequested) return false;
+    if (mPlayingDemo) {
+        if (mCloseRequested) return false;
+        return ReplayRegistryRead(type, data, length);
+    }
     std::string keyPath, valueName;
     SplitValueName(mRegistryKey, name, &keyPath, &valueName);
     win32::HKEY key = nullptr;
-    if (win32::RegOpenKeyExA(root, keyPath.c_str(), 0, win32::KEY_READ, &key) != win32::ERROR_SUCCESS) return false;
     win32::DWORD valueType = 0;
     win32::DWORD size = *length;
-    const bool found =
-        win32::RegQueryValueExA(key, valueName.c_str(), nullptr, &valueType, data, &size) == win32::ERROR_SUCCESS;
-    win32::RegCloseKey(key);
+    bool found = win32::RegOpenKeyExA(root, keyPath.c_str(), 0, win32::KEY_READ, &key) == win32::ERROR_SUCCESS;
+    if (found) {
+        found = win32::RegQueryValueExA(key, valueName.c_str(), nullptr, &valueType, data, &size) == win32::ERROR_SUCCESS;
+        win32::RegCloseKey(key);
+    }
+    RecordDemoResultBit(DEMO_REGISTRY_READ, found);
     if (!found) return false;
+    if (mRecordingDemo) {
+        mDemoBuffer.PutLong(int32_t(valueType));
+        mDemoBuffer.PutLong(int32_t(size));
+        for (uint32_t i = 0; i < size; ++i) mDemoBuffer.PutByte(data != nullptr ? data[i] : 0);
+    }
     *type = valueType;
     *length = size;
+    return true;
+}
+
+bool OrvoAppBase::ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length) {
+    if (!TakeDemoResultBit(DEMO_REGISTRY_READ, "mDemoCmdNum == DEMO_REGISTRY_READ") || !DemoBitsRemain(64)) {
+        return false;
+    }
+    *type = uint32_t(mDemoBuffer.TakeLong());
+    const int32_t recordedLength = mDemoBuffer.TakeLong();
+    // A length beyond what the stream still holds is corrupt: playback of the stream ends.
+    if (recordedLength < 0 || !DemoBitsRemain(int64_t(recordedLength) * 8)) return false;
+    const uint32_t capacity = *length;
+    *length = uint32_t(recordedLength);
+    // Bytes that do not fit the caller's buffer are passed over and the read fails.
+    if (data == nullptr || uint32_t(recordedLength) > capacity) {
+        mDemoBuffer.mReadBitPos += recordedLength * 8;
+        return false;
+    }
+    for (int32_t i = 0; i < recordedLength; ++i) data[i] = mDemoBuffer.TakeByte();
     return true;
 }
 
@@ -134,9 +184,14 @@ bool OrvoAppBase::ReadRegistryBinary(const std::string& name, void* data, int* l
 
 bool OrvoAppBase::EraseRegistryKey(const std::string& keyName) {
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo && mCloseRequested) return true;
+    if (mPlayingDemo) {
+        if (mCloseRequested) return true;
+        return TakeDemoResultBit(DEMO_REGISTRY_ERASE, "mDemoCmdNum == DEMO_REGISTRY_ERASE");
+    }
     const std::string path = AppKeyPath(mRegistryKey) + "\\" + keyName;
-    return win32::RegDeleteKeyA(win32::HKEY_CURRENT_USER, path.c_str()) == win32::ERROR_SUCCESS;
+    const bool erased = win32::RegDeleteKeyA(win32::HKEY_CURRENT_USER, path.c_str()) == win32::ERROR_SUCCESS;
+    RecordDemoResultBit(DEMO_REGISTRY_ERASE, erased);
+    return erased;
 }
 
 void OrvoAppBase::EraseRegistryValue(const std::string& name) {
@@ -155,11 +210,15 @@ void OrvoAppBase::EraseRegistryValue(const std::string& name) {
 bool OrvoAppBase::GetRegistrySubKeys(const std::string& keyName, std::vector<std::string>* subKeys) {
     subKeys->clear();
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo && mCloseRequested) return true;
+    if (mPlayingDemo) {
+        if (mCloseRequested) return true;
+        return ReplayRegistrySubKeys(subKeys);
+    }
     const std::string path = AppKeyPath(mRegistryKey) + "\\" + StripTrailingSlash(keyName);
     win32::HKEY key = nullptr;
     if (win32::RegOpenKeyExA(win32::HKEY_CURRENT_USER, path.c_str(), 0, win32::KEY_READ, &key) !=
         win32::ERROR_SUCCESS) {
+        RecordDemoResultBit(DEMO_REGISTRY_GETSUBKEYS, false);
         return false;
     }
     char name[kSubKeyNameSize];
@@ -168,6 +227,23 @@ bool OrvoAppBase::GetRegistrySubKeys(const std::string& keyName, std::vector<std
         subKeys->push_back(std::string(name, strnlen(name, kSubKeyNameSize)));
     }
     win32::RegCloseKey(key);
+    RecordDemoResultBit(DEMO_REGISTRY_GETSUBKEYS, true);
+    if (mRecordingDemo) {
+        mDemoBuffer.PutLong(int32_t(subKeys->size()));
+        for (const std::string& subKey : *subKeys) mDemoBuffer.PutString(subKey);
+    }
+    return true;
+}
+
+bool OrvoAppBase::ReplayRegistrySubKeys(std::vector<std::string>* subKeys) {
+    if (!TakeDemoResultBit(DEMO_REGISTRY_GETSUBKEYS, "mDemoCmdNum == DEMO_REGISTRY_GETSUBKEYS") ||
+        !DemoBitsRemain(32)) {
+        return false;
+    }
+    const int32_t count = mDemoBuffer.TakeLong();
+    // Every name takes at least its 16-bit length: a larger count is corrupt.
+    if (count < 0 || !DemoBitsRemain(int64_t(count) * 16)) return false;
+    for (int32_t i = 0; i < count; ++i) subKeys->push_back(mDemoBuffer.TakeString());
     return true;
 }
 

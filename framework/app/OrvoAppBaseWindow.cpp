@@ -338,6 +338,14 @@ void OrvoAppBase::HandlePlaybackKey(int ch) {
     case '-': mSpeedMultiplier /= 1.5; return;
     case '=': mSpeedMultiplier = 1.0; return;
     case '0': mDemoFastForwardToEnd = true; return;
+    case 'J':
+    case 'j': ShowJumpToTimeDialog(); return;
+    case 'L':
+    case 'l': ShowMarkerListDialog(); return;
+    case 'M':
+    case 'm': mDemoFastForwardToEnd = true; return;
+    case 'S':
+    case 's': ToggleDemoMute(); return;
     case 'N':
     case 'n':
         mDemoFastForwardTarget = mUpdateCount + 1;

@@ -8,10 +8,14 @@
 
 #include "framework/sound/SoundManager.h"
 #include "platform/DirectSound.h"
+#include "platform/Time.h"
 
 namespace Orvo {
 
 class DSoundInstance;
+
+// One 8-bit mu-law byte as a signed 16-bit sample (-31616..31616).
+int16_t MuLawToLinear(uint8_t byte);
 
 // The "dsound.dll" module the application loads at construction and frees at destruction;
 // the sound manager looks up DirectSoundCreate in it.
@@ -55,6 +59,18 @@ public:
     bool LoadOggSound(unsigned int id, const std::string& fileName);
     bool LoadAuSound(unsigned int id, const std::string& fileName);
 
+    // Writes the id's sound as a cache file naming its source and the source's time;
+    // the sample bytes are scrambled with CACHE_SCRAMBLE_BYTE.
+    bool WriteWavCache(unsigned int id, const std::string& cacheFileName, const std::string& sourceFileName);
+    // The last-write time of a file on the disk or, for one only in the pak archive, of
+    // its archive entry; false (and time 0) when there is neither.
+    static bool GetSourceFileTime(const std::string& fileName, win32::FILETIME* fileTime);
+    // Where a fileName (without extension) is cached; empty for an absolute path, a
+    // name of at most 2 characters or one that climbs out of the cache with "..".
+    static std::string GetCachePath(const std::string& fileName);
+
+    static constexpr uint8_t CACHE_SCRAMBLE_BYTE = 0x5A;
+
     win32::LPDIRECTSOUNDBUFFER mSourceSounds[SOUND_ID_COUNT] = {};
     std::string mSourceFileNames[SOUND_ID_COUNT];
     win32::LPDIRECTSOUNDBUFFER mPrimaryBuffer = nullptr;
@@ -73,6 +89,13 @@ public:
 
 private:
     void OpenDevice(win32::HWND hwnd);
+    // Stores the byte count, then creates the id's static buffer in that format.
+    bool CreateSourceBuffer(unsigned int id, const win32::WAVEFORMATEX& format, win32::DWORD bytes);
+    // Releases what a failed loader left in the id's entry.
+    bool DiscardSourceSound(unsigned int id);
+    bool ReadWavFile(unsigned int id, const std::string& fileName);
+    bool ReadOggFile(unsigned int id, const std::string& fileName);
+    bool ReadAuFile(unsigned int id, const std::string& fileName);
 };
 
 }  // namespace Orvo

@@ -17,6 +17,7 @@
 
 #include "platform/Library.h"
 #include "platform/posix/CaseFold.h"
+#include "platform/posix/EventTable.h"
 
 namespace win32 {
 namespace {
@@ -475,6 +476,7 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
+    if (CloseEventHandle(handle)) return TRUE;
     if (FileDescriptor(handle) < 0) return FailWith(ERROR_INVALID_HANDLE);
     std::unique_ptr<OpenObject> object = TakeObject(handle);
     if (object) close(object->fd);

@@ -26,6 +26,8 @@ public:
                                       nullptr);
         mWidgetMgr->SetDisplayRects(Rect(0, 0, 640, 480), Rect(0, 0, 640, 480));
     }
+    // A recording test leaves no demo file behind.
+    ~InputApp() override { mRecordingDemo = false; }
     void SetWindowedMode(bool windowed) override { mModeRequests.push_back(windowed); }
 
     void Take(UINT message, WPARAM wParam, int x = 0, int y = 0) {

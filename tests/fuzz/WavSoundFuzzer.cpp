@@ -1,0 +1,10 @@
+// WavSoundFuzzer.cpp - feeds arbitrary bytes to DSoundManager::LoadWavSound.
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/SoundFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = Fuzz::WriteInput("input.wav", data, size);
+    Fuzz::SoundManager().LoadWavSound(1, path);
+    Fuzz::TouchAndRelease(1);
+    return 0;
+}
