@@ -11,7 +11,7 @@
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
-#include "tests/framework/resources/ResourceTestSupport.h"
+#include "tests/framework/resourcemanager/ResourceTestSupport.h"
 
 using namespace Orvo;
 using namespace ResourceTest;

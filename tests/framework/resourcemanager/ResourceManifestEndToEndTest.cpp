@@ -8,7 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/PakInterface.h"
 #include "tests/framework/resources/PakTestSupport.h"
-#include "tests/framework/resources/ResourceTestSupport.h"
+#include "tests/framework/resourcemanager/ResourceTestSupport.h"
 #include "tests/support/FreshProcess.h"
 
 using namespace Orvo;

@@ -2,7 +2,7 @@
 // forms), the error texts with line and file, duplicates against reparsing, and groups.
 #include <gtest/gtest.h>
 
-#include "tests/framework/resources/ResourceTestSupport.h"
+#include "tests/framework/resourcemanager/ResourceTestSupport.h"
 
 using namespace Orvo;
 using namespace ResourceTest;
