@@ -33,6 +33,8 @@ bool IsValidId(unsigned int id) {
 
 win32::WAVEFORMATEX PrimaryFormat() { return win32::MakePcmFormat(2, 44100, 16); }
 
+}  // namespace
+
 // The wave-output volume control of mixer 0: open it, find the line and its volume
 // control, read or write one uniform unsigned value, close it.
 win32::DWORD TransferMixerVolume(win32::DWORD value, bool write) {
@@ -72,8 +74,6 @@ win32::DWORD TransferMixerVolume(win32::DWORD value, bool write) {
     win32::mixerClose(mixer);
     return item.dwValue;
 }
-
-}  // namespace
 
 DSoundManager::DSoundManager(win32::HWND hwnd, bool useFMod) : mUseFMod(useFMod) {
     for (double& volume : mBaseVolumes) volume = 1.0;

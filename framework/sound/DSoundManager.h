@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "framework/sound/SoundManager.h"
 #include "platform/DirectSound.h"
@@ -13,6 +14,11 @@
 namespace Orvo {
 
 class DSoundInstance;
+class SoundFileReader;
+
+// Reads (write false) or sets the system mixer's wave-output volume, 0..65535; a read
+// gives back `value` when the mixer cannot answer.
+win32::DWORD TransferMixerVolume(win32::DWORD value, bool write);
 
 // One 8-bit mu-law byte as a signed 16-bit sample (-31616..31616).
 int16_t MuLawToLinear(uint8_t byte);
@@ -68,6 +74,17 @@ public:
     // Where a fileName (without extension) is cached; empty for an absolute path, a
     // name of at most 2 characters or one that climbs out of the cache with "..".
     static std::string GetCachePath(const std::string& fileName);
+
+    // The layout of a cache file up to its samples: "fmt ", "dep " naming the source and
+    // its time, and with scrambling an "xor " chunk.
+    static std::vector<uint8_t> MakeCacheHeader(const win32::WAVEFORMATEX& format, const std::string& sourceFileName,
+                                                win32::FILETIME sourceTime, bool scrambled, uint32_t dataSize);
+    // Reads a "dep " chunk's body: true while the named source still has the stored time.
+    // The whole name is read, however long, so the stored time is always the one compared.
+    static bool ReadCacheSourceCheck(SoundFileReader& file);
+    // Whether a cache file of plain (unscrambled) samples parses, names its source in a
+    // "dep " chunk and that source is unchanged.
+    static bool IsUnscrambledCacheCurrent(const std::string& cacheFileName);
 
     static constexpr uint8_t CACHE_SCRAMBLE_BYTE = 0x5A;
 

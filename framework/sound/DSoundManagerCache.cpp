@@ -8,6 +8,7 @@
 #include "framework/core/Common.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/SoundFileReader.h"
 #include "platform/Files.h"
 
 namespace Orvo {
@@ -66,6 +67,74 @@ bool DSoundManager::GetSourceFileTime(const std::string& fileName, win32::FILETI
     return true;
 }
 
+std::vector<uint8_t> DSoundManager::MakeCacheHeader(const win32::WAVEFORMATEX& format,
+                                                   const std::string& sourceFileName, win32::FILETIME sourceTime,
+                                                   bool scrambled, uint32_t dataSize) {
+    const uint32_t nameLength = uint32_t(sourceFileName.size() & 0xFFFF);
+    const uint32_t blockAlign = format.wBitsPerSample * format.nChannels / 8;
+    const uint32_t riffSize = (scrambled ? 63 : 54) + nameLength + dataSize;
+    std::vector<uint8_t> header;
+    PutTag(header, "RIFF");
+    PutU32(header, riffSize);
+    PutTag(header, "WAVE");
+    PutTag(header, "fmt ");
+    PutU32(header, 16);
+    PutU16(header, win32::WAVE_FORMAT_PCM);
+    PutU16(header, format.nChannels);
+    PutU32(header, format.nSamplesPerSec);
+    PutU32(header, blockAlign * format.nSamplesPerSec);
+    PutU16(header, blockAlign);
+    PutU16(header, format.wBitsPerSample);
+    PutTag(header, "dep ");
+    PutU32(header, nameLength + 10);
+    PutU16(header, nameLength);
+    header.insert(header.end(), sourceFileName.begin(), sourceFileName.begin() + nameLength);
+    PutU32(header, sourceTime.dwLowDateTime);
+    PutU32(header, sourceTime.dwHighDateTime);
+    if (scrambled) {
+        PutTag(header, "xor ");
+        PutU32(header, 1);
+        header.push_back(CACHE_SCRAMBLE_BYTE);
+    }
+    PutTag(header, "data");
+    PutU32(header, dataSize);
+    return header;
+}
+
+bool DSoundManager::IsUnscrambledCacheCurrent(const std::string& cacheFileName) {
+    SoundFileReader file(cacheFileName);
+    char tag[4];
+    uint32_t size = 0;
+    if (!file.IsOpen() || !file.ReadTag(tag) || std::memcmp(tag, "RIFF", 4) != 0 || !file.ReadU32LE(size)) return false;
+    if (!file.ReadTag(tag) || std::memcmp(tag, "WAVE", 4) != 0) return false;
+    bool sourceChecked = false;
+    while (!file.AtEnd()) {
+        if (!file.ReadTag(tag) || !file.ReadU32LE(size)) return false;
+        const uint64_t chunkStart = file.Position();
+        if (std::memcmp(tag, "data", 4) == 0) return sourceChecked && size <= file.Remaining();
+        if (std::memcmp(tag, "dep ", 4) == 0) {
+            if (!ReadCacheSourceCheck(file)) return false;
+            sourceChecked = true;
+        }
+        uint8_t scramble = 0;
+        if (std::memcmp(tag, "xor ", 4) == 0 && (!file.ReadU8(scramble) || scramble != 0)) return false;
+        if (!file.SeekTo(chunkStart + size)) return false;
+    }
+    return false;
+}
+
+bool DSoundManager::ReadCacheSourceCheck(SoundFileReader& file) {
+    uint16_t nameLength = 0;
+    if (!file.ReadU16LE(nameLength)) return false;
+    std::string name(nameLength, '\0');
+    if (!file.ReadBytes(name.data(), nameLength)) return false;
+    uint32_t storedLow = 0, storedHigh = 0;
+    if (!file.ReadU32LE(storedLow) || !file.ReadU32LE(storedHigh)) return false;
+    win32::FILETIME current{};
+    GetSourceFileTime(name, &current);
+    return current.dwLowDateTime == storedLow && current.dwHighDateTime == storedHigh;
+}
+
 bool DSoundManager::WriteWavCache(unsigned int id, const std::string& cacheFileName,
                                   const std::string& sourceFileName) {
     if (cacheFileName.empty() || id >= SOUND_ID_COUNT) return false;
@@ -94,31 +163,7 @@ bool DSoundManager::WriteWavCache(unsigned int id, const std::string& cacheFileN
     win32::FILETIME sourceTime{};
     GetSourceFileTime(sourceFileName, &sourceTime);
 
-    const uint32_t nameLength = uint32_t(sourceFileName.size());
-    const uint32_t blockAlign = format.wBitsPerSample * format.nChannels / 8;
-    std::vector<uint8_t> header;
-    PutTag(header, "RIFF");
-    PutU32(header, 63 + nameLength + dataSize);
-    PutTag(header, "WAVE");
-    PutTag(header, "fmt ");
-    PutU32(header, 16);
-    PutU16(header, win32::WAVE_FORMAT_PCM);
-    PutU16(header, format.nChannels);
-    PutU32(header, format.nSamplesPerSec);
-    PutU32(header, blockAlign * format.nSamplesPerSec);
-    PutU16(header, blockAlign);
-    PutU16(header, format.wBitsPerSample);
-    PutTag(header, "dep ");
-    PutU32(header, nameLength + 10);
-    PutU16(header, nameLength);
-    header.insert(header.end(), sourceFileName.begin(), sourceFileName.end());
-    PutU32(header, sourceTime.dwLowDateTime);
-    PutU32(header, sourceTime.dwHighDateTime);
-    PutTag(header, "xor ");
-    PutU32(header, 1);
-    header.push_back(CACHE_SCRAMBLE_BYTE);
-    PutTag(header, "data");
-    PutU32(header, dataSize);
+    const std::vector<uint8_t> header = MakeCacheHeader(format, sourceFileName, sourceTime, true, dataSize);
     std::fwrite(header.data(), 1, header.size(), out);
 
     // Scrambled in place and back again: the sound's own bytes, no copy.

@@ -43,20 +43,6 @@ bool ReadFmtChunk(SoundFileReader& file, WavFormat& format) {
     return tag == win32::WAVE_FORMAT_PCM;
 }
 
-// The cache's test of its source: the named file's time must still be the stored one.
-// The whole name is read, however long, so the stored time is always the one compared.
-bool ReadDepChunk(SoundFileReader& file) {
-    uint16_t nameLength = 0;
-    if (!file.ReadU16LE(nameLength)) return false;
-    std::string name(nameLength, '\0');
-    if (!file.ReadBytes(name.data(), nameLength)) return false;
-    uint32_t storedLow = 0, storedHigh = 0;
-    if (!file.ReadU32LE(storedLow) || !file.ReadU32LE(storedHigh)) return false;
-    win32::FILETIME current{};
-    DSoundManager::GetSourceFileTime(name, &current);
-    return current.dwLowDateTime == storedLow && current.dwHighDateTime == storedHigh;
-}
-
 }  // namespace
 
 bool DSoundManager::LoadSound(unsigned int id, const std::string& fileName) {
@@ -129,7 +115,7 @@ bool DSoundManager::ReadWavFile(unsigned int id, const std::string& fileName) {
             break;
         }
         if (TagIs(tag, "fmt ") && !ReadFmtChunk(file, format)) return false;
-        if (TagIs(tag, "dep ") && !ReadDepChunk(file)) return false;
+        if (TagIs(tag, "dep ") && !ReadCacheSourceCheck(file)) return false;
         if (TagIs(tag, "xor ") && !file.ReadU8(scramble)) return false;
         // No filler byte after an odd-sized chunk: the cache files are written so.
         if (!file.SeekTo(chunkStart + chunkSize)) return false;
