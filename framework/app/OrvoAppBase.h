@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Buffer.h"
+#include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
 #include "framework/core/IntFraction.h"
@@ -22,6 +22,8 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
+#include "framework/resources/PropertiesHost.h"
+#include "framework/resources/ResourceHost.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
@@ -58,6 +60,8 @@ struct WidgetSafeDeleteInfo {
 class OrvoAppBase : public DisplayHost,
                     public WidgetHost,
                     public ErrorReporter,
+                    public PropertiesHost,
+                    public ResourceHost,
                     public ButtonListener,
                     public DialogListener {
 public:
@@ -270,7 +274,35 @@ public:
     // The string table: user-visible texts by id, with built-in defaults.
     std::map<std::string, std::wstring> mStringProperties;
     std::string GetStringProperty(const std::string& id, const std::string& defaultText) const;
-    void SetStringProperty(const std::string& id, const std::wstring& value);
+    void SetStringProperty(const std::string& id, const std::wstring& value) override;
+
+    // --- Property tables, properties files and the resource manifest (the string lists
+    // are PropertiesHost's mStringVectorProperties)
+    std::map<std::string, bool> mBoolProperties;
+    std::map<std::string, int> mIntProperties;
+    std::map<std::string, double> mDoubleProperties;
+    // The getters without a default assert on a missing id and give a neutral value.
+    bool GetBoolProperty(const std::string& id);
+    bool GetBoolProperty(const std::string& id, bool defaultValue);
+    int GetIntProperty(const std::string& id);
+    int GetIntProperty(const std::string& id, int defaultValue);
+    double GetDoubleProperty(const std::string& id);
+    double GetDoubleProperty(const std::string& id, double defaultValue);
+    std::string GetStringProperty(const std::string& id);
+    std::vector<std::string> GetStringVectorProperty(const std::string& id);
+    void SetBoolProperty(const std::string& id, bool value) override;
+    void SetIntProperty(const std::string& id, int value) override;
+    void SetDoubleProperty(const std::string& id, double value) override;
+    bool ReadPropertiesFile(const std::string& fileName, bool required, bool checkSignature);
+    // No signature scheme is built in: every file fails the check.
+    virtual bool CheckPropertiesSignature(const Buffer& data, const std::string& fileName);
+    bool ReadDefaultProperties();
+    void ParseResourceManifestFile();
+    void ShowResourceError(bool exit);
+    // ResourceHost.
+    ImageRegistry* GetImageRegistry() override { return this; }
+    void DiscardSharedImage(SharedImageHandle& handle) override;
+    SoundManager* GetSoundManager() override { return mSoundMgr; }
 
     // --- Images, drawing and display services
 
@@ -524,7 +556,7 @@ public:
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
 
-    virtual DDImage* LoadImageFromFile(const std::string& path, bool commitBits);
+    DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
     DDImage* DuplicateImage(Image* source) override;
     void TintImage(Image* image, const Color& color);
