@@ -113,8 +113,14 @@ TEST_F(MusicLibrariesTest, BassStreamsAnOggFileAndAFadeOutReachesSilence) {
     EXPECT_FALSE(player.IsPlaying(2)) << "stopped when faded";
 
     player.PlayMusic(2, 0, true);
+    Pull(4410);
+    EXPECT_TRUE(player.IsPlaying(2));
     Pull(44100);
     EXPECT_FALSE(player.IsPlaying(2)) << "half a second of sound, played once";
+    player.PlayMusic(2, 20000, true);  // byte 20000 of 22050: the last 1025 frames at 22050 Hz
+    EXPECT_GT(Peak(Pull(1000)), 2000);
+    Pull(3410);
+    EXPECT_FALSE(player.IsPlaying(2)) << "started near its end";
     EXPECT_EQ(gBassInstance->BASS_SampleLoad(0, "x", 0, 0, 1, 0), 0u);
     EXPECT_EQ(gBassInstance->BASS_ErrorGetCode(), win32::BASS_ERROR_NOTAVAIL);
 }
