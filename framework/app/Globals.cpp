@@ -9,6 +9,7 @@
 #include <new>
 
 #include "framework/app/MTRand.h"
+#include "framework/app/ModVal.h"
 #include "framework/app/Profiler.h"
 #include "framework/resources/PakInterface.h"
 
@@ -23,6 +24,8 @@ std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;
 
 MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
+
+std::map<std::string, int> gModValueConstants;
 
 Stopwatch gStopwatch;
 
