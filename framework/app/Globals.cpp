@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/Profiler.h"
@@ -20,13 +21,27 @@ std::string gDialogNoLabel = "NO";
 std::string gDialogOkLabel = "OK";
 std::string gDialogCancelLabel = "CANCEL";
 
+std::string gCrashErrorTitle;
+std::string gCrashErrorText;
+std::string gCrashUserText;
+std::string gCrashAttachmentPath;
+
 // Built idle; its destructor cancels a running request and waits for the worker.
 HTTPTransfer gHttpTransfer;
+
+std::wstring gCrashHeaderText = L"An unexpected error has occured!";
+std::string gCrashReportHost;
+std::wstring gCrashDetailsPrompt = L"Please help out by providing as much information as you can about this crash.";
+std::wstring gCrashConnectFailedText = L"Failed to connect to server.";
 
 std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;
 
 MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
+
+// Installs the fault handlers; the destructor puts the previous ones back, so a fault
+// during the rest of the teardown is not reported.
+CrashReporter gCrashReporter;
 
 Stopwatch gStopwatch;
 
