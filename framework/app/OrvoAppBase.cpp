@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "framework/core/Common.h"
@@ -15,9 +16,12 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/AudioLibraries.h"
 #include "platform/Cursor.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
@@ -34,6 +38,13 @@ OrvoAppBase* gAppBase = nullptr;
 win32::HINSTANCE gHInstance = nullptr;
 
 namespace {
+
+// "bass.dll" and "fmod.dll" are ours: made available once, before the first application
+// loads either of them (a second registration would cut off the first one's handles).
+void RegisterAudioLibrariesOnce() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { win32::RegisterAudioLibraryModules(); });
+}
 
 // The folder part of a path: everything before the last separator.
 std::string FolderOf(const std::string& path) {
@@ -68,6 +79,7 @@ OrvoAppBase::OrvoAppBase() {
     mVersionModule = win32::LoadLibraryA("version.dll");
     mDDrawModule = win32::LoadLibraryA("ddraw.dll");
     mDSoundModule = win32::LoadLibraryA("dsound.dll");
+    RegisterAudioLibrariesOnce();
     if (gDDrawModule == nullptr) gDDrawModule = mDDrawModule;
     if (win32::HMODULE user32 = win32::GetModuleHandleA("user32.dll")) {
         mGetLastInputInfoFunc = win32::GetProcAddress(user32, "GetLastInputInfo");
@@ -205,10 +217,10 @@ void OrvoAppBase::RestoreDisplaySettings() {
     mSwitchDesktopMode = false;
 }
 
-MusicInterface* OrvoAppBase::CreateMusicPlayer(win32::HWND) {
-    // The library players are not part of this system yet: every application gets the
-    // silent player, which is what mNoMusic asks for anyway.
-    return new MusicInterface();
+MusicInterface* OrvoAppBase::CreateMusicPlayer(win32::HWND window) {
+    if (mNoMusic) return new MusicInterface();
+    if (mUseFModMusic) return new FModMusicInterface(window);
+    return new BassMusicInterface(window);
 }
 
 void OrvoAppBase::OnInstanceAlreadyRunning() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 #include "platform/Library.h"
 #include "platform/WaveOut.h"
+#include "platform/sdl/AudioOutput.h"
 #include "platform/sdl/SoundMixer.h"
 
 namespace win32 {
@@ -58,9 +60,23 @@ public:
     void Attach(MixVoice* voice) { mVoices.push_back(voice); }
     void Detach(MixVoice* voice) { mVoices.erase(std::remove(mVoices.begin(), mVoices.end(), voice), mVoices.end()); }
 
+    void AttachSource(AudioSource* source) { mSources.push_back(source); }
+    void DetachSource(AudioSource* source) {
+        mSources.erase(std::remove(mSources.begin(), mSources.end(), source), mSources.end());
+    }
+
     void Render(int16_t* out, size_t frames) {
         std::lock_guard<std::mutex> guard(mLock);
-        MixFrames(mVoices.data(), mVoices.size(), out, frames, MIX_OUTPUT_RATE, GetWaveOutGain());
+        const double gain = GetWaveOutGain();
+        MixFrames(mVoices.data(), mVoices.size(), out, frames, MIX_OUTPUT_RATE, gain);
+        if (mSources.empty()) return;
+        // The other producers are summed apart and added with the buffers' mix, clamped.
+        mSourceMix.assign(frames * MIX_OUTPUT_CHANNELS, 0.0f);
+        for (AudioSource* source : mSources) source->AddFrames(mSourceMix.data(), frames);
+        for (size_t i = 0; i < mSourceMix.size(); ++i) {
+            const float value = std::nearbyint(float(out[i]) + mSourceMix[i] * float(gain));
+            out[i] = int16_t(std::clamp(value, -32768.0f, 32767.0f));
+        }
     }
 
 private:
@@ -104,6 +120,8 @@ private:
 
     std::mutex mLock;
     std::vector<MixVoice*> mVoices;
+    std::vector<AudioSource*> mSources;
+    std::vector<float> mSourceMix;
     SDL_AudioDeviceID mDevice = 0;
     bool mSubsystemStarted = false;
 };
@@ -444,6 +462,22 @@ void RegisterDirectSoundModule() {
 namespace {
 [[maybe_unused]] const bool gModuleRegisteredAtStart = (RegisterDirectSoundModule(), true);
 }  // namespace
+
+std::shared_ptr<void> AcquireAudioOutput() { return AudioEngine::Acquire(); }
+
+void AttachAudioSource(AudioSource* source) {
+    std::shared_ptr<AudioEngine> engine = AudioEngine::Current();
+    if (!engine) return;
+    std::lock_guard<std::mutex> guard(engine->Lock());
+    engine->AttachSource(source);
+}
+
+void DetachAudioSource(AudioSource* source) {
+    std::shared_ptr<AudioEngine> engine = AudioEngine::Current();
+    if (!engine) return;
+    std::lock_guard<std::mutex> guard(engine->Lock());
+    engine->DetachSource(source);
+}
 
 void DirectSoundSetManualMixing(bool manual) {
     gManualMixing.store(manual);

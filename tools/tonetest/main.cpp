@@ -1,6 +1,7 @@
 // tonetest - plays a one-second 440 Hz tone through the DirectSound stand-in on the real
-// audio device, to hear that sound output works. Without a real device it says so and
-// exits with a failure code.
+// audio device, to hear that sound output works; given a tracker module and an Ogg file
+// (`tonetest song.mod tone.ogg`), it then plays a few seconds of each through the BASS
+// and the FMOD music player. Without a real device it says so and exits with a failure code.
 #include <SDL.h>
 
 #include <cmath>
@@ -8,7 +9,15 @@
 #include <cstring>
 #include <vector>
 
+#include <memory>
+#include <string>
+
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/FModMusicInterface.h"
+#include "platform/AudioLibraries.h"
 #include "platform/DirectSound.h"
+#include "platform/Library.h"
 #include "platform/Time.h"
 
 namespace {
@@ -76,9 +85,62 @@ int PlayTone(win32::LPDIRECTSOUND device) {
     return result;
 }
 
+constexpr win32::DWORD SONG_SECONDS = 4;
+
+// Lets a song play until it ends or for a few seconds; whether it was heard playing.
+bool PlayFor(Orvo::MusicInterface& player, int songId) {
+    player.PlayMusic(songId, 0, true);
+    const bool started = player.IsPlaying(songId);
+    const win32::DWORD start = win32::GetTickCount();
+    while (player.IsPlaying(songId) && win32::GetTickCount() - start < SONG_SECONDS * 1000) {
+        player.Update();
+        win32::Sleep(20);
+    }
+    player.StopMusic(songId);
+    return started;
+}
+
+int Report(const char* playerName, const char* what, const std::string& file, bool played) {
+    std::printf("tonetest: %s player %s %s %s\n", playerName, played ? "played" : "could not play", what, file.c_str());
+    return played ? 0 : 1;
+}
+
+std::string WithoutExtension(const std::string& file) {
+    const size_t dot = file.rfind('.');
+    return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+// Both players, each with the module and then the Ogg file.
+int PlaySongs(const std::string& module, const std::string& ogg) {
+    win32::RegisterAudioLibraryModules();
+    Orvo::gDSoundModule = win32::LoadLibraryA("dsound.dll");
+    const win32::HWND window = win32::HandleFromIndex<win32::HWND>(1);
+    int failures = 0;
+    {
+        Orvo::BassMusicInterface bass(window);
+        bass.SetVolume(1.0);
+        failures += Report("BASS", "module", module, bass.LoadMusic(1, module) && PlayFor(bass, 1));
+        failures += Report("BASS", "stream", ogg, bass.LoadMusic(2, ogg) && PlayFor(bass, 2));
+    }
+    {
+        // The sound manager starts FMOD; the player only uses it.
+        Orvo::DSoundManager sound(window, true);
+        Orvo::FModMusicInterface fmod(window);
+        fmod.SetVolume(1.0);
+        failures += Report("FMOD", "module", module, fmod.LoadMusic(1, module) && PlayFor(fmod, 1));
+        failures += Report("FMOD", "sample", ogg, fmod.LoadSampleMusic(2, WithoutExtension(ogg), false) && PlayFor(fmod, 2));
+    }
+    win32::FreeLibrary(Orvo::gDSoundModule);
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc != 1 && argc != 3) {
+        std::fprintf(stderr, "usage: tonetest [module-file ogg-file]\n");
+        return 2;
+    }
     win32::LPDIRECTSOUND device = nullptr;
     if (win32::DirectSoundCreate(nullptr, &device, nullptr) != win32::DS_OK) {
         std::fprintf(stderr, "tonetest: no audio device could be opened (%s)\n", SDL_GetError());
@@ -90,8 +152,9 @@ int main() {
         std::fprintf(stderr, "tonetest: no real audio device (the \"%s\" driver plays nowhere)\n", driver ? driver : "?");
         return 1;
     }
-    const int result = PlayTone(device);
+    int result = PlayTone(device);
     device->Release();
     if (result == 0) std::printf("tonetest: played %.0f Hz for %.1f s through the \"%s\" driver\n", TONE_HZ, TONE_SECONDS, driver);
+    if (argc == 3 && PlaySongs(argv[1], argv[2]) != 0) result = 1;
     return result;
 }
