@@ -48,6 +48,8 @@ public:
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
                                    DWORD flags) = 0;
+    // Total and free bytes of the memory kind the caps name.
+    virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
 
 protected:
     virtual ~IDirectDraw7() = default;

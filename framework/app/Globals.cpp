@@ -11,6 +11,7 @@
 #include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
+#include "framework/app/ModVal.h"
 #include "framework/app/Profiler.h"
 #include "framework/resources/PakInterface.h"
 
@@ -38,6 +39,8 @@ std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;
 
 MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
+
+std::map<std::string, int> gModValueConstants;
 
 // Installs the fault handlers; the destructor puts the previous ones back, so a fault
 // during the rest of the teardown is not reported.

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -557,6 +558,18 @@ public:
     virtual void MuteSound(bool automatic);
     virtual void UnmuteSound(bool automatic);
 
+    // --- Debug keys, video statistics, screenshots and the image dump
+
+    // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
+    void ToggleFpsOverlay(bool advanceMode);
+    // The FPS overlay shows 0 until a full second has been measured from now.
+    void RestartFpsCount();
+    virtual void ShowVideoStats();
+    // "_screenshots\imageN.png" below the shared data folder, N one above the highest there.
+    virtual void SaveScreenshot();
+    // Every live image with a thumbnail, and "_dump\imagelist.html" listing them.
+    virtual void DumpImages();
+
     // --- Widgets and input
 
     // Control and Alt as the window procedure last saw them go down or up.
@@ -577,6 +590,10 @@ extern bool gDisplayLost;
 extern OrvoAppBase* gAppBase;
 // The process instance handle; Initialize fills it when the entry point did not.
 extern win32::HINSTANCE gHInstance;
+
+// The runtime library's localtime and time, as the image dump's heading reads them.
+std::tm* LocalTimeOf(const std::time_t* value);
+std::time_t CurrentTime(std::time_t* value);
 
 // The playback dialogs on gAppBase: their results, -1 when no dialog could be made.
 int ShowMarkerListDialog();

@@ -225,8 +225,6 @@ bool OrvoAppBase::IsReservedAltKey(int ch) {
 
 bool OrvoAppBase::InterceptKeyDown(int, bool, bool) { return false; }
 
-bool OrvoAppBase::HandleDebugKey(int) { return false; }
-
 // --- Demo recording of the input
 
 void OrvoAppBase::RecordQueuedMessage(const win32::MSG& msg) {

@@ -68,6 +68,12 @@ void OrvoAppBase::DrawFpsOverlay() {
     RedrawOverlay(mFpsImage, font, text);
 }
 
+void OrvoAppBase::RestartFpsCount() {
+    gFpsStopwatch.Start();
+    gFpsFrameCount = 0;
+    mFpsReset = true;
+}
+
 void OrvoAppBase::DrawMouseOverlay(int x, int y) {
     SysFont& font = OverlayFont(gMouseFont);
     if (mFpsImage == nullptr) mFpsImage = MakeOverlayImage(mDisplayInterface, font.GetHeight() + 4);

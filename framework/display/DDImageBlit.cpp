@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 
@@ -55,6 +59,14 @@ constexpr uint32_t SPREAD_555 = 0x03E07C1F;
 struct Masks {
     uint32_t red, green, blue;
 };
+
+// Every channel mask is one whole byte of the low three.
+bool ByteMasks(const Masks& m) {
+    for (uint32_t mask : {m.red, m.green, m.blue}) {
+        if (mask != 0xFFu && mask != 0xFF00u && mask != 0xFF0000u) return false;
+    }
+    return true;
+}
 
 // ---- blenders of the run-length alpha route: Opaque for a run of opaque pixels, Blend
 // for each pixel of any other run that is drawn.
@@ -259,11 +271,48 @@ struct Additive {
 };
 
 struct AdditiveUntinted : Additive {
+    // 32-bit surface whose channels are whole bytes of the low three, with 8-bit saturate
+    // tables (min(i, 255)): a channel's sum saturates as a byte does.
+    bool byteChannels = false;
     uint32_t Blend(uint32_t d, uint32_t v) const {
         return Pack(((d & m.red) + (v & m.red)) >> redShift, ((d & m.green) + (v & m.green)) >> greenShift,
                     ((d & m.blue) + (v & m.blue)) >> blueShift);
     }
 };
+
+// The untinted additive run on byte channels four pixels at a time: each channel byte is
+// the saturated sum, the byte outside the channels 0. Returns how many leading pixels of
+// the run it did.
+int AddSaturatedGroups(uint32_t* dest, const uint32_t* values, int count, uint32_t channelMask) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi32(int(channelMask));
+    for (; k + 4 <= count; k += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dest + k));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + k), _mm_and_si128(_mm_adds_epu8(d, v), mask));
+    }
+#else
+    (void)dest;
+    (void)values;
+    (void)count;
+    (void)channelMask;
+#endif
+    return k;
+}
+
+// The untinted additive run of direct values: on byte channels, forward runs take groups
+// of four first.
+template <typename Pixel, int Dir>
+void BlendRun(Pixel* dest, const DirectSource& source, size_t at, int count, const AdditiveUntinted& blender) {
+    int k = 0;
+    if constexpr (sizeof(Pixel) == 4 && Dir == 1) {
+        if (blender.byteChannels) {
+            k = AddSaturatedGroups(dest, source.values + at, count, blender.m.red | blender.m.green | blender.m.blue);
+        }
+    }
+    for (; k < count; ++k) dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
+}
 
 struct AdditiveTinted : Additive {
     uint32_t red, green, blue;  // the tint's channels times its alpha, over 255
@@ -422,7 +471,12 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
                         display.mRedSaturateTable.get(),
                         display.mGreenSaturateTable.get(),
                         display.mBlueSaturateTable.get()};
-    if (!tint.tinted) return AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveUntinted{base});
+    if (!tint.tinted) {
+        AdditiveUntinted untinted{base};
+        untinted.byteChannels = sizeof(Pixel) == 4 && display.mRedBitCount == 8 && display.mGreenBitCount == 8 &&
+                                display.mBlueBitCount == 8 && ByteMasks(base.m);
+        return AdditiveWith<Pixel, Dir>(walk, source, native, runs, untinted);
+    }
     AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveTinted{base, tint.red, tint.green, tint.blue});
 }
 

@@ -2,6 +2,10 @@
 // the normal and the additive draw mode. The caller has clipped the area to both images.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
 #include "platform/DebugOutput.h"
@@ -39,6 +43,47 @@ struct PaletteSource {
     };
     Row RowAt(int x, int y) const { return Row{indices + size_t(y) * stride + size_t(x), colors}; }
 };
+
+// The additive blit with the white tint, four pixels at a time: each colour channel gets
+// the source channel (scaled by the source's alpha, (s * a) >> 8, when it has partial
+// alpha) added with saturation at 255, which is what the saturate table min(i, 255)
+// gives; the destination's alpha stays. It returns how many leading pixels it did; the
+// caller does the rest one by one. A palette source, and a row that overlaps its own
+// destination (a blit of an image onto itself), go one by one from the start.
+template <typename Row>
+int AddWhiteGroups(const Row&, uint32_t*, int, bool) {
+    return 0;
+}
+
+int AddWhiteGroups(const ArgbSource::Row& s, uint32_t* d, int width, bool sourceAlpha) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (!(s.p + width <= d || d + width <= s.p)) return 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= width; i += 4) {
+        const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.p + i));
+        const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        __m128i add = sp;
+        if (sourceAlpha) {
+            __m128i low = _mm_unpacklo_epi8(sp, zero);
+            __m128i high = _mm_unpackhi_epi8(sp, zero);
+            const __m128i lowAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xFF), 0xFF);
+            const __m128i highAlpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xFF), 0xFF);
+            low = _mm_srli_epi16(_mm_mullo_epi16(low, lowAlpha), 8);
+            high = _mm_srli_epi16(_mm_mullo_epi16(high, highAlpha), 8);
+            add = _mm_packus_epi16(low, high);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_adds_epu8(dp, _mm_and_si128(add, colourMask)));
+    }
+#else
+    (void)s;
+    (void)d;
+    (void)width;
+    (void)sourceAlpha;
+#endif
+    return i;
+}
 
 // The blend of the run-length path: the destination is opaque, so na is 255 and f is a.
 inline uint32_t BlendOverOpaque(uint32_t d, uint32_t s, uint32_t a) {
@@ -192,13 +237,13 @@ void MemoryImage::BlitAdditive(const MemoryImage& source, const Source& pixels, 
         const auto s = pixels.RowAt(srcRect.mX, srcRect.mY + row);
         uint32_t* d = bits + size_t(y + row) * stride + size_t(x);
         if (white && !sourceAlpha) {
-            for (int i = 0; i < width; ++i) {
+            for (int i = AddWhiteGroups(s, d, width, false); i < width; ++i) {
                 const uint32_t sp = s[i], dp = d[i];
                 d[i] = (dp & 0xFF000000) | (uint32_t(t[((dp & 0xFF0000) + (sp & 0xFF0000)) >> 16]) << 16) |
                        (uint32_t(t[((dp & 0xFF00) + (sp & 0xFF00)) >> 8]) << 8) | t[(dp & 0xFF) + (sp & 0xFF)];
             }
         } else if (white) {
-            for (int i = 0; i < width; ++i) {
+            for (int i = AddWhiteGroups(s, d, width, true); i < width; ++i) {
                 const uint32_t sp = s[i], dp = d[i], sa = sp >> 24;
                 d[i] = (dp & 0xFF000000) | (uint32_t(t[((dp & 0xFF0000) + (((sp & 0xFF0000) * sa) >> 8)) >> 16]) << 16) |
                        (uint32_t(t[((dp & 0xFF00) + (((sp & 0xFF00) * sa) >> 8)) >> 8]) << 8) |

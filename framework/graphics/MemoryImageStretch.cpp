@@ -3,6 +3,7 @@
 // lives in MemoryImageSlowStretch.cpp.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
@@ -73,6 +74,12 @@ void MemoryImage::FastStretchBlit(Image* source, const Rect& destRect, const Dou
         const double dy = srcRect.mHeight / destRect.mHeight;
         const int offX = dest.mX - destRect.mX;
         const int offY = dest.mY - destRect.mY;
+        // The source column of each destination column is the same on every row: it is
+        // worked out once, with the same expression.
+        std::vector<int> columns(size_t(dest.mWidth));
+        for (int i = 0; i < dest.mWidth; ++i) {
+            columns[size_t(i)] = std::clamp(int(srcRect.mX + (i + offX) * dx), 0, src->mWidth - 1);
+        }
         for (int j = 0; j < dest.mHeight; ++j) {
             // Sample positions are kept inside the source even where rounding of the
             // steps would land on the pixel just past its edge.
@@ -80,13 +87,14 @@ void MemoryImage::FastStretchBlit(Image* source, const Rect& destRect, const Dou
             const uint32_t* srcRow = srcBits + int64_t(sy) * src->mWidth;
             uint32_t* d = destBits + int64_t(dest.mY + j) * mWidth + dest.mX;
             for (int i = 0; i < dest.mWidth; ++i, ++d) {
-                const int sx = std::clamp(int(srcRect.mX + (i + offX) * dx), 0, src->mWidth - 1);
-                const uint32_t s = srcRow[sx];
+                const uint32_t s = srcRow[columns[size_t(i)]];
                 const uint32_t sa = s >> 24;
                 if (sa == 0) continue;
                 const uint32_t da = *d >> 24;
-                const uint32_t na = ((255 - da) * sa) / 255 + da;
-                const uint32_t f = (sa * 255) / na;
+                // Over an opaque destination the weights need no division: na is 255 and
+                // f is sa.
+                const uint32_t na = da == 255 ? 255 : ((255 - da) * sa) / 255 + da;
+                const uint32_t f = da == 255 ? sa : (sa * 255) / na;
                 const uint32_t m = 256 - f;
                 uint32_t out = na << 24;
                 for (uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u}) {

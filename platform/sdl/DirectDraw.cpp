@@ -148,6 +148,14 @@ public:
 
     HRESULT FlipToGDISurface() override { return DD_OK; }
 
+    // Every surface lives in system memory here: there is no video memory to report.
+    HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override {
+        if (caps == nullptr) return DDERR_INVALIDPARAMS;
+        if (total != nullptr) *total = 0;
+        if (free != nullptr) *free = 0;
+        return DD_OK;
+    }
+
     HRESULT GetMonitorFrequency(DWORD* frequency) override {
         if (frequency == nullptr) return DDERR_INVALIDPARAMS;
         return MonitorFrequency(frequency);

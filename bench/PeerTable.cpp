@@ -1,0 +1,308 @@
+// PeerTable.cpp - the drawing routines side by side with two software compositors, pixman
+// and SDL's surface blitter, on the same scenes in one run: an 800 x 600 32-bit frame and
+// 32 x 32 tiles edge to edge (straight alpha for us, the same pictures premultiplied for
+// pixman). Prints our time, each peer's time and the ratio to the faster peer (above 1:
+// we are slower). Run by hand: build/release/bench/PeerTable.
+#include <SDL.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/BenchScreen.h"
+#include "framework/display/DDImage.h"
+#include "framework/graphics/MemoryImage.h"
+
+using namespace Orvo;
+using benchsupport::SCREEN_HEIGHT;
+using benchsupport::SCREEN_WIDTH;
+
+namespace {
+
+constexpr int TILE = 32;
+constexpr int TILE_COLUMNS = SCREEN_WIDTH / TILE;
+constexpr int TILE_ROWS = SCREEN_HEIGHT / TILE;
+
+// Milliseconds of one call: the fastest of seven batches, each long enough to time.
+double TimeOf(const std::function<void()>& work) {
+    using Clock = std::chrono::steady_clock;
+    work();
+    int repeats = 1;
+    for (;;) {
+        const auto start = Clock::now();
+        for (int i = 0; i < repeats; ++i) work();
+        if (Clock::now() - start > std::chrono::milliseconds(30)) break;
+        repeats *= 2;
+    }
+    double best = 1e300;
+    for (int batch = 0; batch < 7; ++batch) {
+        const auto start = Clock::now();
+        for (int i = 0; i < repeats; ++i) work();
+        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats);
+    }
+    return best;
+}
+
+// Ground tiles are opaque; sprite tiles have a transparent border and a soft edge.
+std::vector<uint32_t> TilePixels(bool sprite) {
+    std::vector<uint32_t> pixels(TILE * TILE);
+    std::mt19937 random(2);
+    for (int y = 0; y < TILE; ++y) {
+        for (int x = 0; x < TILE; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(TILE - 1 - x, TILE - 1 - y));
+            const uint32_t alpha = !sprite ? 0xFF : (edge < 4 ? 0 : (edge < 5 ? 0x80 : 0xFF));
+            pixels[size_t(y) * TILE + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint32_t> ScreenPixels() {
+    std::vector<uint32_t> pixels(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
+    std::mt19937 random(1);
+    for (uint32_t& p : pixels) p = 0xFF000000u | (random() & 0xFFFFFF);
+    return pixels;
+}
+
+std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& pixels) {
+    std::vector<uint32_t> out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t a = pixels[i] >> 24;
+        auto channel = [&](int shift) { return ((pixels[i] >> shift & 0xFF) * a + 127) / 255 << shift; };
+        out[i] = a << 24 | channel(16) | channel(8) | channel(0);
+    }
+    return out;
+}
+
+template <typename Draw>
+void EachTile(const Draw& draw) {
+    for (int y = 0; y < TILE_ROWS; ++y)
+        for (int x = 0; x < TILE_COLUMNS; ++x) draw(x * TILE, y * TILE);
+}
+
+// pixman's side: a destination frame and the tiles, premultiplied.
+struct PixmanScene {
+    PixmanScene(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& ground,
+                const std::vector<uint32_t>& sprite)
+        : frame(screen), groundPixels(ground), spritePixels(Premultiplied(sprite)) {
+        dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, SCREEN_WIDTH, SCREEN_HEIGHT, frame.data(), SCREEN_WIDTH * 4);
+        groundImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, groundPixels.data(), TILE * 4);
+        spriteImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, spritePixels.data(), TILE * 4);
+        const pixman_color_t half{uint16_t(40 * 128 / 255 * 257), uint16_t(80 * 128 / 255 * 257),
+                                  uint16_t(120 * 128 / 255 * 257), uint16_t(128 * 257)};
+        halfSolid = pixman_image_create_solid_fill(&half);
+    }
+    ~PixmanScene() {
+        pixman_image_unref(dest);
+        pixman_image_unref(groundImage);
+        pixman_image_unref(spriteImage);
+        pixman_image_unref(halfSolid);
+    }
+    void Tiles(pixman_op_t op, pixman_image_t* tile) {
+        EachTile([&](int x, int y) { pixman_image_composite32(op, tile, nullptr, dest, 0, 0, 0, 0, x, y, TILE, TILE); });
+    }
+    void Fill() {
+        const pixman_color_t colour{uint16_t(40 * 257), uint16_t(80 * 257), uint16_t(120 * 257), 0xFFFF};
+        const pixman_rectangle16_t all{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, dest, &colour, 1, &all);
+    }
+    void HalfFill() {
+        pixman_image_composite32(PIXMAN_OP_OVER, halfSolid, nullptr, dest, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH,
+                                 SCREEN_HEIGHT);
+    }
+
+    std::vector<uint32_t> frame, groundPixels, spritePixels;
+    pixman_image_t* dest;
+    pixman_image_t* groundImage;
+    pixman_image_t* spriteImage;
+    pixman_image_t* halfSolid;
+};
+
+// SDL's side: software surfaces and a software renderer for the blended fill.
+struct SdlScene {
+    SdlScene(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& ground,
+             const std::vector<uint32_t>& sprite)
+        : frame(screen), groundPixels(ground), spritePixels(sprite) {
+        dest = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+        groundSurface = SDL_CreateRGBSurfaceWithFormatFrom(groundPixels.data(), TILE, TILE, 32, TILE * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        spriteSurface = SDL_CreateRGBSurfaceWithFormatFrom(spritePixels.data(), TILE, TILE, 32, TILE * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(groundSurface, SDL_BLENDMODE_NONE);
+        renderer = SDL_CreateSoftwareRenderer(dest);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlScene() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(dest);
+        SDL_FreeSurface(groundSurface);
+        SDL_FreeSurface(spriteSurface);
+    }
+    void Tiles(SDL_Surface* tile, SDL_BlendMode mode) {
+        SDL_SetSurfaceBlendMode(tile, mode);
+        EachTile([&](int x, int y) {
+            SDL_Rect to{x, y, TILE, TILE};
+            SDL_BlitSurface(tile, nullptr, dest, &to);
+        });
+    }
+    void Fill() { SDL_FillRect(dest, nullptr, 0xFF285078u); }
+    void HalfFill() {
+        SDL_SetRenderDrawColor(renderer, 40, 80, 120, 128);
+        SDL_RenderFillRect(renderer, nullptr);
+    }
+
+    std::vector<uint32_t> frame, groundPixels, spritePixels;
+    SDL_Surface* dest;
+    SDL_Surface* groundSurface;
+    SDL_Surface* spriteSurface;
+    SDL_Renderer* renderer;
+};
+
+// A stretched sprite picture: ours straight, pixman's premultiplied with a nearest filter
+// and the scale in its transform, SDL's through its scaled blit.
+struct StretchScene {
+    StretchScene(int width, int height) : srcWidth(width), srcHeight(height) {
+        std::mt19937 random(3);
+        pixels.resize(size_t(width) * height);
+        for (uint32_t& p : pixels) {
+            const uint32_t roll = random() % 10;
+            p = (roll < 5 ? 0xFFu : (roll < 9 ? 0u : 0x80u)) << 24 | (random() & 0xFFFFFF);
+        }
+        premultiplied = Premultiplied(pixels);
+        image.SetBits(pixels.data(), width, height, true);
+        pixmanImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, premultiplied.data(), width * 4);
+        pixman_image_set_filter(pixmanImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
+    }
+    ~StretchScene() {
+        pixman_image_unref(pixmanImage);
+        SDL_FreeSurface(surface);
+    }
+    void Pixman(pixman_image_t* dest, int width, int height) {
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(srcWidth) / width),
+                                    pixman_double_to_fixed(double(srcHeight) / height));
+        pixman_image_set_transform(pixmanImage, &scale);
+        pixman_image_composite32(PIXMAN_OP_OVER, pixmanImage, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
+    }
+    void Sdl(SDL_Surface* dest, int width, int height) {
+        SDL_Rect to{0, 0, width, height};
+        SDL_BlitScaled(surface, nullptr, dest, &to);
+    }
+
+    int srcWidth, srcHeight;
+    std::vector<uint32_t> pixels, premultiplied;
+    MemoryImage image{nullptr};
+    pixman_image_t* pixmanImage;
+    SDL_Surface* surface;
+};
+
+struct Row {
+    std::string work;
+    std::string route;
+    double ours;
+    double pixman;  // < 0: no such peer
+    double sdl;
+};
+
+void PrintTable(const std::vector<Row>& rows) {
+    std::printf("%-28s %-20s %10s %10s %10s %8s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio");
+    for (const Row& row : rows) {
+        double best = 1e300;
+        if (row.pixman > 0) best = std::min(best, row.pixman);
+        if (row.sdl > 0) best = std::min(best, row.sdl);
+        auto cell = [](double ms) { return ms > 0 ? std::to_string(ms).substr(0, 7) : std::string("-"); };
+        std::printf("%-28s %-20s %10.3f %10s %10s %7.2fx\n", row.work.c_str(), row.route.c_str(), row.ours,
+                    cell(row.pixman).c_str(), cell(row.sdl).c_str(), row.ours / best);
+    }
+}
+
+}  // namespace
+
+int main() {
+    const std::vector<uint32_t> screenPixels = ScreenPixels();
+    const std::vector<uint32_t> ground = TilePixels(false);
+    const std::vector<uint32_t> sprite = TilePixels(true);
+    PixmanScene pixman(screenPixels, ground, sprite);
+    SdlScene sdl(screenPixels, ground, sprite);
+
+    MemoryImage memoryScreen(nullptr);
+    memoryScreen.SetBits(screenPixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT, true);
+    MemoryImage groundTile(nullptr), spriteTile(nullptr);
+    groundTile.SetBits(ground.data(), TILE, TILE, true);
+    spriteTile.SetBits(sprite.data(), TILE, TILE, true);
+    groundTile.GetRLAlphaData();
+    spriteTile.GetRLAlphaData();
+
+    benchsupport::BenchScreen surface(32);
+    DDImage surfaceSprite(&surface.display);
+    surfaceSprite.SetBits(sprite.data(), TILE, TILE);
+    surfaceSprite.GetNativeAlphaData(&surface.display);
+    surfaceSprite.GetRLAlphaData();
+    surfaceSprite.GetRLAdditiveData(&surface.display);
+    MemoryImage* surfaceScreen = surface.screen.get();
+
+    const Color opaque(40, 80, 120, 255), half(40, 80, 120, 128);
+    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), tileRect(0, 0, TILE, TILE);
+    auto memoryTiles = [&](MemoryImage& tile, int mode) {
+        return [&memoryScreen, &tile, mode, tileRect] {
+            EachTile([&](int x, int y) { memoryScreen.Blit(&tile, x, y, tileRect, Color::White, mode); });
+        };
+    };
+    const double pixmanOver = TimeOf([&] { pixman.Tiles(PIXMAN_OP_OVER, pixman.spriteImage); });
+    const double pixmanAdd = TimeOf([&] { pixman.Tiles(PIXMAN_OP_ADD, pixman.spriteImage); });
+    const double sdlBlend = TimeOf([&] { sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND); });
+    const double sdlAdd = TimeOf([&] { sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_ADD); });
+    const double pixmanHalf = TimeOf([&] { pixman.HalfFill(); });
+    const double sdlHalf = TimeOf([&] { sdl.HalfFill(); });
+
+    std::vector<Row> rows;
+    rows.push_back({"opaque tiles", "MemoryImage", TimeOf(memoryTiles(groundTile, DRAW_MODE_NORMAL)),
+                    TimeOf([&] { pixman.Tiles(PIXMAN_OP_SRC, pixman.groundImage); }),
+                    TimeOf([&] { sdl.Tiles(sdl.groundSurface, SDL_BLENDMODE_NONE); })});
+    rows.push_back({"sprite tiles", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_NORMAL)), pixmanOver,
+                    sdlBlend});
+    rows.push_back({"additive sprites", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_ADDITIVE)),
+                    pixmanAdd, sdlAdd});
+    rows.push_back({"additive sprites", "DDImage 32-bit", TimeOf([&] {
+                        EachTile([&](int x, int y) {
+                            surfaceScreen->Blit(&surfaceSprite, x, y, tileRect, Color::White, DRAW_MODE_ADDITIVE);
+                        });
+                    }),
+                    pixmanAdd, sdlAdd});
+    rows.push_back({"alpha-128 fill 800x600", "MemoryImage",
+                    TimeOf([&] { memoryScreen.FillRect(whole, half, DRAW_MODE_NORMAL); }), pixmanHalf, sdlHalf});
+    rows.push_back({"alpha-128 fill 800x600", "DDImage 32-bit",
+                    TimeOf([&] { surfaceScreen->FillRect(whole, half, DRAW_MODE_NORMAL); }), pixmanHalf, sdlHalf});
+    rows.push_back({"opaque fill 800x600", "MemoryImage",
+                    TimeOf([&] { memoryScreen.FillRect(whole, opaque, DRAW_MODE_NORMAL); }),
+                    TimeOf([&] { pixman.Fill(); }), TimeOf([&] { sdl.Fill(); })});
+    rows.push_back({"opaque fill 800x600", "DDImage 32-bit",
+                    TimeOf([&] { surfaceScreen->FillRect(whole, opaque, DRAW_MODE_NORMAL); }),
+                    TimeOf([&] { pixman.Fill(); }), TimeOf([&] { sdl.Fill(); })});
+    StretchScene small(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), large(SCREEN_WIDTH, SCREEN_HEIGHT);
+    auto stretch = [&](StretchScene& scene, int width, int height) {
+        return [&memoryScreen, &scene, width, height, whole] {
+            memoryScreen.BlitStretched(&scene.image, Rect(0, 0, width, height),
+                                       Rect(0, 0, scene.srcWidth, scene.srcHeight), whole, Color::White,
+                                       DRAW_MODE_NORMAL, true);
+        };
+    };
+    rows.push_back({"FastStretchBlit 2x up", "MemoryImage", TimeOf(stretch(small, SCREEN_WIDTH, SCREEN_HEIGHT)),
+                    TimeOf([&] { small.Pixman(pixman.dest, SCREEN_WIDTH, SCREEN_HEIGHT); }),
+                    TimeOf([&] { small.Sdl(sdl.dest, SCREEN_WIDTH, SCREEN_HEIGHT); })});
+    rows.push_back({"FastStretchBlit 0.5x down", "MemoryImage",
+                    TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
+                    TimeOf([&] { large.Pixman(pixman.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); }),
+                    TimeOf([&] { large.Sdl(sdl.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); })});
+    PrintTable(rows);
+    return 0;
+}

@@ -1,0 +1,83 @@
+// The nearest-pixel stretch, which works out its source columns once per call and skips
+// the divisions over opaque pixels, against the per-pixel formula: random sources and
+// destinations (some translucent pixels), scales up and down, rectangles cut by the clip
+// and by the image edge give the same pixels bit for bit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+
+namespace {
+
+using namespace Orvo;
+
+// The stretch of already clipped rectangles as the formula reads, one pixel at a time.
+void ReferenceStretch(std::vector<uint32_t>& dest, int destWidth, int destHeight, const std::vector<uint32_t>& source,
+                      int srcWidth, int srcHeight, const Rect& destRect, const DoubleRect& srcRect) {
+    const Rect clipped = destRect.Intersection(Rect(0, 0, destWidth, destHeight));
+    const double dx = srcRect.mWidth / destRect.mWidth;
+    const double dy = srcRect.mHeight / destRect.mHeight;
+    for (int j = 0; j < clipped.mHeight; ++j) {
+        const int sy = std::clamp(int(srcRect.mY + (j + clipped.mY - destRect.mY) * dy), 0, srcHeight - 1);
+        for (int i = 0; i < clipped.mWidth; ++i) {
+            const int sx = std::clamp(int(srcRect.mX + (i + clipped.mX - destRect.mX) * dx), 0, srcWidth - 1);
+            const uint32_t s = source[size_t(sy) * size_t(srcWidth) + size_t(sx)];
+            uint32_t& d = dest[size_t(clipped.mY + j) * size_t(destWidth) + size_t(clipped.mX + i)];
+            const uint32_t sa = s >> 24;
+            if (sa == 0) continue;
+            const uint32_t da = d >> 24;
+            const uint32_t na = ((255 - da) * sa) / 255 + da;
+            const uint32_t f = (sa * 255) / na;
+            const uint32_t m = 256 - f;
+            uint32_t out = na << 24;
+            for (uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u}) out |= ((((d & mask) * m) >> 8) + (((s & mask) * f) >> 8)) & mask;
+            d = out;
+        }
+    }
+}
+
+std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
+    std::vector<uint32_t> pixels(count);
+    for (uint32_t& p : pixels) {
+        const int roll = int(random() % 10);
+        const uint32_t alpha = roll < 6 ? 255u : (roll < 8 ? 0u : random() % 256);
+        p = alpha << 24 | (random() & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+TEST(MemoryImageStretchDifferentialTest, FastStretchMatchesThePerPixelFormula) {
+    constexpr int WIDTH = 40, HEIGHT = 30;
+    std::mt19937 random(282);
+    for (int round = 0; round < 300; ++round) {
+        const int srcWidth = 1 + int(random() % 24), srcHeight = 1 + int(random() % 24);
+        const std::vector<uint32_t> source = RandomPixels(random, size_t(srcWidth) * srcHeight);
+        std::vector<uint32_t> dest = RandomPixels(random, size_t(WIDTH) * HEIGHT);
+        const int sx = int(random() % uint32_t(srcWidth)), sy = int(random() % uint32_t(srcHeight));
+        const Rect srcRect(sx, sy, 1 + int(random() % uint32_t(srcWidth - sx)), 1 + int(random() % uint32_t(srcHeight - sy)));
+        const Rect destRect(int(random() % 50) - 10, int(random() % 40) - 10, 1 + int(random() % 60), 1 + int(random() % 50));
+        const Rect clip(int(random() % 20), int(random() % 15), 5 + int(random() % 40), 5 + int(random() % 30));
+
+        MemoryImage src;
+        src.SetBits(source.data(), srcWidth, srcHeight, true);
+        std::vector<uint32_t> want = dest;
+        DoubleRect srcOut;
+        Rect destOut;
+        if (MemoryImage::ClipStretchRects(srcRect, clip.Intersection(Rect(0, 0, WIDTH, HEIGHT)), destRect, &srcOut,
+                                          &destOut)) {
+            ReferenceStretch(want, WIDTH, HEIGHT, source, srcWidth, srcHeight, destOut, srcOut);
+        }
+        MemoryImage image;
+        image.SetBits(dest.data(), WIDTH, HEIGHT, false);
+        image.BlitStretched(&src, destRect, srcRect, clip, Color::White, DRAW_MODE_NORMAL, true);
+        const uint32_t* got = image.GetBits();
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i], want[i]) << "round " << round << " pixel " << i % WIDTH << "," << i / WIDTH;
+        }
+    }
+}
+
+}  // namespace
