@@ -190,7 +190,7 @@ BOOL32 ChannelSetPosition(uint32_t handle, QWORD position) {
         const int row = int((position >> 16) & 0x7FFF);
         return mixer->SetOrder(handle, order, row) ? Succeed() : Fail(BASS_ERROR_NOTAVAIL);
     }
-    return Fail(BASS_ERROR_NOTAVAIL);
+    return mixer->SetByteOffset(handle, position) ? Succeed() : Fail(BASS_ERROR_NOTAVAIL);
 }
 
 QWORD ChannelGetPosition(uint32_t) { return QWORD(-1 + 0 * Fail(BASS_ERROR_NOTAVAIL)); }

@@ -152,6 +152,16 @@ bool MusicMixer::SetFrame(uint32_t handle, size_t frame) {
     return true;
 }
 
+bool MusicMixer::SetByteOffset(uint32_t handle, uint64_t bytes) {
+    std::lock_guard<std::mutex> guard(mLock);
+    Voice* voice = Find(handle);
+    if (voice == nullptr || voice->sound == nullptr || voice->sound->channels == 0) return false;
+    const uint64_t frame = bytes / (uint64_t(voice->sound->channels) * sizeof(int16_t));
+    if (frame > voice->sound->FrameCount()) return false;
+    voice->position = frame << 32;
+    return true;
+}
+
 bool MusicMixer::SetOrder(uint32_t handle, int order, int row) {
     std::lock_guard<std::mutex> guard(mLock);
     Voice* voice = Find(handle);

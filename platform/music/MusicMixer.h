@@ -51,6 +51,8 @@ public:
     // The frames a looping sound repeats, the last one included.
     bool SetLoopRange(uint32_t handle, size_t first, size_t last);
     bool SetFrame(uint32_t handle, size_t frame);
+    // A place given in bytes of the sound's 16-bit samples (whole frames are taken).
+    bool SetByteOffset(uint32_t handle, uint64_t bytes);
     // A module's place in its order list; false (and no change) for an order it lacks.
     bool SetOrder(uint32_t handle, int order, int row);
     int GetOrder(uint32_t handle);

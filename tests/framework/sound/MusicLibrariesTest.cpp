@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/Common.h"
+#include "framework/resources/PakInterface.h"
 #include "framework/sound/BassLoader.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
@@ -113,8 +114,14 @@ TEST_F(MusicLibrariesTest, BassStreamsAnOggFileAndAFadeOutReachesSilence) {
     EXPECT_FALSE(player.IsPlaying(2)) << "stopped when faded";
 
     player.PlayMusic(2, 0, true);
+    Pull(4410);
+    EXPECT_TRUE(player.IsPlaying(2));
     Pull(44100);
     EXPECT_FALSE(player.IsPlaying(2)) << "half a second of sound, played once";
+    player.PlayMusic(2, 20000, true);  // byte 20000 of 22050: the last 1025 frames at 22050 Hz
+    EXPECT_GT(Peak(Pull(1000)), 2000);
+    Pull(3410);
+    EXPECT_FALSE(player.IsPlaying(2)) << "started near its end";
     EXPECT_EQ(gBassInstance->BASS_SampleLoad(0, "x", 0, 0, 1, 0), 0u);
     EXPECT_EQ(gBassInstance->BASS_ErrorGetCode(), win32::BASS_ERROR_NOTAVAIL);
 }
@@ -215,6 +222,55 @@ TEST(MusicLibrariesNoDeviceTest, LibrariesLoadAndReportNoDevice) {
         EXPECT_EQ(gFModInstance->FMUSIC_LoadSong("anything.mod"), nullptr);
         ReleaseFModInstance();
     });
+}
+
+}  // namespace
+
+#include "tools/pakwriter/PakWriter.h"
+
+namespace {
+
+// Sources that live only in the pak archive: the sound cache takes the entry's time, and
+// the BASS player loads a module through the pak layer. The archive is added to the
+// process's shared pak interface and its records are taken out again at the end.
+TEST_F(MusicLibrariesTest, PakOnlySourcesLoadAndCacheWithTheirEntryTime) {
+    SoundBytes::WorkingDirectory here(mDir.Path());
+    const uint64_t entryTime = 0x01D0123456789ABCull;
+    std::string archive, error;
+    ASSERT_TRUE(BuildPakArchive({{"pakonly\\zap.au", SoundBytes::Au(2, 8000, 1, "\x05\x06\x07\x08", 4), entryTime},
+                                 {"pakonly\\song.mod", SoundBytes::ModuleFile(), entryTime}},
+                                archive, error))
+        << error;
+    mDir.Write("sound.pak", archive);
+    if (GetSharedPakInterface() == nullptr) new PakInterface();
+    auto* pak = dynamic_cast<PakInterface*>(GetSharedPakInterface());
+    ASSERT_NE(pak, nullptr);
+    ASSERT_TRUE(pak->AddPakFile("sound.pak"));
+
+    win32::FILETIME time{};
+    EXPECT_TRUE(DSoundManager::GetSourceFileTime("pakonly\\zap.au", &time));
+    EXPECT_EQ(time.dwLowDateTime, uint32_t(entryTime));
+    EXPECT_EQ(time.dwHighDateTime, uint32_t(entryTime >> 32));
+    {
+        DSoundManager sound(Window(), false);
+        ASSERT_TRUE(sound.LoadSound(1, "pakonly\\zap"));
+        const std::string cache = mDir.Read("cached/pakonly/zap.wav");
+        ASSERT_EQ(cache.size(), 71u + 14 + 4);
+        EXPECT_EQ(cache.substr(46 + 14, 8), std::string(reinterpret_cast<const char*>(&entryTime), 8));
+        EXPECT_TRUE(DSoundManager::IsUnscrambledCacheCurrent(mDir.File("cached/pakonly/zap.wav")) == false)
+            << "scrambled: not a plain cache";
+        ASSERT_TRUE(sound.LoadWavSound(2, mDir.File("cached/pakonly/zap.wav"))) << "the cache stays trusted";
+    }
+    {
+        BassMusicInterface player(Window());
+        player.SetVolume(1.0);
+        ASSERT_TRUE(player.LoadMusic(1, "pakonly\\song.mod"));
+        player.PlayMusic(1, 0, true);
+        EXPECT_GT(Peak(Pull(4410)), 1000);
+    }
+    for (auto it = pak->mPakRecordMap.begin(); it != pak->mPakRecordMap.end();) {
+        it = it->first.rfind("PAKONLY", 0) == 0 ? pak->mPakRecordMap.erase(it) : std::next(it);
+    }
 }
 
 }  // namespace
