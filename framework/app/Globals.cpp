@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/ModVal.h"
@@ -16,8 +17,18 @@
 
 namespace Orvo {
 
+std::string gCrashErrorTitle;
+std::string gCrashErrorText;
+std::string gCrashUserText;
+std::string gCrashAttachmentPath;
+
 // Built idle; its destructor cancels a running request and waits for the worker.
 HTTPTransfer gHttpTransfer;
+
+std::wstring gCrashHeaderText = L"An unexpected error has occured!";
+std::string gCrashReportHost;
+std::wstring gCrashDetailsPrompt = L"Please help out by providing as much information as you can about this crash.";
+std::wstring gCrashConnectFailedText = L"Failed to connect to server.";
 
 std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;
@@ -25,6 +36,10 @@ std::vector<PerfRecord> gPerfRecordQueue;
 MTRand gRandomGenerator(MTRand::DEFAULT_SEED);
 
 std::map<std::string, int> gModValueConstants;
+
+// Installs the fault handlers; the destructor puts the previous ones back, so a fault
+// during the rest of the teardown is not reported.
+CrashReporter gCrashReporter;
 
 Stopwatch gStopwatch;
 

@@ -94,6 +94,12 @@ public:
     virtual void OnLoadingDone() {}
     virtual void OnMainLoopDone() {}
     virtual void OnShutdownStart() {}
+    // Crash reporting: told of a crash, the application's own text for the report, extra
+    // fields of an upload, and a file to attach instead of the demo ("" for none).
+    virtual void OnCrashDetected() {}
+    virtual std::string GetCrashInfoText() { return ""; }
+    virtual void AddCrashReportFields(std::map<std::string, std::string>& /*fields*/) {}
+    virtual std::string GetCrashAttachmentPath() { return ""; }
     // Only with mSingleCopyOnly: tells the first copy and ends this one.
     virtual void OnInstanceAlreadyRunning();
     // True keeps the working folder as it is.

@@ -1,0 +1,47 @@
+// The crash reporter in a real process: the example application started with "-crash"
+// writes "crash.txt" in its working folder, saves the demo it records, and dies by the
+// signal of its fault.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/TempDir.h"
+#include "tests/support/XServer.h"
+
+namespace {
+
+TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
+    TempDir folder("orvo-crash");
+    const std::string program = std::string(ORVO_BINARY_DIR) + "/tools/exampleapp";
+    const std::string demo = "-demofile=" + folder.File("crashed.dmo");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(folder.Path().c_str()) != 0) _exit(100);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(program.c_str(), program.c_str(), "-record", demo.c_str(), "-crash", static_cast<char*>(nullptr));
+        _exit(101);
+    }
+    int status = 0;
+    const bool ended = testsupport::WaitExit(child, 60000, &status);
+    if (!ended) testsupport::StopChild(child);
+    ASSERT_TRUE(ended) << "the crashed program did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+
+    const std::string report = folder.Read("crash.txt");
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    EXPECT_NE(report.find("Module: "), std::string::npos) << report;
+    EXPECT_EQ(report.substr(report.size() < 2 ? 0 : report.size() - 2), "\r\n");
+    EXPECT_EQ(folder.Read("crashed.dmo").substr(0, 8), std::string("\x78\xEF\xBE\x42\x02\0\0\0", 8));
+}
+
+}  // namespace
