@@ -1,7 +1,8 @@
 // DDImageBench.cpp - speed of the blits and fills that write straight into a surface, the
-// path every frame takes, in pixels per second (items per second in the report). Each
-// case runs on a 32-bit (8-8-8) and a 16-bit (5-6-5) display; the screen is held locked
-// for the whole run, as the widget manager holds it for a frame.
+// path every frame takes, and of the rotated and stretched surface blits, in pixels per
+// second (items per second in the report). Each case runs on a 32-bit (8-8-8) and a
+// 16-bit (5-6-5) display; the screen is held locked for the whole run, as the widget
+// manager holds it for a frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -120,6 +121,71 @@ void TintedGlyphs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 80 * 9 * 14);
 }
 BENCHMARK(TintedGlyphs)->Arg(32)->Arg(16)->ArgName("bits");
+
+// A size x size picture: opaque noise, or a sprite whose border is transparent.
+std::vector<uint32_t> SpritePixels(int size, bool sprite) {
+    std::vector<uint32_t> pixels(size_t(size) * size_t(size));
+    std::mt19937 random(3);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(size - 1 - x, size - 1 - y));
+            const uint32_t alpha = sprite && edge < size / 8 ? 0 : 0xFF;
+            pixels[size_t(y) * size_t(size) + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+enum RotateBlend { PLAIN, TINT, ADD };
+
+// A 256 x 256 picture turned by 30 degrees about its centre, in the middle of the screen:
+// the per-row inverse mapping, the bilinear sample and the blend of each kind.
+void SurfaceRotated(benchmark::State& state) {
+    BenchDisplay bench(int(state.range(0)));
+    const auto blend = RotateBlend(state.range(1));
+    DDImage* picture = bench.Picture(SpritePixels(256, false), 256, 256);
+    const Color colour = blend == TINT ? Color(200, 160, 120, 255) : Color::White;
+    const int mode = blend == ADD ? DRAW_MODE_ADDITIVE : DRAW_MODE_NORMAL;
+    const double angle = 30.0 * 3.14159265358979 / 180.0;
+    const Rect screen(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (auto _ : state) {
+        bench.screen->BlitRotated(picture, 272, 172, Rect(0, 0, 256, 256), screen, colour, mode, angle, 128, 128);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * 256);
+}
+BENCHMARK(SurfaceRotated)->ArgsProduct({{32, 16}, {PLAIN, TINT, ADD}})->ArgNames({"bits", "blend"});
+
+enum StretchRoute { BLT, LOOPS, LOOPS_TINTED, LOOPS_ADDITIVE, MIRRORED, FILTERED };
+
+// A 64 x 64 picture enlarged to 200 x 150 (items: destination pixels) through each route
+// of the stretched blits: DirectDraw's Blt between surfaces, the nearest-pixel loops
+// (plain, tinted, additive, mirrored) and the filtered stretch through a temporary image.
+void SurfaceStretched(benchmark::State& state) {
+    BenchDisplay bench(int(state.range(0)));
+    const auto route = StretchRoute(state.range(1));
+    // A surface picture without partial alpha takes the Blt when drawn plainly; one with
+    // a soft edge takes the loops.
+    std::vector<uint32_t> pixels = SpritePixels(64, route != BLT && route != FILTERED);
+    if (route == LOOPS) pixels[0] = 0x80FFFFFF;
+    DDImage* picture = bench.Picture(pixels, 64, 64);
+    const Color colour = route == LOOPS_TINTED ? Color(200, 160, 120, 255) : Color::White;
+    const int mode = route == LOOPS_ADDITIVE ? DRAW_MODE_ADDITIVE : DRAW_MODE_NORMAL;
+    const Rect dest(300, 200, 200, 150);
+    const Rect screen(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    for (auto _ : state) {
+        if (route == MIRRORED) {
+            bench.screen->BlitStretchedMirrored(picture, dest, Rect(0, 0, 64, 64), screen, colour, mode, true);
+        } else {
+            bench.screen->BlitStretched(picture, dest, Rect(0, 0, 64, 64), screen, colour, mode, route != FILTERED);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * dest.mWidth * dest.mHeight);
+}
+BENCHMARK(SurfaceStretched)
+    ->ArgsProduct({{32, 16}, {BLT, LOOPS, LOOPS_TINTED, LOOPS_ADDITIVE, MIRRORED, FILTERED}})
+    ->ArgNames({"bits", "route"});
 
 }  // namespace
 

@@ -24,13 +24,20 @@ function(orvo_header_view out name folder)
     set(${out} ${view} PARENT_SCOPE)
 endfunction()
 
-# orvo_layer_library(name folder [DEPS targets...])
+# orvo_layer_library(name folder [DEPS targets...] [ONLY regex] [EXCEPT regex])
 # A static library of every .cpp in the folder that sees its own headers and those of the
 # targets it links, and nothing else of the project: an include of a layer it does not
-# link fails to build.
+# link fails to build. ONLY and EXCEPT pick the folder's files by name, so that one
+# folder can hold two layers.
 function(orvo_layer_library name folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "ONLY;EXCEPT" "DEPS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${folder}/*.cpp")
+    if(ARG_ONLY)
+        list(FILTER sources INCLUDE REGEX "${ARG_ONLY}")
+    endif()
+    if(ARG_EXCEPT)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCEPT}")
+    endif()
     orvo_header_view(view ${name} ${folder})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${view})

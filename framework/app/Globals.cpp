@@ -1,13 +1,14 @@
 // Globals.cpp - the framework's process-wide objects of the application layer, built in
 // this order before the entry point and torn down in the reverse order after it. The
-// lower layers' globals (colours, the empty destination image, the font renderer's lock
-// and records, the allocation tracker, the shared data folder) live with their layers,
-// which cannot reach up here; none of them uses another while it is built. The pak
-// archive comes last and is never deleted.
+// lower layers' globals (the dialog button labels, colours, the empty destination image,
+// the font renderer's lock and records, the allocation tracker, the shared data folder)
+// live with their layers, which cannot reach up here; none of them uses another while it
+// is built. The pak archive comes last and is never deleted.
 #include "framework/app/Globals.h"
 
 #include <new>
 
+#include "framework/app/HTTPTransfer.h"
 #include "framework/app/MTRand.h"
 #include "framework/app/ModVal.h"
 #include "framework/app/Profiler.h"
@@ -15,10 +16,8 @@
 
 namespace Orvo {
 
-std::string gDialogYesLabel = "YES";
-std::string gDialogNoLabel = "NO";
-std::string gDialogOkLabel = "OK";
-std::string gDialogCancelLabel = "CANCEL";
+// Built idle; its destructor cancels a running request and waits for the worker.
+HTTPTransfer gHttpTransfer;
 
 std::set<PerfInfo> gPerfInfoSet;
 std::vector<PerfRecord> gPerfRecordQueue;

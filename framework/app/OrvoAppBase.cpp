@@ -16,6 +16,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
+#include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"
@@ -75,6 +76,7 @@ OrvoAppBase::OrvoAppBase() {
     DisplayHost::SetCurrent(this);
     WidgetHost::SetCurrent(this);
     ErrorReporter::SetCurrent(this);
+    ResourceHost::SetCurrent(this);
 
     mVersionModule = win32::LoadLibraryA("version.dll");
     mDDrawModule = win32::LoadLibraryA("ddraw.dll");
@@ -89,6 +91,7 @@ OrvoAppBase::OrvoAppBase() {
     char programPath[257] = {};
     win32::GetModuleFileNameA(nullptr, programPath, 256);
     mChangeDirTo = FolderOf(programPath);
+    mProductVersion = ReadProductVersion(programPath);
 
     mTimeLoaded = win32::GetTickCount();
     mLastPresentTime = win32::timeGetTime();
@@ -97,6 +100,7 @@ OrvoAppBase::OrvoAppBase() {
     for (const auto& entry : kDefaultStrings) SetStringProperty(entry.id, entry.text);
 
     mWidgetMgr = new WidgetManager(this);
+    mResources = new ResourceManager(this);
     mPrimaryThreadId = 0;
 
     mIsTabletPC = win32::GetSystemMetrics(win32::SM_TABLETPC) != 0;
@@ -113,8 +117,12 @@ OrvoAppBase::~OrvoAppBase() {
         mInvisibleWindow = nullptr;
     }
 
+    DeleteDialogs();
     delete mWidgetMgr;
     mWidgetMgr = nullptr;
+    // Its records hold shared images and sound ids: it goes before both.
+    delete mResources;
+    mResources = nullptr;
     delete mFpsImage;
     mFpsImage = nullptr;
     delete mDemoTimeImage;
@@ -145,6 +153,7 @@ OrvoAppBase::~OrvoAppBase() {
     if (DisplayHost::Current() == this) DisplayHost::SetCurrent(nullptr);
     if (WidgetHost::Current() == this) WidgetHost::SetCurrent(nullptr);
     if (ErrorReporter::Current() == this) ErrorReporter::SetCurrent(nullptr);
+    if (ResourceHost::Current() == this) ResourceHost::SetCurrent(nullptr);
 
     SaveDemoFile();
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/Buffer.h"
+#include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
 #include "framework/core/IntFraction.h"
@@ -22,6 +22,10 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
+#include "framework/resources/PropertiesHost.h"
+#include "framework/resources/ResourceHost.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/DialogListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "platform/Library.h"
 #include "platform/MessageQueue.h"
@@ -31,6 +35,7 @@ namespace Orvo {
 
 class Color;
 class DDImage;
+class Dialog;
 class DDInterface;
 class Image;
 class MemoryImage;
@@ -49,8 +54,16 @@ struct WidgetSafeDeleteInfo {
 
 // The application object. The settings and services the lower layers need are declared
 // by them (DisplayHost with the image registry, WidgetHost, ErrorReporter) and
-// implemented here; the constructor registers the object with each.
-class OrvoAppBase : public DisplayHost, public WidgetHost, public ErrorReporter {
+// implemented here; the constructor registers the object with each. It listens to the
+// buttons of its dialogs as their DialogListener and hands them on as its own button
+// events.
+class OrvoAppBase : public DisplayHost,
+                    public WidgetHost,
+                    public ErrorReporter,
+                    public PropertiesHost,
+                    public ResourceHost,
+                    public ButtonListener,
+                    public DialogListener {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -251,8 +264,8 @@ public:
     void CreateOwnCursors();
 
     // Clipboard.
-    void SetClipboardText(const std::string& text);
-    std::string GetClipboardText();
+    void SetClipboardText(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // Widgets deleted at a safe point of the loop.
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
@@ -261,7 +274,35 @@ public:
     // The string table: user-visible texts by id, with built-in defaults.
     std::map<std::string, std::wstring> mStringProperties;
     std::string GetStringProperty(const std::string& id, const std::string& defaultText) const;
-    void SetStringProperty(const std::string& id, const std::wstring& value);
+    void SetStringProperty(const std::string& id, const std::wstring& value) override;
+
+    // --- Property tables, properties files and the resource manifest (the string lists
+    // are PropertiesHost's mStringVectorProperties)
+    std::map<std::string, bool> mBoolProperties;
+    std::map<std::string, int> mIntProperties;
+    std::map<std::string, double> mDoubleProperties;
+    // The getters without a default assert on a missing id and give a neutral value.
+    bool GetBoolProperty(const std::string& id);
+    bool GetBoolProperty(const std::string& id, bool defaultValue);
+    int GetIntProperty(const std::string& id);
+    int GetIntProperty(const std::string& id, int defaultValue);
+    double GetDoubleProperty(const std::string& id);
+    double GetDoubleProperty(const std::string& id, double defaultValue);
+    std::string GetStringProperty(const std::string& id);
+    std::vector<std::string> GetStringVectorProperty(const std::string& id);
+    void SetBoolProperty(const std::string& id, bool value) override;
+    void SetIntProperty(const std::string& id, int value) override;
+    void SetDoubleProperty(const std::string& id, double value) override;
+    bool ReadPropertiesFile(const std::string& fileName, bool required, bool checkSignature);
+    // No signature scheme is built in: every file fails the check.
+    virtual bool CheckPropertiesSignature(const Buffer& data, const std::string& fileName);
+    bool ReadDefaultProperties();
+    void ParseResourceManifestFile();
+    void ShowResourceError(bool exit);
+    // ResourceHost.
+    ImageRegistry* GetImageRegistry() override { return this; }
+    void DiscardSharedImage(SharedImageHandle& handle) override;
+    SoundManager* GetSoundManager() override { return mSoundMgr; }
 
     // --- Images, drawing and display services
 
@@ -321,7 +362,7 @@ public:
 
     virtual void RunMainLoop();
     virtual bool RunUntilUpdate();
-    virtual bool StepApp(bool* updated);
+    bool StepApp(bool* updated) override;
     virtual bool ProcessFrameTiming(bool allowSleep);
     virtual bool TryRunUpdate();
     virtual void RunOneUpdate();
@@ -469,8 +510,8 @@ public:
     virtual bool IsReservedAltKey(int ch);
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
     virtual bool HandleDebugKey(int key);
-    virtual void OnUrlOpened(const std::string& /*url*/) {}
-    virtual void OnUrlOpenFailed(const std::string& /*url*/) {}
+    virtual void OnUrlOpened(const std::string& url);
+    virtual void OnUrlOpenFailed(const std::string& url);
     void RouteMessage(const win32::MSG& msg);
     void RouteKeyDown(const win32::MSG& msg);
     void RouteMouse(const win32::MSG& msg);
@@ -515,7 +556,7 @@ public:
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
 
-    virtual DDImage* LoadImageFromFile(const std::string& path, bool commitBits);
+    DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
     DDImage* DuplicateImage(Image* source) override;
     void TintImage(Image* image, const Color& color);
@@ -551,6 +592,38 @@ public:
     virtual void ApplySfxVolume(double volume);
     virtual void MuteSound(bool automatic);
     virtual void UnmuteSound(bool automatic);
+
+    // --- Dialog registry, URL launching and product version (OrvoAppBaseDialogRegistry.cpp)
+
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;  // registration order
+    bool mShutdownAfterUrl = false;
+
+    virtual Dialog* MakeDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* OpenDialog(int id, bool modal, const std::string& header, const std::string& lines,
+                               const std::string& footer, int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    virtual void AttachDialog(Dialog* dialog);
+    virtual void AttachDialogWithId(int id, Dialog* dialog);
+    virtual void CloseDialog(Dialog* dialog);
+    bool CloseDialogById(int id) override;
+    virtual bool CloseDialogEx(int id, bool removeWidget, bool deleteWidget);
+    virtual int CountDialogs();
+    virtual void OnModalDialogOpened() {}
+    virtual void OnModalDialogClosed() {}
+    // Opens http, https and mailto URLs only; anything else counts as a failed launch.
+    virtual bool LaunchUrl(const std::string& url, bool shutdownAfter);
+    // This platform has no version resources: always empty.
+    virtual std::string ReadProductVersion(const std::string& path);
+    // Deletes the dialogs still registered (the destructor's part).
+    void DeleteDialogs();
+    DialogListener* GetDialogListener() override { return this; }
+    bool IsAppActive() override { return mIsAppActive; }
+    void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
+    bool AreHighCharsAllowed() override { return mHighCharsAllowed; }
+    void DialogButtonPressed(int dialogId, int buttonId) override;
+    void DialogButtonClicked(int dialogId, int buttonId) override;
 
     // --- Debug keys, video statistics, screenshots and the image dump
 

@@ -304,6 +304,23 @@ SharedImageHandle OrvoAppBase::AcquireSharedImage(const std::string& path, const
     return handle;
 }
 
+void OrvoAppBase::DiscardSharedImage(SharedImageHandle& handle) {
+    SharedImage* record = handle.mSharedImage;
+    handle.Release();
+    if (record == nullptr) return;
+    std::optional<CriticalSectionGuard> displayGuard;
+    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
+    CriticalSectionGuard guard(&mImageSetLock);
+    for (auto it = mSharedImages.begin(); it != mSharedImages.end(); ++it) {
+        if (&it->second != record) continue;
+        // Another holder keeps the record (and its picture) alive.
+        if (it->second.mRefCount.load() != 0) return;
+        delete it->second.mImage;
+        mSharedImages.erase(it);
+        return;
+    }
+}
+
 void OrvoAppBase::ReleaseUnusedSharedImages() {
     if (!mSharedImageCleanupPending.load(std::memory_order_acquire)) return;
     std::optional<CriticalSectionGuard> displayGuard;

@@ -318,23 +318,6 @@ void DDImage::ReadLockedSurface(uint32_t* out) const {
     }
 }
 
-void DDImage::WriteLockedSurface(const uint32_t* pixels) {
-    const DDPIXELFORMAT& format = mLockedSurfaceDesc.ddpfPixelFormat;
-    const ChannelLayout layout = LayoutOf(mDDInterface);
-    auto* base = static_cast<uint8_t*>(mLockedSurfaceDesc.lpSurface);
-    for (int y = 0; y < mHeight; ++y) {
-        uint8_t* row = base + ptrdiff_t(y) * mLockedSurfaceDesc.lPitch;
-        const uint32_t* from = pixels + size_t(y) * size_t(mWidth);
-        if (format.dwRGBBitCount == 16) {
-            auto* to = reinterpret_cast<uint16_t*>(row);
-            for (int x = 0; x < mWidth; ++x) to[x] = uint16_t(ToSurfacePixel(from[x], layout, format));
-        } else if (format.dwRGBBitCount == 32) {
-            auto* to = reinterpret_cast<uint32_t*>(row);
-            for (int x = 0; x < mWidth; ++x) to[x] = ToSurfacePixel(from[x], layout, format);
-        }
-    }
-}
-
 uint32_t* DDImage::GetBits() {
     if (mBits != nullptr) return mBits;
     if (mSurface == nullptr) return MemoryImage::GetBits();

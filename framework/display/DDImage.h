@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include "framework/graphics/MemoryImage.h"
@@ -125,13 +124,8 @@ private:
     // DrawLine and DrawLineAA: software, a one-pixel fill, or the surface line routine.
     void DrawLineRoute(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                        LineRoutine normal, LineRoutine additive);
-    // Routes the display has no direct-surface routine for yet: the software routine runs
-    // on the bits, or, when the surface holds the picture, on a copy read from the locked
-    // surface that is written back.
-    void DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& draw);
-    // Converts the locked surface to 32-bit ARGB pixels (alpha 255) and back.
+    // Converts the locked surface to 32-bit ARGB pixels (alpha 255).
     void ReadLockedSurface(uint32_t* out) const;
-    void WriteLockedSurface(const uint32_t* pixels);
     // The pixel-format code of the locked surface for the triangle rasterizer, 0 when it
     // has none.
     int RasterizerFormat() const;
@@ -139,6 +133,21 @@ private:
     void RasterizeIntoSurface(const Rasterize& rasterize);
     template <typename Pixel>
     void WriteConverted(const uint32_t* bits);
+    // The stretched blits' routes (DDImageStretch.cpp).
+    void StretchByBlt(DDImage& source, const Rect& clippedDest, const DoubleRect& clippedSrc);
+    void StretchThroughTemporary(Image* source, const Rect& clippedDest, const DoubleRect& clippedSrc,
+                                 const Color& color, int drawMode);
+    void StretchLoops(MemoryImage& source, const Rect& srcRect, const Rect& clippedDest,
+                      const DoubleRect& clippedSrc, const Color& color, int drawMode, bool mirrored);
+    // The rotated blit's own routine into the locked surface (DDImageRotate.cpp).
+    void SurfaceBlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
+                            const Color& color, int drawMode, double angle, float centreX, float centreY);
+    // The line routines' lock, depth choice and end-point check (DDImageLines.cpp).
+    template <typename Draw>
+    void DrawIntoLockedSurface(double x1, double y1, double x2, double y2, const Draw& draw);
+    void FillCoverageThroughTemporary(const Span* spans, int count, const Color& color, int drawMode,
+                                      const uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                      int coverHeight);
     template <typename Pixel>
     void FillCoverage(const Span* spans, int count, const Color& color, const uint8_t* coverage, int coverX,
                       int coverY, int coverWidth);

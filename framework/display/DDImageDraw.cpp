@@ -5,6 +5,7 @@
 // There is no Direct3D renderer on this platform: the display never draws through it, so
 // an image is never the Direct3D target and those branches draw nothing.
 #include <algorithm>
+#include <vector>
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
@@ -109,94 +110,13 @@ void DDImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, 
                           int drawMode) {
     source->mDrawn = true;
     if (IsD3DTarget()) return;
+    // Placed by the rotated blit at angle 0. Its bilinear sample needs a 2 x 2
+    // neighbourhood, so the first and last source columns and the last source row are
+    // not drawn, even at a whole-pixel position. That loss is kept: it is what every
+    // route of the rotated blit draws, so a picture moved at fractional positions looks
+    // the same on a surface, in memory and after a route change, and callers that place
+    // sprites this way have been laid out with it.
     BlitRotated(source, x, y, srcRect, clip, color, drawMode, 0.0, 0.0f, 0.0f);
-}
-
-void DDImage::DrawThroughMemoryImage(const std::function<void(MemoryImage&)>& draw) {
-    if (mSurface == nullptr) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (!LockSurface()) return;
-    const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;
-    if (depth == 16 || depth == 32) {
-        MemoryImage copy(nullptr);
-        copy.Create(mWidth, mHeight);
-        uint32_t* pixels = copy.GetBits();
-        // Out of memory the copy comes back empty: nothing is drawn rather than a row
-        // written past it.
-        if (pixels != nullptr && copy.mWidth == mWidth && copy.mHeight == mHeight) {
-            ReadLockedSurface(pixels);
-            copy.BitsChanged();
-            draw(copy);
-            if (copy.GetBits() != nullptr) WriteLockedSurface(copy.GetBits());
-        }
-    }
-    UnlockSurface();
-    DiscardMemoryPixels();
-}
-
-void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
-                          const Color& color, int drawMode, double angle, float centreX, float centreY) {
-    source->mDrawn = true;
-    if (mLockForbidden) return;
-    CommitBits();
-    if (IsD3DTarget()) return;
-    const auto draw = [&](MemoryImage& target) {
-        target.MemoryImage::BlitRotated(source, x, y, srcRect, clip, color, drawMode, angle, centreX, centreY);
-    };
-    if (mSoftwareOnly || mHasAlpha || (mHasTrans && !mUseColorKey) || Is3DDisplay()) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(draw);
-}
-
-void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                            const Color& color, int drawMode, bool fastStretch) {
-    source->mDrawn = true;
-    CommitBits();
-    if (IsD3DTarget()) return;
-    const auto draw = [&](MemoryImage& target) {
-        target.MemoryImage::BlitStretched(source, destRect, srcRect, clip, color, drawMode, fastStretch);
-    };
-    if (!fastStretch && (mSoftwareOnly || mHasAlpha || mHasTrans || Is3DDisplay())) {
-        if (GetBits() != nullptr) draw(*this);
-        return;
-    }
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(draw);
-}
-
-void DDImage::BlitStretchedMirrored(Image* source, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {
-    // The mirrored stretch draws only into surfaces, through loops of its own that this
-    // display does not have yet.
-    source->mDrawn = true;
-}
-
-void DDImage::SurfaceDrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mLockForbidden || GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
-}
-
-void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (mLockForbidden || GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLine(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
-}
-
-void DDImage::SurfaceDrawLineAANormal(double x1, double y1, double x2, double y2, const Color& color) {
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_NORMAL); });
-}
-
-void DDImage::SurfaceDrawLineAAAdditive(double x1, double y1, double x2, double y2, const Color& color) {
-    if (GetSurface() == nullptr) return;
-    DrawThroughMemoryImage(
-        [&](MemoryImage& target) { target.MemoryImage::DrawLineAA(x1, y1, x2, y2, color, DRAW_MODE_ADDITIVE); });
 }
 
 int DDImage::RasterizerFormat() const {
@@ -267,9 +187,44 @@ void DDImage::FillCoverage(const Span* spans, int count, const Color& color, con
     }
 }
 
-void DDImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int, const uint8_t* coverage,
-                                int coverX, int coverY, int coverWidth, int) {
-    if (count == 0 || IsD3DTarget()) return;
+// The Direct3D target has no coverage fill of its own: the spans are filled into a
+// temporary image just large enough for them, which is then drawn like any image. The
+// spans are rebased on a copy; the caller's array is left as it was handed in.
+void DDImage::FillCoverageThroughTemporary(const Span* spans, int count, const Color& color, int drawMode,
+                                           const uint8_t* coverage, int coverX, int coverY, int coverWidth,
+                                           int coverHeight) {
+    int minX = spans[0].x, maxX = spans[0].x + spans[0].width - 1;
+    int minY = spans[0].y, maxY = spans[0].y;
+    for (int s = 1; s < count; ++s) {
+        minX = std::min(minX, spans[s].x);
+        maxX = std::max(maxX, spans[s].x + spans[s].width - 1);
+        minY = std::min(minY, spans[s].y);
+        maxY = std::max(maxY, spans[s].y);
+    }
+    std::vector<Span> rebased(spans, spans + count);
+    for (Span& span : rebased) {
+        span.x -= minX;
+        span.y -= minY;
+    }
+    const int width = maxX - minX + 1;
+    const int height = maxY - minY + 1;
+    MemoryImage temporary;
+    temporary.Create(width, height);
+    // Out of memory the image comes back empty: nothing is filled or drawn.
+    if (temporary.GetWidth() != width || temporary.GetHeight() != height) return;
+    temporary.FillSpansCoverage(rebased.data(), count, color, drawMode, coverage, coverX - minX, coverY - minY,
+                                coverWidth, coverHeight);
+    Blit(&temporary, minX, minY, Rect(0, 0, width, height), Color::White, drawMode);
+}
+
+void DDImage::FillSpansCoverage(const Span* spans, int count, const Color& color, int drawMode,
+                                const uint8_t* coverage, int coverX, int coverY, int coverWidth, int coverHeight) {
+    if (count <= 0) return;
+    if (IsD3DTarget()) {
+        FillCoverageThroughTemporary(spans, count, color, drawMode, coverage, coverX, coverY, coverWidth,
+                                     coverHeight);
+        return;
+    }
     GetSurface();
     if (!LockSurface()) return;
     const DWORD depth = mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount;

@@ -10,7 +10,7 @@
 namespace Orvo::ImageLib {
 
 bool gAutoLoadAlpha = true;
-uint32_t gAlphaComposeColor = 0xFFFFFF;
+thread_local uint32_t gAlphaComposeColor = 0xFFFFFF;
 bool gIgnoreJ2kAlpha = true;
 win32::HMODULE gJ2kCodecModule = nullptr;
 

@@ -61,7 +61,8 @@ private:
 uint32_t* AllocImageBits(int64_t width, int64_t height);
 
 extern bool gAutoLoadAlpha;
-extern uint32_t gAlphaComposeColor;
+// Per thread: an image loading on one thread never sees the colour set on another.
+extern thread_local uint32_t gAlphaComposeColor;
 extern bool gIgnoreJ2kAlpha;
 extern win32::HMODULE gJ2kCodecModule;
 

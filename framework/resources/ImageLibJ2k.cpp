@@ -32,7 +32,8 @@ namespace {
 
 struct J2kFunctions {
     int (*getVersion)();
-    void* (*openCustom)(void* file, J2kCallbacks* callbacks);
+    // The callback record goes through untyped, as the codec's C interface declares it.
+    void* (*openCustom)(void* file, void* callbacks);
     void* (*openFile)(const char* fileName);
     int (*close)(void* image);
     int (*getInfo)(void* image, int* width, int* height, int* components);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Threads.h"
+#include "platform/openjpeg/J2kCodec.h"
 #include "platform/posix/CaseFold.h"
 
 namespace win32 {
@@ -61,9 +62,24 @@ Module* LoadedModule(HMODULE handle) {
     return (module != nullptr && module->loadCount > 0) ? module : nullptr;
 }
 
+// Modules whose files nothing else refers to register here, before the first lookup;
+// one that a test registered first under the same name is left in place.
+void RegisterBuiltInModules() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        bool present = false;
+        {
+            std::lock_guard<std::mutex> lock(Table().mutex);
+            present = FindSlot(MatchKey("j2k-codec.dll")) != 0;
+        }
+        if (!present) RegisterJ2kCodecModule();
+    });
+}
+
 }  // namespace
 
 HMODULE LoadLibraryA(LPCSTR fileName) {
+    RegisterBuiltInModules();
     if (fileName == nullptr || *fileName == '\0') {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -110,6 +126,7 @@ BOOL FreeLibrary(HMODULE handle) {
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
     if (moduleName == nullptr) return HandleFromIndex<HMODULE>(PROGRAM_MODULE);
+    RegisterBuiltInModules();
     std::lock_guard<std::mutex> lock(Table().mutex);
     const uintptr_t slot = FindSlot(MatchKey(moduleName));
     if (slot == 0 || Table().slots[slot]->loadCount == 0) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "framework/app/Buffer.h"
+#include "framework/core/Buffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);

@@ -27,6 +27,8 @@ bool ReadReady(int fd, int& originX, int& originY, std::string& output) {
     return word == "ready";
 }
 
+}  // namespace
+
 bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env, int originX, int originY,
                     const GrabCheck& check, std::string* failure) {
     TempDir dir;
@@ -51,8 +53,6 @@ bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env,
     }
     return false;
 }
-
-}  // namespace
 
 std::vector<std::string> ProbeDifferences(const WindowDump& screen, int originX, int originY,
                                           const std::vector<PixelProbe>& probes) {

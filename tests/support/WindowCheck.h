@@ -26,6 +26,11 @@ std::vector<std::string> ProbeDifferences(const WindowDump& screen, int originX,
 // position of the window's client area.
 using GrabCheck = std::function<std::vector<std::string>(const WindowDump& screen, int originX, int originY)>;
 
+// Grabs the X screen with xwd up to six times, further apart each time, until a grab
+// passes the check; false with the last grab's failures otherwise.
+bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env, int originX, int originY,
+                    const GrabCheck& check, std::string* failure);
+
 // Starts Xvfb, then `args` (a program that prints "ready <originX> <originY>" once its
 // window is up), and grabs the screen with xwd up to six times, further apart each time,
 // since a window can reach the X screen late on a loaded machine. True when a grab passed;

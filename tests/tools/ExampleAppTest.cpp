@@ -1,12 +1,14 @@
 // The example application in a real window under a private X server: its window has the
 // size and title it set, a click reaches its widget, Alt+Enter switches to full screen
-// and back, and Alt+F4 ends it with code 0 after it saved its settings.
+// and back, and Alt+F4 ends it with code 0 after it saved its settings. A session recorded
+// as a demo plays back with the same widget calls at the same update counts.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -78,10 +80,12 @@ protected:
         if (mOut >= 0) close(mOut);
     }
 
-    bool Start() {
+    bool Start(const std::vector<std::string>& options = {}) {
         int fds[2];
         if (pipe(fds) != 0) return false;
-        mPid = Spawn({std::string(ORVO_BINARY_DIR) + "/tools/exampleapp"}, mEnv, fds[1]);
+        std::vector<std::string> args = {std::string(ORVO_BINARY_DIR) + "/tools/exampleapp"};
+        args.insert(args.end(), options.begin(), options.end());
+        mPid = Spawn(args, mEnv, fds[1]);
         close(fds[1]);
         mOut = fds[0];
         return mPid > 0;
@@ -109,6 +113,27 @@ protected:
             if (CountDisplayStarts() != before) return false;
         }
         return false;
+    }
+
+    // Sends Alt+F4 until the application ends; its exit status.
+    int CloseWithAltF4() {
+        int status = -1;
+        bool ended = false;
+        for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+            usleep(500 * 1000);
+            Keys("alt+F4");
+            ended = WaitExit(mPid, 8000, &status);
+        }
+        EXPECT_TRUE(ended) << "still running after Alt+F4";
+        if (ended) mPid = -1;
+        return status;
+    }
+
+    // Ends the current run's output and starts afresh for the next run.
+    void ForgetRun() {
+        if (mOut >= 0) close(mOut);
+        mOut = -1;
+        mOutput.clear();
     }
 
     size_t CountDisplayStarts() const {
@@ -170,6 +195,62 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
     const std::string savedMode = endedWindowed ? "00000000" : "01000000";
     EXPECT_NE(settings.find("value \"ScreenMode\" 4 " + savedMode), std::string::npos) << settings;
     EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << settings;
+}
+
+// The "widget" lines of a run's output, in order.
+std::vector<std::string> WidgetLines(const std::string& output) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < output.size()) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(start, end - start);
+        if (line.rfind("widget ", 0) == 0) lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST_F(ExampleAppTest, ARecordedSessionPlaysBackWithTheSameWidgetCalls) {
+    const std::string demo = "-demofile=" + mHome.File("session.dmo");
+    ASSERT_TRUE(Start({"-record", demo}));
+    ASSERT_TRUE(WaitFor("loaded ")) << mOutput;
+    ASSERT_TRUE(WaitFor("\n", 5000));
+    int originX = 0, originY = 0;
+    ASSERT_EQ(std::sscanf(mOutput.c_str() + mOutput.find("loaded "), "loaded %d %d", &originX, &originY), 2);
+
+    // A left click, a right press dragged out of the window's top left corner and let go
+    // there, and a key on the focused square.
+    const auto at = [&](int x, int y) { return std::vector<std::string>{std::to_string(originX + x), std::to_string(originY + y)}; };
+    std::vector<std::string> click = {"mousemove", at(350, 250)[0], at(350, 250)[1], "click", "1"};
+    RunTool(mXdotool, click, mEnv);
+    if (!WaitFor("click 50 50 1\n", 5000)) RunTool(mXdotool, click, mEnv);
+    ASSERT_TRUE(WaitFor("click 50 50 1\n", 10000)) << mOutput;
+    const std::vector<std::string> drag = {"mousemove", at(420, 330)[0], at(420, 330)[1], "mousedown", "3", "sleep",
+                                           "0.2", "mousemove", at(-5, -5)[0], at(-5, -5)[1], "sleep", "0.2", "mouseup", "3"};
+    RunTool(mXdotool, drag, mEnv);
+    if (!WaitFor("click 120 130 -1\n", 5000)) RunTool(mXdotool, drag, mEnv);
+    ASSERT_TRUE(WaitFor("click 120 130 -1\n", 10000)) << mOutput;
+    Keys("q");
+    if (!WaitFor("char 113\n", 5000)) Keys("q");
+    ASSERT_TRUE(WaitFor("char 113\n", 10000)) << mOutput;
+    const int recordStatus = CloseWithAltF4();
+    ReadUntil(mOut, mOutput, "\x01", 2000);  // the rest of its output
+    ASSERT_TRUE(WIFEXITED(recordStatus) && WEXITSTATUS(recordStatus) == 0) << recordStatus;
+    const std::vector<std::string> recorded = WidgetLines(mOutput);
+    ASSERT_FALSE(ReadWholeFile(mHome.File("session.dmo")).empty()) << "no demo file was written";
+    const auto added = [](const std::string& line) { return line.size() > 6 && line.substr(line.size() - 6) == " added"; };
+    EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), added)) << "the square comes when loading is done";
+
+    // The replay takes no input of its own and ends with the recorded close.
+    ForgetRun();
+    ASSERT_TRUE(Start({"-play", demo}));
+    int playStatus = -1;
+    ASSERT_TRUE(WaitExit(mPid, 60000, &playStatus)) << "the replay did not end";
+    mPid = -1;
+    ReadUntil(mOut, mOutput, "\x01", 2000);  // the rest of its output
+    EXPECT_TRUE(WIFEXITED(playStatus) && WEXITSTATUS(playStatus) == 0) << playStatus;
+    EXPECT_EQ(WidgetLines(mOutput), recorded) << mOutput;
 }
 
 }  // namespace

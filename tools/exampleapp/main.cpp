@@ -4,7 +4,11 @@
 // It reports on standard output, one line each: "display windowed=W WIDTHxHEIGHT" after
 // every display start, "loaded X Y" (the client area's screen position) once the square
 // is there, and "click X Y CODE" for every press on the square (widget coordinates).
+// While a demo is recorded or played back (-record, -play, -demofile=...), every input
+// call the square gets is also reported with the update count it came at, "widget UPDATE
+// CALL ...", so that a replay can be compared with its recording.
 #include <cstdio>
+#include <string>
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
@@ -12,6 +16,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/CommandLine.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -21,20 +26,39 @@ constexpr int SQUARE_X = 300;
 constexpr int SQUARE_Y = 200;
 constexpr int SQUARE_SIZE = 200;
 
+// One "widget" line with the update count the call came at.
+void ReportCall(const std::string& call) {
+    const Orvo::OrvoAppBase* app = Orvo::gAppBase;
+    if (app == nullptr || (!app->mRecordingDemo && !app->mPlayingDemo)) return;
+    std::printf("widget %d %s\n", app->mUpdateCount, call.c_str());
+    std::fflush(stdout);
+}
+
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
 // A square that answers presses by changing its colour.
 class ClickSquare : public Orvo::Widget {
 public:
+    using Orvo::Widget::MouseUp;
+
     void Draw(Orvo::Graphics* g) override {
         g->SetColor(mClicks % 2 == 0 ? Orvo::Color(255, 160, 0) : Orvo::Color(0, 200, 80));
         g->FillRect(0, 0, mWidth, mHeight);
     }
 
     void MouseDown(int x, int y, Orvo::ClickCode code) override {
+        ReportCall("down " + At(x, y) + " " + std::to_string(code));
         ++mClicks;
         std::printf("click %d %d %d\n", x, y, code);
         std::fflush(stdout);
         MarkDirty();
     }
+    void MouseUp(int x, int y, Orvo::ClickCode code) override { ReportCall("up " + At(x, y) + " " + std::to_string(code)); }
+    void MouseMove(int x, int y) override { ReportCall("move " + At(x, y)); }
+    void MouseDrag(int x, int y) override { ReportCall("drag " + At(x, y)); }
+    void KeyDown(Orvo::KeyCode key) override { ReportCall("keydown " + std::to_string(key)); }
+    void KeyUp(Orvo::KeyCode key) override { ReportCall("keyup " + std::to_string(key)); }
+    void CharTyped(char ch) override { ReportCall("char " + std::to_string(int(uint8_t(ch)))); }
 
     int mClicks = 0;
 };
@@ -63,6 +87,7 @@ public:
         mSquare.Resize(SQUARE_X, SQUARE_Y, SQUARE_SIZE, SQUARE_SIZE);
         mWidgetMgr->AddWidget(&mSquare);
         mWidgetMgr->SetFocus(&mSquare);
+        ReportCall("added");
         win32::POINT origin{0, 0};
         win32::ClientToScreen(mMainWindow, &origin);
         std::printf("loaded %d %d\n", int(origin.x), int(origin.y));
@@ -81,7 +106,8 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    platform::SetCommandLineFromArguments(argc, argv);
     auto* app = new ExampleApp();
     app->Initialize();
     app->Run();

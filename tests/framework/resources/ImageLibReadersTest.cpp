@@ -321,7 +321,8 @@ struct Callbacks {
 };
 void* gFile = nullptr;
 Callbacks* gCallbacks = nullptr;
-void* OpenCustom(void* file, Callbacks* callbacks) {
+void* OpenCustom(void* file, void* callbackRecord) {
+    auto* callbacks = static_cast<Callbacks*>(callbackRecord);
     gFile = file;
     gCallbacks = callbacks;
     return &gFile;
@@ -362,13 +363,19 @@ void Register() {
 }
 }  // namespace FakeJ2k
 
+// The platform offers the codec; a process without it (it is withdrawn here) runs the
+// reader's missing-library path.
 TEST(ImageLibReadersTest, J2kWithoutTheCodecYieldsNull) {
-    TempDir dir;
-    dir.Write("x.j2k", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
-    ImageLib::LoadJ2kCodec();
-    EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
-    EXPECT_EQ(ImagePtr(LoadImageFile(dir.File("x"), true)), nullptr);
-    EXPECT_EQ(ImagePtr(LoadImageFile(dir.File("x.jp2"), true)), nullptr);
+    testsupport::InAFreshProcess([] {
+        TempDir dir;
+        dir.Write("x.j2k", std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+        win32::LoadLibraryA("kernel32.dll");  // the built-in modules register on the first lookup
+        win32::UnregisterModule("j2k-codec.dll");
+        ImageLib::LoadJ2kCodec();
+        EXPECT_EQ(ImageLib::gJ2kCodecModule, nullptr);
+        EXPECT_EQ(ImagePtr(LoadImageFile(dir.File("x"), true)), nullptr);
+        EXPECT_EQ(ImagePtr(LoadImageFile(dir.File("x.jp2"), true)), nullptr);
+    });
 }
 
 // The reader fills the codec's function table once per process, on its first read, so

@@ -1,6 +1,6 @@
 // Buffer.cpp - bit-addressed byte store: stream writes and reads, UTF-8 strings,
 // the printable text form and the CRC-32 of its bytes.
-#include "framework/app/Buffer.h"
+#include "framework/core/Buffer.h"
 
 #include <algorithm>
 #include <array>

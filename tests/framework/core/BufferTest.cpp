@@ -1,6 +1,6 @@
 // BufferTest.cpp - the bit stream, strings, text form and CRC of Buffer, and random input
 // to every read operation.
-#include "framework/app/Buffer.h"
+#include "framework/core/Buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,80 @@
+// HTTPTransfer.h - the framework's small HTTP client: one request at a time on a worker
+// thread, polled by its owner for a result code and the reply body; its results take
+// part in demo recording and playback.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "framework/app/HttpReplyReader.h"
+
+namespace Orvo {
+
+class HTTPTransfer {
+public:
+    HTTPTransfer();
+    virtual ~HTTPTransfer();
+    HTTPTransfer(const HTTPTransfer&) = delete;
+    HTTPTransfer& operator=(const HTTPTransfer&) = delete;
+
+    void StartGet(const std::string& url);
+    void StartGet(const std::string& base, const std::string& relative);
+    void StartPost(const std::string& url, const std::string& form);
+    void StartPost(const std::string& base, const std::string& relative, const std::string& form);
+    // Sends a request text the caller wrote whole.
+    void SendPreparedRequest(const std::string& url, const std::string& request);
+    void Cancel();
+    void Clear();
+    void WaitFinished();
+    int GetResult();
+    std::string GetBody();
+    static std::string JoinUrl(const std::string& base, const std::string& relative);
+
+    // Splits the URL into host, port and path and readies the object for a request.
+    void ParseUrl(const std::string& url);
+    // The request texts of the object's own GET and POST.
+    std::string GetRequestText() const;
+    std::string PostRequestText(const std::string& form) const;
+
+    int mRequestId = 0;
+    uintptr_t mSocketHandle = 0;  // a win32::SOCKET; 0 when none
+    std::string mRequestText;
+    std::string mBaseUrl;
+    std::string mRelativeUrl;
+    std::string mFullUrl;
+    std::string mScheme;
+    std::string mHostName;
+    int mPortNumber = 80;
+    std::string mRequestPath;
+    std::atomic<int> mAnnouncedLength{0};
+    std::atomic<bool> mPending{false};
+    std::atomic<bool> mWorkerRunning{false};
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mAbortRequested{false};
+    std::atomic<int> mResultCode{HTTP_RESULT_IDLE};
+    int mRecordedResult = HTTP_RESULT_IDLE;
+
+private:
+    void StartThread();
+    void RunTransfer();
+    bool ConnectAndSend();
+    void ReceiveReply();
+    bool WaitForSocket(bool read, bool write);
+    void SetFailure(int code);
+    void SyncDemoResult();
+    void JoinWorker();
+    void SetBody(const std::string& body);
+
+    // The reply body, written by the worker and handed out once the result is final.
+    mutable std::mutex mBodyLock;
+    std::string mBody;
+    std::thread mWorker;
+};
+
+// The process-wide transfer the crash report's upload uses.
+extern HTTPTransfer gHttpTransfer;
+
+}  // namespace Orvo
