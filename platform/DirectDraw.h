@@ -1,7 +1,7 @@
 // DirectDraw.h - the DirectDraw object: surface creation in the display's pixel format,
 // cooperative level and display mode. The display's format is the desktop's (32-bit XRGB
 // unless the environment says otherwise) or that of the mode set in full screen. Direct3D
-// is not offered: asking the object for IDirect3D7 fails with E_NOINTERFACE.
+// 7 is offered when SDL can make a renderer that draws into textures.
 //
 // ORVO_DDRAW_FORMAT picks the desktop layout so that every pixel path can be exercised:
 // "xrgb8888" (the default), "xbgr8888", "rgb565", "bgr565", "rgb555" or "rgb888".
@@ -48,8 +48,10 @@ public:
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     virtual HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
                                    DWORD flags) = 0;
-    // Total and free bytes of the memory kind the caps name.
+    virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette, void* outer) = 0;
+    // Video memory of the kind asked for: total and free bytes.
     virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
+    virtual HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD flags) = 0;
 
 protected:
     virtual ~IDirectDraw7() = default;
@@ -85,7 +87,7 @@ void DirectDrawSetMonitorFrequency(HRESULT result, DWORD frequency);
 void DirectDrawResetMonitorFrequency();
 
 // Test hook: makes every later call of one operation fail with `result` (DD_OK clears).
-enum class DirectDrawFault { Create, CreateSurface, Lock };
+enum class DirectDrawFault { Create, CreateSurface, Lock, Direct3D };
 void DirectDrawSetFault(DirectDrawFault operation, HRESULT result);
 // The injected result for an operation, DD_OK when none; used by the layer itself.
 HRESULT DirectDrawFaultFor(DirectDrawFault operation);

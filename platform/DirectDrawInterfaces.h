@@ -19,6 +19,18 @@ protected:
 };
 using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
 
+class IDirectDrawPalette {
+public:
+    virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, PALETTEENTRY* entries) = 0;
+
+protected:
+    virtual ~IDirectDrawPalette() = default;
+};
+using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
+
 class IDirectDrawSurface {
 public:
     virtual HRESULT QueryInterface(REFIID iid, void** object) = 0;
@@ -55,6 +67,7 @@ public:
     virtual HRESULT IsLost() = 0;
     virtual HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, HANDLE event) = 0;
     virtual HRESULT Restore() = 0;
+    virtual HRESULT SetPalette(IDirectDrawPalette* palette) = 0;
     virtual HRESULT Unlock(RECT* rect) = 0;
 
 protected:

@@ -76,7 +76,17 @@ constexpr DWORD DDWAITVB_BLOCKBEGIN = 0x00000001u;
 
 // Pixel format flags.
 constexpr DWORD DDPF_ALPHAPIXELS = 0x00000001u;
+constexpr DWORD DDPF_PALETTEINDEXED8 = 0x00000020u;
 constexpr DWORD DDPF_RGB = 0x00000040u;
+
+// Texture management by the runtime (the second capability word).
+constexpr DWORD DDSCAPS2_TEXTUREMANAGE = 0x00000010u;
+constexpr DWORD DDSCAPS2_D3DTEXTUREMANAGE = 0x00020000u;
+
+// Palette capabilities.
+constexpr DWORD DDPCAPS_8BIT = 0x00000004u;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x00000040u;
+constexpr DWORD DDPCAPS_ALPHA = 0x00000400u;
 
 // Cooperative levels.
 constexpr DWORD DDSCL_FULLSCREEN = 0x00000001u;
@@ -151,6 +161,22 @@ struct DDBLTFX {
     DWORD dwSize;
     DWORD dwDDFX;
     DWORD dwFillColor;
+};
+
+// One palette entry; with DDPCAPS_ALPHA, peFlags holds the entry's alpha.
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+
+// Who the display adapter is: its driver file, its description and its identity.
+constexpr DWORD MAX_DDDEVICEID_STRING = 512;
+struct DDDEVICEIDENTIFIER2 {
+    char szDriver[MAX_DDDEVICEID_STRING];
+    char szDescription[MAX_DDDEVICEID_STRING];
+    GUID guidDeviceIdentifier;
 };
 
 // Interface identities, for QueryInterface and DirectDrawCreateEx.

@@ -10,6 +10,7 @@ PACKAGES=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
     libboost-graph-dev libpixman-1-dev
     xvfb xauth xdotool x11-apps
+    libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()

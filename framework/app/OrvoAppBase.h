@@ -320,6 +320,9 @@ public:
     bool Is3DMode() override;
     NativeDisplay* GetNativeDisplay() override;
     bool IsScreenImage(const Image* image) override;
+    bool IsMinimized() const override { return mMinimized; }
+    std::string GetRegistryKey() const override { return mRegistryKey; }
+    bool IsPlayingDemo() const override { return mPlayingDemo; }
 
     // --- Main loop and frame timing
 

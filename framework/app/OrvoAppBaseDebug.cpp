@@ -130,10 +130,10 @@ void OrvoAppBase::ShowVideoStats() {
     text += FormatString("Video Memory: %s/%s KB\r\n", FormatWithThousands(int((total - free) >> 10)).c_str(),
                          FormatWithThousands(int(total >> 10)).c_str());
     text += FormatString("Texture Memory: %s KB\r\n", FormatWithThousands(textureBytes / 1024).c_str());
-    const std::pair<int, const char*> formats[] = {{PixelFormat_A8R8G8B8, "A8R8G8B8"},
-                                                   {PixelFormat_A4R4G4B4, "A4R4G4B4"},
-                                                   {PixelFormat_R5G6B5, "R5G6B5"},
-                                                   {PixelFormat_Palette8, "Palette8"}};
+    const std::pair<int, const char*> formats[] = {{PIXELFORMAT_A8R8G8B8, "A8R8G8B8"},
+                                                   {PIXELFORMAT_A4R4G4B4, "A4R4G4B4"},
+                                                   {PIXELFORMAT_R5G6B5, "R5G6B5"},
+                                                   {PIXELFORMAT_PALETTE8, "Palette8"}};
     for (const auto& [format, name] : formats) {
         const TextureTotals& totals = byFormat[format];
         text += FormatString("%s: %d - %s KB\r\n", name, totals.count, FormatWithThousands(totals.bytes / 1024).c_str());

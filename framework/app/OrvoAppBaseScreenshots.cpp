@@ -65,10 +65,10 @@ std::string FormatBytes(int64_t value) {
 
 const char* PixelFormatName(int format) {
     switch (format) {
-    case PixelFormat_A8R8G8B8: return "A8R8G8B8";
-    case PixelFormat_A4R4G4B4: return "A4R4G4B4";
-    case PixelFormat_R5G6B5: return "R5G6B5";
-    case PixelFormat_Palette8: return "Palette8";
+    case PIXELFORMAT_A8R8G8B8: return "A8R8G8B8";
+    case PIXELFORMAT_A4R4G4B4: return "A4R4G4B4";
+    case PIXELFORMAT_R5G6B5: return "R5G6B5";
+    case PIXELFORMAT_PALETTE8: return "Palette8";
     default: return "";
     }
 }

@@ -14,6 +14,8 @@ namespace Orvo {
 
 class DDInterface;
 
+class D3DInterface;
+
 class DDImage : public MemoryImage {
 public:
     DDInterface* mDDInterface = nullptr;             // not owned
@@ -36,6 +38,8 @@ public:
     // Whether this image is the surface Direct3D draws into.
     bool IsD3DTarget() const override;
     static bool IsD3DTarget(const Image* image);
+    // The display's Direct3D interface, which draws on the Direct3D target.
+    D3DInterface* D3D() const;
 
     // The surface, built from the pixels when there is none; null when none can be made.
     win32::IDirectDrawSurface* GetSurface();

@@ -2,12 +2,12 @@
 // direct-surface routine or MemoryImage's software routine), the coverage fill and the
 // matrix and triangle draws into the locked surface.
 //
-// There is no Direct3D renderer on this platform: the display never draws through it, so
-// an image is never the Direct3D target and those branches draw nothing.
+// On the Direct3D target every call goes to the display's Direct3D interface.
 #include <algorithm>
 #include <vector>
 
 #include "framework/display/DDImage.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDInterface.h"
 #include "platform/DebugOutput.h"
 
@@ -36,13 +36,21 @@ void DDImage::CheckColor(const Color& color) const {
     ORVO_ASSERT((color.mAlpha >= 0) && (color.mAlpha <= 255), "(theColor.mAlpha >= 0) && (theColor.mAlpha <= 255)");
 }
 
-bool DDImage::FillConvexPolygon(const Point*, int, const Rect*, const Color&, int, int, int, bool) {
+D3DInterface* DDImage::D3D() const { return mDDInterface->mD3DInterface.get(); }
+
+bool DDImage::FillConvexPolygon(const Point* vertices, int count, const Rect* clip, const Color& color, int drawMode,
+                                int tx, int ty, bool) {
     // Only the Direct3D target fills polygons itself; everyone else fills by spans.
-    return false;
+    if (!IsD3DTarget()) return false;
+    D3D()->FillPolygon(vertices, count, clip, color, drawMode, tx, ty);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode) {
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->FillRect(rect, color, drawMode);
+        return;
+    }
     CommitBits();
     if (!SurfaceDrawAllowed() || Is3DDisplay()) {
         if (GetBits() != nullptr) MemoryImage::FillRect(rect, color, drawMode);
@@ -63,7 +71,10 @@ void DDImage::DrawLineAA(double x1, double y1, double x2, double y2, const Color
 
 void DDImage::DrawLineRoute(double x1, double y1, double x2, double y2, const Color& color, int drawMode,
                             LineRoutine normal, LineRoutine additive) {
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->DrawLine(x1, y1, x2, y2, color, drawMode);
+        return;
+    }
     if (!SurfaceLinesAllowed()) {
         if (GetBits() != nullptr) MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
@@ -88,7 +99,12 @@ void DDImage::DrawLineRoute(double x1, double y1, double x2, double y2, const Co
 void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     source->mDrawn = true;
     CheckColor(color);
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        // Always through textures: the target's pixels live on the renderer while a scene
+        // is open, where a copy into its memory would be overwritten.
+        D3D()->Blit(source, float(x), float(y), srcRect, color, drawMode, false);
+        return;
+    }
     CommitBits();
     const bool surfaceRoute = SurfaceDrawAllowed() && (!Is3DDisplay() || IsCursorArea(this, mDDInterface));
     if (!surfaceRoute) {
@@ -101,7 +117,10 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
     CheckColor(color);
     CommitBits();
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->BlitMirrored(source, float(x), float(y), srcRect, color, drawMode, false);
+        return;
+    }
     DrawByMode(drawMode, &DDImage::SurfaceBlitMirroredNormal, &DDImage::SurfaceBlitMirroredAdditive, source, x, y,
                srcRect, color);
 }
@@ -109,7 +128,16 @@ void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, con
 void DDImage::BlitAtFloat(Image* source, float x, float y, const Rect& srcRect, const Rect& clip, const Color& color,
                           int drawMode) {
     source->mDrawn = true;
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        const DoubleRect dest(x, y, srcRect.mWidth, srcRect.mHeight);
+        const DoubleRect inside = dest.Intersection(DoubleRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
+        if (inside.mWidth == dest.mWidth && inside.mHeight == dest.mHeight) {
+            D3D()->Blit(source, x, y, srcRect, color, drawMode, true);
+        } else if (inside.mWidth != 0 && inside.mHeight != 0) {
+            D3D()->BlitClipped(source, x, y, srcRect, &clip, color, drawMode);
+        }
+        return;
+    }
     // Placed by the rotated blit at angle 0. Its bilinear sample needs a 2 x 2
     // neighbourhood, so the first and last source columns and the last source row are
     // not drawn, even at a whole-pixel position. That loss is kept: it is what every
@@ -148,6 +176,10 @@ void DDImage::RasterizeIntoSurface(const Rasterize& rasterize) {
 void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& matrix, const Rect& clip,
                          const Color& color, int drawMode, const Rect& srcRect, bool blend) {
     source->mDrawn = true;
+    if (IsD3DTarget()) {
+        D3D()->BlitTransformed(source, &clip, color, drawMode, srcRect, matrix, blend, x, y, true);
+        return;
+    }
     RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
         BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect, pixels, pitch, pixelFormat, blend);
     });
@@ -157,6 +189,10 @@ void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3],
                             const Color& color, int drawMode, float tx, float ty, bool blend) {
     // A triangle list may come without a texture: drawn untextured.
     if (texture != nullptr) texture->mDrawn = true;
+    if (IsD3DTarget()) {
+        D3D()->DrawTrianglesTex(triangles, count, color, drawMode, texture, tx, ty, blend);
+        return;
+    }
     RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
         BlitTrianglesTo(texture, triangles, count, clip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
     });

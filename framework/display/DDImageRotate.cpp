@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImageSource.h"
@@ -284,7 +285,10 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, 
     source->mDrawn = true;
     if (mLockForbidden) return;
     CommitBits();
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->BlitRotated(source, x, y, &clip, color, drawMode, angle, centreX, centreY, srcRect);
+        return;
+    }
     if (mSoftwareOnly || mHasAlpha || (mHasTrans && !mUseColorKey) || Is3DDisplay()) {
         if (GetBits() != nullptr) MemoryImage::BlitRotated(source, x, y, srcRect, clip, color, drawMode, angle, centreX, centreY);
         return;

@@ -7,6 +7,7 @@
 // of the destination row, the source form (native pixels or palette) and the blend.
 #include <cstdint>
 
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImageSource.h"
@@ -155,7 +156,10 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& src
     auto* sourceSurface = dynamic_cast<DDImage*>(source);
     auto* sourceMemory = dynamic_cast<MemoryImage*>(source);
     CommitBits();
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->BlitStretched(source, destRect, srcRect, &clip, color, drawMode, fastStretch, false);
+        return;
+    }
     DoubleRect clippedSrc;
     Rect clippedDest;
     // Writes stay inside this image whatever clip rectangle the caller passes.
@@ -181,11 +185,14 @@ void DDImage::BlitStretched(Image* source, const Rect& destRect, const Rect& src
 }
 
 void DDImage::BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
-                                    const Color& color, int drawMode, bool) {
+                                    const Color& color, int drawMode, bool fastStretch) {
     source->mDrawn = true;
     auto* sourceMemory = dynamic_cast<MemoryImage*>(source);
     CommitBits();
-    if (IsD3DTarget()) return;
+    if (IsD3DTarget()) {
+        D3D()->BlitStretched(source, destRect, srcRect, &clip, color, drawMode, fastStretch, true);
+        return;
+    }
     DoubleRect clippedSrc;
     Rect clippedDest;
     const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));

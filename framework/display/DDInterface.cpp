@@ -55,6 +55,9 @@ DDInterface::DDInterface(DisplayHost* app) : mApp(app), mD3DInterface(std::make_
 
 DDInterface::~DDInterface() {
     ReleaseAll();
+    // The Direct3D side takes this display's lock while it lets go of its textures: it must
+    // go while the lock still exists.
+    mD3DInterface.reset();
 }
 
 void DDInterface::ReleaseAll() {

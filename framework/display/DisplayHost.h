@@ -56,6 +56,16 @@ public:
     // Called by the display after a hardware self-test that produced new results.
     virtual void On3DTestResultChanged() {}
 
+    // The window is minimised: Direct3D opens no scene meanwhile.
+    virtual bool IsMinimized() const { return false; }
+    // The hardware self-test's record lives under the application's registry key; during
+    // a demo playback the test is not run and its results come from the demo.
+    virtual std::string GetRegistryKey() const { return std::string(); }
+    virtual bool IsPlayingDemo() const { return false; }
+    // Recording stores the value in the demo; playback replaces it with the recorded one.
+    virtual void SyncDemoString(std::string&) {}
+    virtual void SyncDemoBool(bool&) {}
+
     // Whether the image is the screen the widgets draw on.
     virtual bool IsScreenImage(const Image* image) = 0;
     // Stores a text value in the application's settings store.

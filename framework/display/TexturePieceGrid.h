@@ -1,21 +1,90 @@
-// TexturePieceGrid.h - the Direct3D textures the display keeps for one memory image, as far
-// as the rest of the framework reads them: their memory and their pixel format.
+// TexturePieceGrid.h - an image's grid of power-of-two texture pieces: the piece rule, the
+// layout, format choice, upload with edge padding, read-back, and drawing with the pieces.
 #pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/core/Rect.h"
+#include "framework/core/TriangleVertex.h"
+#include "framework/display/PixelFormat.h"
+#include "platform/Direct3D.h"
+#include "platform/DirectDraw.h"
 
 namespace Orvo {
 
-// Texture pixel formats as bit values.
-enum PixelFormat {
-    PixelFormat_Unknown = 0,
-    PixelFormat_A8R8G8B8 = 1,
-    PixelFormat_A4R4G4B4 = 2,
-    PixelFormat_R5G6B5 = 4,
-    PixelFormat_Palette8 = 8,
+class MemoryImage;
+class OrvoMatrix3;
+class VertexBatch;
+
+// The device's texture limits and accepted formats, one set for the whole program.
+extern int gMinTextureWidth;
+extern int gMinTextureHeight;
+extern int gMaxTextureWidth;
+extern int gMaxTextureHeight;
+extern int gMaxTextureAspectRatio;
+extern int gSupportedPixelFormats;
+
+int NextPowerOfTwo(int n);
+bool IsPowerOfTwo(int n);
+// The full-piece size for a side of i pixels (0..1023): at most 64 pixels of padding, or
+// pieces leaving a remainder below 64 or of an exact power of two.
+int PieceSizeTableEntry(int i);
+// Changes w and h in place to a piece size within the device's limits.
+void ChoosePieceSize(int& w, int& h, bool remainder, int flags);
+// A managed texture of the format; null when it cannot be made.
+win32::IDirectDrawSurface7* CreateTextureSurface(win32::IDirect3DDevice7* device, win32::IDirectDraw7* dd, int width,
+                                                 int height, PixelFormat format);
+// Draws the polygon clipped to the rectangle as one fan, with the texture already bound.
+void DrawClippedPolygon(win32::IDirect3DDevice7* device, const Rect& clip, const VertexBatch& polygon);
+
+struct TextureDataPiece {
+    win32::IDirectDrawSurface7* mTexture = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
 };
 
 struct TexturePieceGrid {
-    int mTexMemSize = 0;  // bytes of all texture pieces
-    PixelFormat mPixelFormat = PixelFormat_Unknown;
+    std::vector<TextureDataPiece> mTextures;
+    win32::IDirectDrawPalette* mPalette = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mColumns = 0;
+    int mRows = 0;
+    int mPieceWidth = 64;
+    int mPieceHeight = 64;
+    int mUploadedChangeCount = 0;
+    int mTexMemSize = 0;
+    float mMaxTotalU = 0.0f;
+    float mMaxTotalV = 0.0f;
+    PixelFormat mPixelFormat = PIXELFORMAT_UNKNOWN;
+    int mImageFlags = 0;
+
+    TexturePieceGrid() = default;
+    ~TexturePieceGrid();
+    TexturePieceGrid(const TexturePieceGrid&) = delete;
+    TexturePieceGrid& operator=(const TexturePieceGrid&) = delete;
+
+    void ReleaseTextures();
+    void LayoutPieces(MemoryImage* image);
+    // The format the image's pixels go into; may make this upload's palette.
+    PixelFormat ChooseFormat(MemoryImage* image, win32::IDirectDraw7* dd, win32::IDirectDrawPalette** palette);
+    void Upload(MemoryImage* image, win32::IDirect3DDevice7* device, win32::IDirectDraw7* dd);
+    void Refresh(MemoryImage* image, win32::IDirect3DDevice7* device, win32::IDirectDraw7* dd);
+    // Copies the textures back into the image's 32-bit pixels; false at the first texture
+    // that cannot be locked.
+    bool ReadBack(MemoryImage* image);
+    // The piece holding pixel (x, y), with w and h cut to what fits in it and the texture
+    // coordinates of that part.
+    win32::IDirectDrawSurface7* GetPieceTexCoords(int x, int y, int& w, int& h, float& uLeft, float& vTop,
+                                                  float& uRight, float& vBottom) const;
+
+    // Drawing with the pieces.
+    void BlitQuads(win32::IDirect3DDevice7* device, float x, float y, const Rect& src, uint32_t color) const;
+    void BlitTransformedQuads(win32::IDirect3DDevice7* device, const OrvoMatrix3& m, const Rect& src, uint32_t color,
+                              const Rect* clip, float x, float y, bool center) const;
+    void DrawTriangles(win32::IDirect3DDevice7* device, const TriangleVertex (*triangles)[3], int count,
+                       uint32_t color, float tx, float ty) const;
 };
 
 }  // namespace Orvo

@@ -1,6 +1,7 @@
 // Gdi.cpp - tables of GDI objects and device contexts, and the drawing calls on them.
 // One lock guards the tables for the length of each call.
 #include "platform/Gdi.h"
+#include "platform/DirectDraw.h"
 
 #include <algorithm>
 #include <cstring>
@@ -376,8 +377,15 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
 }
 
 int GetDeviceCaps(HDC, int index) {
-    // Every context here is a 96 dots-per-inch device.
-    return index == LOGPIXELSY ? 96 : 0;
+    // Every context here is a 96 dots-per-inch device on the one desktop.
+    const DirectDrawDesktop desktop = DirectDrawGetDesktop();
+    switch (index) {
+        case LOGPIXELSY: return 96;
+        case HORZRES: return int(desktop.width);
+        case VERTRES: return int(desktop.height);
+        case BITSPIXEL: return int(desktop.format.dwRGBBitCount);
+        default: return 0;
+    }
 }
 
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics) {

@@ -2,7 +2,9 @@
 // pseudo-module that hands out DirectDrawCreate and DirectDrawCreateEx.
 #include "platform/DirectDraw.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -10,6 +12,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/Direct3D.h"
+#include "platform/sdl/Direct3DDevice.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
 #include "platform/Window.h"
@@ -25,6 +29,7 @@ const IID IID_IDirectDraw7 = {0x15E65EC0, 0x3B9C, 0x11D2, {0xB9, 0x2F, 0x00, 0x6
 const IID IID_IDirectDrawSurface = {0x6C14DB81, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 const IID IID_IDirectDrawSurface7 = {0x06675A80, 0x3B9B, 0x11D2, {0xB9, 0x2F, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
 const IID IID_IDirect3D7 = {0xF5049E77, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+const IID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 
 namespace {
 
@@ -34,6 +39,7 @@ constexpr DWORD MAX_SURFACE_SIDE = 16384;
 std::atomic<HRESULT> gCreateFault{DD_OK};
 std::atomic<HRESULT> gCreateSurfaceFault{DD_OK};
 std::atomic<HRESULT> gLockFault{DD_OK};
+std::atomic<HRESULT> gDirect3DFault{DD_OK};
 std::atomic<uint64_t> gNextOwnerId{1};
 
 struct MonitorFrequencyOverride {
@@ -97,8 +103,16 @@ public:
             *object = static_cast<IDirectDraw*>(this);
         } else if (iid == IID_IDirectDraw7) {
             *object = static_cast<IDirectDraw7*>(this);
+        } else if (iid == IID_IDirect3D7) {
+            // Direct3D draws through SDL's renderer; without one there is none to offer.
+            const HRESULT fault = DirectDrawFaultFor(DirectDrawFault::Direct3D);
+            if (fault != DD_OK) return fault;
+            IDirect3D7* direct3D = CreateDirect3D();
+            if (direct3D == nullptr) return E_NOINTERFACE;
+            *object = direct3D;
+            return DD_OK;
         } else {
-            return E_NOINTERFACE;  // IID_IDirect3D7 included: there is no Direct3D
+            return E_NOINTERFACE;
         }
         AddRef();
         return DD_OK;
@@ -148,14 +162,6 @@ public:
 
     HRESULT FlipToGDISurface() override { return DD_OK; }
 
-    // Every surface lives in system memory here: there is no video memory to report.
-    HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override {
-        if (caps == nullptr) return DDERR_INVALIDPARAMS;
-        if (total != nullptr) *total = 0;
-        if (free != nullptr) *free = 0;
-        return DD_OK;
-    }
-
     HRESULT GetMonitorFrequency(DWORD* frequency) override {
         if (frequency == nullptr) return DDERR_INVALIDPARAMS;
         return MonitorFrequency(frequency);
@@ -190,6 +196,35 @@ public:
 
     HRESULT RestoreDisplayMode() override {
         mMode.reset();
+        return DD_OK;
+    }
+
+    // Palette textures are not offered, so no palette is ever needed.
+    HRESULT CreatePalette(DWORD, PALETTEENTRY*, IDirectDrawPalette** palette, void*) override {
+        if (palette != nullptr) *palette = nullptr;
+        return DDERR_UNSUPPORTED;
+    }
+
+    // The renderer's own memory as its driver reports it; SDL's software renderer, or no
+    // renderer at all, has none.
+    HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override {
+        if (caps == nullptr) return DDERR_INVALIDPARAMS;
+        const RendererIdentity* identity = GetRendererIdentity();
+        const uint64_t bytes = identity != nullptr ? identity->videoMemory : 0;
+        const DWORD reported = DWORD(std::min<uint64_t>(bytes, 0xFFFFFFFFu));
+        if (total != nullptr) *total = reported;
+        if (free != nullptr) *free = reported;
+        return DD_OK;
+    }
+
+    HRESULT GetDeviceIdentifier(DDDEVICEIDENTIFIER2* identifier, DWORD) override {
+        if (identifier == nullptr) return DDERR_INVALIDPARAMS;
+        *identifier = DDDEVICEIDENTIFIER2{};
+        const RendererIdentity* identity = GetRendererIdentity();
+        const char* description =
+            identity != nullptr && identity->available ? identity->description.c_str() : "No renderer";
+        std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", description);
+        if (identity != nullptr) identifier->guidDeviceIdentifier = identity->identifier;
         return DD_OK;
     }
 
@@ -310,6 +345,7 @@ void DirectDrawSetFault(DirectDrawFault operation, HRESULT result) {
     case DirectDrawFault::Create: gCreateFault.store(result); break;
     case DirectDrawFault::CreateSurface: gCreateSurfaceFault.store(result); break;
     case DirectDrawFault::Lock: gLockFault.store(result); break;
+    case DirectDrawFault::Direct3D: gDirect3DFault.store(result); break;
     }
 }
 
@@ -326,6 +362,7 @@ HRESULT DirectDrawFaultFor(DirectDrawFault operation) {
     case DirectDrawFault::Create: return gCreateFault.load();
     case DirectDrawFault::CreateSurface: return gCreateSurfaceFault.load();
     case DirectDrawFault::Lock: return gLockFault.load();
+    case DirectDrawFault::Direct3D: return gDirect3DFault.load();
     }
     return DD_OK;
 }

@@ -101,6 +101,9 @@ DirectDrawSurface::~DirectDrawSurface() {
     if (mDC != nullptr) DeleteDC(mDC);
 }
 
+// No surface here is palettized, so there is nothing a palette could be attached to.
+HRESULT DirectDrawSurface::SetPalette(IDirectDrawPalette*) { return DDERR_UNSUPPORTED; }
+
 HRESULT DirectDrawSurface::QueryInterface(REFIID iid, void** object) {
     if (object == nullptr) return DDERR_INVALIDPARAMS;
     *object = nullptr;
@@ -197,7 +200,10 @@ HRESULT DirectDrawSurface::Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD flags, H
 HRESULT DirectDrawSurface::Unlock(LPVOID) {
     if (!mLocked) return DDERR_NOTLOCKED;
     mLocked = false;
-    if (!mReadOnlyLock) Present(nullptr);
+    if (!mReadOnlyLock) {
+        ++mGeneration;
+        Present(nullptr);
+    }
     return DD_OK;
 }
 
@@ -323,6 +329,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
     if (!clipped && !ValidRect(to)) return DDERR_INVALIDRECT;
     if (mLost) return DDERR_SURFACELOST;
     if (mLocked) return DDERR_SURFACEBUSY;
+    ++mGeneration;
 
     if ((flags & DDBLT_COLORFILL) != 0) {
         if (fx == nullptr) return DDERR_INVALIDPARAMS;

@@ -46,6 +46,7 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
     HRESULT SetClipper(IDirectDrawClipper* clipper) override;
+    HRESULT SetPalette(IDirectDrawPalette* palette) override;
     HRESULT Unlock(LPVOID surfaceData) override;
     HRESULT Unlock(RECT* rect) override;
 
@@ -59,6 +60,9 @@ public:
     LONG Pitch() const { return mPitch; }
     // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
     uint8_t* Pixels() { return mPixels.get(); }
+    // Raised by every change of the pixels through a lock, a blit or a context, so that a
+    // copy kept on the Direct3D renderer knows when it is stale.
+    uint64_t Generation() const { return mGeneration.load(); }
 
 private:
     explicit DirectDrawSurface(const SurfaceRequest& request);
@@ -85,6 +89,7 @@ private:
     int mBytesPerPixel = 0;
     std::unique_ptr<uint8_t[]> mPixels;
     std::atomic<ULONG> mRefCount{1};
+    std::atomic<uint64_t> mGeneration{0};
     bool mLocked = false;
     bool mReadOnlyLock = false;  // a reader's lock changes nothing to show
     bool mLost = false;

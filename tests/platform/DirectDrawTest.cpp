@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Direct3D.h"
 #include "platform/DirectDraw.h"
 #include "platform/Library.h"
 #include "platform/sdl/DirectDrawSurface.h"
@@ -103,9 +104,11 @@ TEST_F(DirectDrawTest, ModuleExportsAndInterfaces) {
     void* seventh = nullptr;
     EXPECT_EQ(first->QueryInterface(IID_IDirectDraw7, &seventh), DD_OK);
     static_cast<IDirectDraw7*>(seventh)->Release();
-    void* direct3D = reinterpret_cast<void*>(1);
-    EXPECT_EQ(first->QueryInterface(IID_IDirect3D7, &direct3D), E_NOINTERFACE);
-    EXPECT_EQ(direct3D, nullptr);
+    // Direct3D comes from SDL's renderer (the software one under the dummy driver).
+    void* direct3D = nullptr;
+    EXPECT_EQ(first->QueryInterface(IID_IDirect3D7, &direct3D), DD_OK);
+    ASSERT_NE(direct3D, nullptr);
+    EXPECT_EQ(static_cast<IDirect3D7*>(direct3D)->Release(), 0u);
     EXPECT_EQ(first->Release(), 0u);
 
     void* object = nullptr;

@@ -3,6 +3,8 @@
 // of the video statistics box.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -250,12 +252,18 @@ TEST(VideoStatsTest, TextListsImagesAndTexturesByFormat) {
     BoxCapture boxes;
     OrvoAppBase app;
     MemoryImage a(&app), b(&app), c(&app);
-    TexturePieceGrid big{3 * 1024 * 1024 + 512, PixelFormat_A8R8G8B8};
-    TexturePieceGrid small{2048, PixelFormat_A8R8G8B8};
-    TexturePieceGrid palette{5000, PixelFormat_Palette8};
-    a.mTextureData = &big;
-    b.mTextureData = &small;
-    c.mTextureData = &palette;
+    const auto grid = [](int bytes, PixelFormat format) {
+        auto made = std::make_unique<TexturePieceGrid>();
+        made->mTexMemSize = bytes;
+        made->mPixelFormat = format;
+        return made;
+    };
+    const auto big = grid(3 * 1024 * 1024 + 512, PIXELFORMAT_A8R8G8B8);
+    const auto small = grid(2048, PIXELFORMAT_A8R8G8B8);
+    const auto palette = grid(5000, PIXELFORMAT_PALETTE8);
+    a.mTextureData = big.get();
+    b.mTextureData = small.get();
+    c.mTextureData = palette.get();
     const int images = int(app.mLiveImages.size());
     app.ShowVideoStats();
     a.mTextureData = b.mTextureData = c.mTextureData = nullptr;

@@ -5,6 +5,7 @@
 #include <future>
 
 #include "framework/display/D3DTester.h"
+#include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Library.h"
@@ -90,7 +91,8 @@ TEST_F(DDInterfaceInitTest, SecondInitRebuildsAndKeepsTheTester) {
     Orvo::D3DTester* tester = display->mD3DTester.get();
     ASSERT_NE(tester, nullptr);
     EXPECT_FALSE(tester->IsSupported());
-    EXPECT_EQ(tester->mFailureReason, "DXError - QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
+    // Every surface here lives in system memory: no video memory, so no Direct3D.
+    EXPECT_EQ(tester->mFailureReason, "Not enough video memory.");
     EXPECT_FALSE(display->mIs3D);
     win32::IDirectDrawSurface* firstPrimary = display->mPrimarySurface;
     firstPrimary->AddRef();
@@ -277,16 +279,29 @@ TEST_F(DDInterfaceInitTest, FullScreenFlipsTheFrameToTheDisplay) {
     EXPECT_EQ(display->mGreenMask, 0x07E0u);
 }
 
-TEST_F(DDInterfaceInitTest, AskingFor3DGivesThe3DFailure) {
+TEST_F(DDInterfaceInitTest, AskingFor3DSetsUpTheRendererDevice) {
     for (bool windowed : {true, false}) {
         display->mIs3D = true;
-        EXPECT_EQ(display->Init(window, windowed), Orvo::RESULT_3D_FAIL) << windowed;
-        EXPECT_EQ(display->mErrorString, "3D init error: QueryInterface IID_IDirect3D7: DSERR_NOINTERFACE");
-        EXPECT_FALSE(display->mInitialized);
-        // The application's fallback: 2D and again.
+        ASSERT_EQ(display->Init(window, windowed), Orvo::RESULT_OK) << windowed << " " << display->mErrorString;
+        ASSERT_NE(display->mD3DInterface->mD3DDevice, nullptr) << windowed;
+        EXPECT_TRUE(display->GetScreenImage()->IsD3DTarget()) << windowed;
+        // Back to 2D: the device goes with the old set-up.
         display->mIs3D = false;
         EXPECT_EQ(display->Init(window, windowed), Orvo::RESULT_OK) << windowed;
+        EXPECT_EQ(display->mD3DInterface->mD3DDevice, nullptr) << windowed;
     }
+}
+
+TEST_F(DDInterfaceInitTest, AFailedDeviceGivesThe3DFailure) {
+    display->mIs3D = true;
+    win32::DirectDrawSetFault(win32::DirectDrawFault::Direct3D, win32::DDERR_GENERIC);
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_3D_FAIL);
+    win32::DirectDrawSetFault(win32::DirectDrawFault::Direct3D, win32::DD_OK);
+    EXPECT_EQ(display->mErrorString, "3D init error: QueryInterface IID_IDirect3D7: DSERR_GENERIC");
+    EXPECT_FALSE(display->mInitialized);
+    // The application's fallback: 2D and again.
+    display->mIs3D = false;
+    EXPECT_EQ(display->Init(window, true), Orvo::RESULT_OK);
 }
 
 TEST_F(DDInterfaceInitTest, NoVideoMemoryDrawingHere) {

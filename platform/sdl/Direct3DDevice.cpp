@@ -1,0 +1,480 @@
+// Direct3DDevice.cpp - the Direct3D 7 device over SDL2's renderer: triangles through
+// SDL_RenderGeometry, blend factors as custom blend modes, textures and the render target
+// kept as renderer textures beside the surfaces' memory, read back when a scene ends.
+#include "platform/sdl/Direct3DDevice.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <SDL2/SDL.h>
+
+#include "platform/ComRef.h"
+#include "platform/sdl/DirectDrawSurface.h"
+#include "platform/sdl/WindowSystem.h"
+
+namespace win32 {
+
+namespace {
+
+constexpr int GLX_RENDERER_VIDEO_MEMORY_MESA = 0x8187;
+constexpr unsigned GL_RENDERER = 0x1F01;
+
+// A hidden window with a renderer that can draw into textures.
+struct RendererWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+
+    bool Open() {
+        if (!platform::detail::IsMainThread() || !platform::detail::EnsureVideo()) return false;
+        window = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+        if (window == nullptr) return false;
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (renderer == nullptr) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+    void Close() {
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        renderer = nullptr;
+        window = nullptr;
+    }
+};
+
+uint64_t OpenGlVideoMemory() {
+    using QueryMesa = int (*)(int, unsigned*);
+    auto query = reinterpret_cast<QueryMesa>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
+    unsigned megabytes = 0;
+    if (query != nullptr && query(GLX_RENDERER_VIDEO_MEMORY_MESA, &megabytes) != 0) {
+        return uint64_t(megabytes) << 20;
+    }
+    return 0;
+}
+
+std::string OpenGlRendererName() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+RendererIdentity ProbeRenderer() {
+    RendererIdentity identity;
+    RendererWindow probe;
+    if (!probe.Open()) return identity;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(probe.renderer, &info) == 0) {
+        identity.available = true;
+        identity.hardware = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        identity.maxTextureWidth = info.max_texture_width;
+        identity.maxTextureHeight = info.max_texture_height;
+        identity.description = info.name != nullptr ? info.name : "";
+        if (identity.description.rfind("opengl", 0) == 0) {
+            const std::string gl = OpenGlRendererName();
+            if (!gl.empty()) identity.description += ": " + gl;
+            identity.videoMemory = OpenGlVideoMemory();
+        }
+        // Memory SDL's software renderer draws into is not video memory.
+        if (!identity.hardware) identity.videoMemory = 0;
+        uint32_t hash = 2166136261u;
+        for (unsigned char c : identity.description) hash = (hash ^ c) * 16777619u;
+        identity.identifier.Data1 = hash;
+        identity.identifier.Data2 = uint16_t(identity.description.size());
+    }
+    probe.Close();
+    return identity;
+}
+
+SDL_BlendFactor ToSdlFactor(DWORD blend) {
+    switch (blend) {
+        case D3DBLEND_ZERO: return SDL_BLENDFACTOR_ZERO;
+        case D3DBLEND_ONE: return SDL_BLENDFACTOR_ONE;
+        case D3DBLEND_SRCCOLOR: return SDL_BLENDFACTOR_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR: return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA: return SDL_BLENDFACTOR_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA: return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        default: return SDL_BLENDFACTOR_ONE;
+    }
+}
+
+// The SDL pixel format of a surface's layout, 0 when there is none.
+uint32_t SdlFormatOf(const DDPIXELFORMAT& format) {
+    const bool alpha = (format.dwFlags & DDPF_ALPHAPIXELS) != 0;
+    if (format.dwRGBBitCount == 32) {
+        if (format.dwRBitMask == 0xFF0000) return alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+        if (format.dwBBitMask == 0xFF0000) return alpha ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_BGR888;
+    }
+    if (format.dwRGBBitCount == 16) {
+        if (alpha && format.dwRGBAlphaBitMask == 0xF000) return SDL_PIXELFORMAT_ARGB4444;
+        if (format.dwRBitMask == 0xF800) return SDL_PIXELFORMAT_RGB565;
+        if (format.dwBBitMask == 0xF800) return SDL_PIXELFORMAT_BGR565;
+        if (format.dwRBitMask == 0x7C00) return SDL_PIXELFORMAT_RGB555;
+        if (format.dwBBitMask == 0x7C00) return SDL_PIXELFORMAT_BGR555;
+    }
+    if (format.dwRGBBitCount == 24) return format.dwRBitMask == 0xFF0000 ? SDL_PIXELFORMAT_RGB24 : SDL_PIXELFORMAT_BGR24;
+    return 0;
+}
+
+// A surface's copy on the renderer, and the surface generation it holds.
+struct RendererCopy {
+    platform::ComRef<DirectDrawSurface> surface;
+    SDL_Texture* texture = nullptr;
+    uint64_t generation = ~uint64_t(0);
+};
+
+class Direct3DDevice final : public IDirect3DDevice7 {
+public:
+    Direct3DDevice(RendererWindow window, DirectDrawSurface* target) : mWindow(window) { SetRenderTarget(target, 0); }
+
+    HRESULT QueryInterface(REFIID, void** object) override {
+        if (object != nullptr) *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++mRefCount; }
+    ULONG Release() override {
+        const ULONG count = --mRefCount;
+        if (count == 0) delete this;
+        return count;
+    }
+
+    HRESULT GetCaps(D3DDEVICEDESC7* desc) override {
+        if (desc == nullptr) return DDERR_INVALIDPARAMS;
+        *desc = D3DDEVICEDESC7{};
+        const RendererIdentity* identity = GetRendererIdentity();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(mWindow.renderer, &info);
+        desc->dwDevCaps = (info.flags & SDL_RENDERER_ACCELERATED) != 0 ? D3DDEVCAPS_HWRASTERIZATION : 0;
+        desc->dwMinTextureWidth = desc->dwMinTextureHeight = 1;
+        desc->dwMaxTextureWidth = DWORD(std::max(info.max_texture_width, 0));
+        desc->dwMaxTextureHeight = DWORD(std::max(info.max_texture_height, 0));
+        desc->dwMaxTextureAspectRatio = 0;  // any aspect
+        desc->dpcTriCaps.dwTextureCaps = D3DPTEXTURECAPS_POW2;
+        if (CustomBlendsWork()) {
+            desc->dpcTriCaps.dwSrcBlendCaps = D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_SRCALPHA;
+            desc->dpcTriCaps.dwDestBlendCaps = D3DPBLENDCAPS_ONE | D3DPBLENDCAPS_INVSRCALPHA;
+        }
+        desc->dpcLineCaps = desc->dpcTriCaps;
+        if (identity != nullptr) desc->deviceGUID = identity->identifier;
+        return DD_OK;
+    }
+
+    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override {
+        if (callback == nullptr) return DDERR_INVALIDPARAMS;
+        const DDPIXELFORMAT formats[] = {
+            {sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000},
+            {sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 16, 0xF00, 0xF0, 0xF, 0xF000},
+            {sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x7E0, 0x1F, 0},
+        };
+        for (DDPIXELFORMAT format : formats) {
+            if (callback(&format, context) != D3DENUMRET_OK) break;
+        }
+        return DD_OK;
+    }
+
+    HRESULT BeginScene() override {
+        if (mInScene) return DDERR_GENERIC;
+        if (!platform::detail::IsMainThread()) return DDERR_GENERIC;
+        mInScene = true;
+        return SyncTargetIn() ? DD_OK : DDERR_SURFACELOST;
+    }
+
+    HRESULT EndScene() override {
+        if (!mInScene) return DDERR_GENERIC;
+        mInScene = false;
+        return ReadTargetBack() ? DD_OK : DDERR_SURFACELOST;
+    }
+
+    HRESULT SetRenderTarget(IDirectDrawSurface7* target, DWORD) override {
+        auto* surface = dynamic_cast<DirectDrawSurface*>(target);
+        if (surface == nullptr || SdlFormatOf(surface->Request().format) == 0) return DDERR_INVALIDPARAMS;
+        if (surface->IsLost() != DD_OK) return DDERR_SURFACELOST;
+        if (mTarget.surface.Get() == surface) return DD_OK;
+        if (mInScene) ReadTargetBack();
+        DropCopy(mTarget);
+        surface->AddRef();
+        mTarget.surface.Reset(surface);
+        mTarget.texture = SDL_CreateTexture(mWindow.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                            int(surface->Request().width), int(surface->Request().height));
+        if (mTarget.texture == nullptr) return DDERR_OUTOFVIDEOMEMORY;
+        if (mInScene) SyncTargetIn();
+        return DD_OK;
+    }
+
+    HRESULT Clear(DWORD, D3DRECT*, DWORD flags, D3DCOLOR color, D3DVALUE, DWORD) override {
+        if ((flags & D3DCLEAR_TARGET) == 0) return DD_OK;
+        const bool outsideScene = !mInScene;
+        if (outsideScene && !SyncTargetIn()) return DDERR_SURFACELOST;
+        SDL_SetRenderDrawBlendMode(mWindow.renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(mWindow.renderer, Uint8(color >> 16), Uint8(color >> 8), Uint8(color), Uint8(color >> 24));
+        const int result = SDL_RenderClear(mWindow.renderer);
+        if (outsideScene) ReadTargetBack();
+        return result == 0 ? DD_OK : DDERR_GENERIC;
+    }
+
+    HRESULT SetViewport(D3DVIEWPORT7* viewport) override {
+        if (viewport == nullptr) return DDERR_INVALIDPARAMS;
+        mViewport = *viewport;
+        return DD_OK;
+    }
+
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
+        mRenderStates[state] = value;
+        return DD_OK;
+    }
+
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) override {
+        if (stage != 0) return DDERR_UNSUPPORTED;
+        mStageStates[state] = value;
+        return DD_OK;
+    }
+
+    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override {
+        if (stage != 0) return DDERR_UNSUPPORTED;
+        if (texture == nullptr) {
+            mTexture = nullptr;
+            return DD_OK;
+        }
+        auto* surface = dynamic_cast<DirectDrawSurface*>(texture);
+        if (surface == nullptr || SdlFormatOf(surface->Request().format) == 0) return DDERR_INVALIDPARAMS;
+        mTexture = surface;
+        return DD_OK;
+    }
+
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, void* vertices, DWORD count, DWORD) override {
+        if (vertexFormat != D3DFVF_TLVERTEX || vertices == nullptr) return DDERR_INVALIDPARAMS;
+        if (!mInScene || mTarget.texture == nullptr) return DDERR_GENERIC;
+        const auto* in = static_cast<const D3DTLVERTEX*>(vertices);
+        const SDL_BlendMode blend = CurrentBlendMode();
+        if (type == D3DPT_LINESTRIP || type == D3DPT_LINELIST) return DrawLines(type, in, count, blend);
+        std::vector<int> indices = TriangleIndices(type, count);
+        if (indices.empty()) return DD_OK;
+        std::vector<SDL_Vertex> out(count);
+        for (DWORD i = 0; i < count; ++i) out[i] = ToSdlVertex(in[i]);
+        SDL_Texture* texture = nullptr;
+        if (mTexture != nullptr) {
+            texture = TextureFor(mTexture);
+            if (texture == nullptr) return DDERR_OUTOFVIDEOMEMORY;
+            SDL_SetTextureBlendMode(texture, blend);
+            SDL_SetTextureScaleMode(texture, mStageStates[D3DTSS_MAGFILTER] == D3DTFG_LINEAR ? SDL_ScaleModeLinear
+                                                                                              : SDL_ScaleModeNearest);
+        } else {
+            SDL_SetRenderDrawBlendMode(mWindow.renderer, blend);
+        }
+        const int result = SDL_RenderGeometry(mWindow.renderer, texture, out.data(), int(out.size()), indices.data(),
+                                              int(indices.size()));
+        return result == 0 ? DD_OK : DDERR_GENERIC;
+    }
+
+private:
+    ~Direct3DDevice() override {
+        DropCopy(mTarget);
+        for (auto& [serial, copy] : mTextures) DropCopy(copy);
+        mWindow.Close();
+    }
+
+    static void DropCopy(RendererCopy& copy) {
+        if (copy.texture != nullptr) SDL_DestroyTexture(copy.texture);
+        copy.texture = nullptr;
+        copy.surface.Reset();
+        copy.generation = ~uint64_t(0);
+    }
+
+    bool CustomBlendsWork() const {
+        const SDL_BlendMode additive = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE,
+                                                                  SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                                  SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+        return SDL_SetRenderDrawBlendMode(mWindow.renderer, additive) == 0;
+    }
+
+    SDL_BlendMode CurrentBlendMode() {
+        if (mRenderStates[D3DRENDERSTATE_ALPHABLENDENABLE] == 0) return SDL_BLENDMODE_NONE;
+        auto src = mRenderStates.find(D3DRENDERSTATE_SRCBLEND);
+        auto dest = mRenderStates.find(D3DRENDERSTATE_DESTBLEND);
+        const DWORD srcBlend = src != mRenderStates.end() ? src->second : D3DBLEND_ONE;
+        const DWORD destBlend = dest != mRenderStates.end() ? dest->second : D3DBLEND_ZERO;
+        // The two blends the framework draws with have modes every renderer knows (the
+        // target's alpha, which they treat differently, is never shown).
+        if (srcBlend == D3DBLEND_SRCALPHA && destBlend == D3DBLEND_INVSRCALPHA) return SDL_BLENDMODE_BLEND;
+        if (srcBlend == D3DBLEND_SRCALPHA && destBlend == D3DBLEND_ONE) return SDL_BLENDMODE_ADD;
+        const SDL_BlendFactor srcFactor = ToSdlFactor(srcBlend);
+        const SDL_BlendFactor destFactor = ToSdlFactor(destBlend);
+        return SDL_ComposeCustomBlendMode(srcFactor, destFactor, SDL_BLENDOPERATION_ADD, srcFactor, destFactor,
+                                          SDL_BLENDOPERATION_ADD);
+    }
+
+    // Direct3D puts pixel centres on whole coordinates, the renderer half a pixel in.
+    static SDL_Vertex ToSdlVertex(const D3DTLVERTEX& v) {
+        SDL_Vertex out;
+        out.position = SDL_FPoint{v.sx + 0.5f, v.sy + 0.5f};
+        out.color = SDL_Color{Uint8(v.color >> 16), Uint8(v.color >> 8), Uint8(v.color), Uint8(v.color >> 24)};
+        out.tex_coord = SDL_FPoint{v.tu, v.tv};
+        return out;
+    }
+
+    static std::vector<int> TriangleIndices(D3DPRIMITIVETYPE type, DWORD count) {
+        std::vector<int> indices;
+        if (count < 3) return indices;
+        for (DWORD i = 0; i + 2 < count; ++i) {
+            switch (type) {
+                case D3DPT_TRIANGLELIST:
+                    if (i % 3 == 0) indices.insert(indices.end(), {int(i), int(i + 1), int(i + 2)});
+                    break;
+                case D3DPT_TRIANGLESTRIP: indices.insert(indices.end(), {int(i), int(i + 1), int(i + 2)}); break;
+                case D3DPT_TRIANGLEFAN: indices.insert(indices.end(), {0, int(i + 1), int(i + 2)}); break;
+                default: return {};
+            }
+        }
+        return indices;
+    }
+
+    HRESULT DrawLines(D3DPRIMITIVETYPE type, const D3DTLVERTEX* in, DWORD count, SDL_BlendMode blend) {
+        SDL_SetRenderDrawBlendMode(mWindow.renderer, blend);
+        const DWORD step = type == D3DPT_LINELIST ? 2 : 1;
+        for (DWORD i = 0; i + 1 < count; i += step) {
+            const uint32_t c = in[i].color;
+            SDL_SetRenderDrawColor(mWindow.renderer, Uint8(c >> 16), Uint8(c >> 8), Uint8(c), Uint8(c >> 24));
+            SDL_RenderDrawLineF(mWindow.renderer, in[i].sx, in[i].sy, in[i + 1].sx, in[i + 1].sy);
+        }
+        return DD_OK;
+    }
+
+    // The renderer's copy of a texture surface, uploaded again when the surface changed.
+    SDL_Texture* TextureFor(DirectDrawSurface* surface) {
+        PruneTextures();
+        RendererCopy& copy = mTextures[surface];
+        if (copy.surface.Get() != surface) {
+            DropCopy(copy);
+            surface->AddRef();
+            copy.surface.Reset(surface);
+        }
+        const SurfaceRequest& request = surface->Request();
+        if (copy.texture == nullptr) {
+            copy.texture = SDL_CreateTexture(mWindow.renderer, SdlFormatOf(request.format), SDL_TEXTUREACCESS_STATIC,
+                                             int(request.width), int(request.height));
+            if (copy.texture == nullptr) return nullptr;
+        }
+        if (copy.generation != surface->Generation()) {
+            copy.generation = surface->Generation();
+            SDL_UpdateTexture(copy.texture, nullptr, surface->Pixels(), surface->Pitch());
+        }
+        return copy.texture;
+    }
+
+    // Lets go of the copies of surfaces nobody else holds any more.
+    void PruneTextures() {
+        for (auto it = mTextures.begin(); it != mTextures.end();) {
+            DirectDrawSurface* surface = it->second.surface.Get();
+            bool alone = false;
+            if (surface != nullptr && surface != mTexture) {
+                surface->AddRef();
+                alone = surface->Release() == 1;
+            }
+            if (alone) {
+                DropCopy(it->second);
+                it = mTextures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Brings the target's memory onto the renderer when something drew into it there.
+    bool SyncTargetIn() {
+        DirectDrawSurface* surface = mTarget.surface.Get();
+        if (surface == nullptr || mTarget.texture == nullptr) return false;
+        if (SDL_SetRenderTarget(mWindow.renderer, mTarget.texture) != 0) return false;
+        if (mTarget.generation == surface->Generation()) return true;
+        const SurfaceRequest& request = surface->Request();
+        const int width = int(request.width);
+        const int height = int(request.height);
+        std::vector<uint32_t> argb(size_t(width) * size_t(height));
+        if (SDL_ConvertPixels(width, height, SdlFormatOf(request.format), surface->Pixels(), surface->Pitch(),
+                              SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+            return false;
+        }
+        for (uint32_t& pixel : argb) pixel |= 0xFF000000;  // the target is opaque
+        SDL_UpdateTexture(mTarget.texture, nullptr, argb.data(), width * 4);
+        mTarget.generation = surface->Generation();
+        return true;
+    }
+
+    // Reads what the renderer drew back into the target's memory.
+    bool ReadTargetBack() {
+        DirectDrawSurface* surface = mTarget.surface.Get();
+        if (surface == nullptr || mTarget.texture == nullptr) return false;
+        if (SDL_SetRenderTarget(mWindow.renderer, mTarget.texture) != 0) return false;
+        const SurfaceRequest& request = surface->Request();
+        const int width = int(request.width);
+        const int height = int(request.height);
+        std::vector<uint32_t> argb(size_t(width) * size_t(height));
+        if (SDL_RenderReadPixels(mWindow.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4) != 0) {
+            return false;
+        }
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, argb.data(), width * 4, SdlFormatOf(request.format),
+                          surface->Pixels(), surface->Pitch());
+        mTarget.generation = surface->Generation();
+        return true;
+    }
+
+    RendererWindow mWindow;
+    std::atomic<ULONG> mRefCount{1};
+    RendererCopy mTarget;
+    std::map<DirectDrawSurface*, RendererCopy> mTextures;
+    DirectDrawSurface* mTexture = nullptr;  // bound to stage 0; the caller holds it
+    bool mInScene = false;
+    D3DVIEWPORT7 mViewport{};
+    std::map<DWORD, DWORD> mRenderStates;
+    std::map<DWORD, DWORD> mStageStates;
+};
+
+class Direct3DObject final : public IDirect3D7 {
+public:
+    HRESULT QueryInterface(REFIID, void** object) override {
+        if (object != nullptr) *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++mRefCount; }
+    ULONG Release() override {
+        const ULONG count = --mRefCount;
+        if (count == 0) delete this;
+        return count;
+    }
+
+    HRESULT CreateDevice(REFIID deviceType, IDirectDrawSurface7* target, IDirect3DDevice7** device) override {
+        if (device == nullptr) return DDERR_INVALIDPARAMS;
+        *device = nullptr;
+        if (!(deviceType == IID_IDirect3DHALDevice)) return E_NOINTERFACE;
+        auto* surface = dynamic_cast<DirectDrawSurface*>(target);
+        if (surface == nullptr || (surface->Request().caps & DDSCAPS_3DDEVICE) == 0) return DDERR_INVALIDCAPS;
+        RendererWindow window;
+        if (!window.Open()) return DDERR_GENERIC;
+        auto* made = new Direct3DDevice(window, surface);
+        *device = made;
+        return DD_OK;
+    }
+
+private:
+    ~Direct3DObject() = default;
+    std::atomic<ULONG> mRefCount{1};
+};
+
+}  // namespace
+
+const RendererIdentity* GetRendererIdentity() {
+    if (!platform::detail::IsMainThread()) return nullptr;
+    static const RendererIdentity identity = ProbeRenderer();
+    return &identity;
+}
+
+IDirect3D7* CreateDirect3D() {
+    const RendererIdentity* identity = GetRendererIdentity();
+    if (identity == nullptr || !identity->available) return nullptr;
+    return new Direct3DObject();
+}
+
+}  // namespace win32

@@ -1,0 +1,32 @@
+// Direct3DDevice.h - Direct3D 7 over SDL2's renderer: what the renderer of this machine
+// is (its name, whether it is hardware, its memory and texture limits), and the Direct3D
+// object that DirectDraw hands out.
+#pragma once
+
+#include "platform/Backend.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Direct3D.h"
+
+namespace win32 {
+
+// The renderer a hidden window gets on this machine, found once on the main thread.
+struct RendererIdentity {
+    bool available = false;      // a renderer with render targets could be made
+    bool hardware = false;       // SDL calls it accelerated
+    std::string description;     // renderer name and, for OpenGL, its GL_RENDERER text
+    uint64_t videoMemory = 0;    // bytes; 0 when the renderer has none or will not say
+    int maxTextureWidth = 0;
+    int maxTextureHeight = 0;
+    GUID identifier{};           // derived from the description, stable per adapter
+};
+
+// Null off the main thread or without a video driver.
+const RendererIdentity* GetRendererIdentity();
+
+// A new Direct3D object (one reference), or null when no renderer can be made.
+IDirect3D7* CreateDirect3D();
+
+}  // namespace win32
