@@ -34,20 +34,6 @@ int Distance(uint32_t a, uint32_t b) {
     return dr * dr + dg * dg + db * db;
 }
 
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
-                    int milliseconds) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    const pid_t pid = Spawn(args, env, fds[1]);
-    close(fds[1]);
-    std::string text;
-    if (pid > 0) ReadUntil(fds[0], text, want, milliseconds);
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && !WaitExit(pid, 5000, &status)) StopChild(pid);
-    return text;
-}
-
 struct Shot {
     std::vector<uint32_t> pixels;  // the client area, row by row
 };

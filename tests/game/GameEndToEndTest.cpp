@@ -36,21 +36,6 @@ constexpr const char* TITLE = "Quillmoor: Pathfinding Prototype - v1.0";
 
 std::string Media(const std::string& name) { return std::string(ORVO_MEDIA_DIR) + "/" + name; }
 
-// Runs a tool and returns what it printed (until `want` shows or it ends).
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
-                    int milliseconds) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    const pid_t pid = Spawn(args, env, fds[1]);
-    close(fds[1]);
-    std::string text;
-    if (pid > 0) ReadUntil(fds[0], text, want, milliseconds);
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && !WaitExit(pid, 5000, &status)) StopChild(pid);
-    return text;
-}
-
 // What the screen should show, worked out from the media files.
 class Expected {
 public:

@@ -23,21 +23,6 @@ namespace ImageLib = Orvo::ImageLib;
 
 namespace {
 
-// Runs a tool and returns what it printed (until `want` shows or it ends).
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
-                    int milliseconds) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    const pid_t pid = Spawn(args, env, fds[1]);
-    close(fds[1]);
-    std::string text;
-    if (pid > 0) ReadUntil(fds[0], text, want, milliseconds);
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0 && !WaitExit(pid, 5000, &status)) StopChild(pid);
-    return text;
-}
-
 // The first file of that name anywhere below the folder, empty while there is none.
 std::string FindBelow(const std::string& folder, const std::string& name) {
     std::error_code error;

@@ -96,6 +96,20 @@ bool ReadUntil(int fd, std::string& text, const std::string& want, int milliseco
     return true;
 }
 
+std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
+                    int milliseconds) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t pid = Spawn(args, env, fds[1]);
+    close(fds[1]);
+    std::string text;
+    if (pid > 0) ReadUntil(fds[0], text, want, milliseconds);
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0 && !WaitExit(pid, 5000, &status)) StopChild(pid);
+    return text;
+}
+
 XServer::XServer(const std::string& xvfbPath) {
     int fds[2];
     if (pipe(fds) != 0) return;

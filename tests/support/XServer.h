@@ -30,6 +30,11 @@ void StopChild(pid_t pid);
 // Reads from the descriptor until the text holds `want` or the time is up.
 bool ReadUntil(int fd, std::string& text, const std::string& want, int milliseconds);
 
+// Runs a program and returns what it printed, until `want` shows or the time is up; the
+// program is then given five seconds to end before it is stopped.
+std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
+                    int milliseconds);
+
 // Xvfb on a display number it picks itself, 1024 x 768 x 24, stopped by the destructor.
 class XServer {
 public:
