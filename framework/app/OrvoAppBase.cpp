@@ -16,7 +16,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"

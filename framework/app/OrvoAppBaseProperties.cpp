@@ -5,7 +5,7 @@
 #include "framework/app/OrvoAppBase.h"
 #include "framework/core/Common.h"
 #include "framework/resources/PropertiesParser.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "framework/app/OrvoAppBase.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 

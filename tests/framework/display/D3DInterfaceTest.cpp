@@ -25,6 +25,7 @@ struct Rig {
     D3DInterface d3d;
 
     bool Init() {
+        gD3DErrorString.clear();  // other suites in this program leave a failed call's text
         host.d3d = &d3d;
         d3d.mDD7 = &dd;
         return d3d.InitDevice();

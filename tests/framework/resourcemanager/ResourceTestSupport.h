@@ -13,7 +13,7 @@
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/resources/ImageLib.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 #include "tests/support/TempDir.h"
 

@@ -11,7 +11,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceHost.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 #include "framework/sound/SoundManager.h"
 

@@ -8,7 +8,7 @@
 #include "framework/core/Common.h"
 #include "framework/graphics/ImageRegistry.h"
 #include "framework/resources/ResourceHost.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "framework/resources/XMLParser.h"
 
 namespace Orvo {

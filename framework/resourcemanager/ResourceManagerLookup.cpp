@@ -2,7 +2,7 @@
 // demand, throwing), putting program-supplied objects into records, counts and the dump.
 #include "framework/core/Common.h"
 #include "framework/resources/ResourceHost.h"
-#include "framework/resources/ResourceManager.h"
+#include "framework/resourcemanager/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 
 namespace Orvo {
