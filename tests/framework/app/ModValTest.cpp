@@ -13,6 +13,7 @@
 
 #include "framework/app/ModValSite.h"
 #include "platform/MessageBox.h"
+#include "tests/framework/app/BoxCapture.h"
 #include "tests/support/TempDir.h"
 
 // Real use sites. Each line's number is kept beside its site; NeverRead is never called,
@@ -27,24 +28,6 @@ constexpr int NEVER_LINE = __LINE__; int NeverRead() { return M(7); }
 namespace {
 
 using namespace Orvo;
-
-class BoxCapture {
-public:
-    BoxCapture() {
-        mPrevious = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-            mBoxes.push_back(request.caption + "|" + request.text);
-            return platform::DefaultMessageBoxResult(request.type);
-        });
-    }
-    ~BoxCapture() { platform::SetMessageBoxHandler(mPrevious); }
-    BoxCapture(const BoxCapture&) = delete;
-    BoxCapture& operator=(const BoxCapture&) = delete;
-
-    std::vector<std::string> mBoxes;
-
-private:
-    platform::MessageBoxHandler mPrevious;
-};
 
 ModValueRecord* RecordAt(const uint8_t* site) {
     ModValueRecord* record = nullptr;

@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageBox.h"
+#include "tests/framework/app/BoxCapture.h"
 #include "platform/WindowMessages.h"
 #include "tests/framework/app/AppTestClock.h"
 #include "tests/framework/app/ProfilerClocks.h"
@@ -24,25 +25,6 @@ namespace {
 
 using namespace Orvo;
 using namespace win32;
-
-// Boxes are answered here and kept: caption and text.
-class BoxCapture {
-public:
-    BoxCapture() {
-        mPrevious = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-            mBoxes.push_back(request.caption + "|" + request.text);
-            return platform::DefaultMessageBoxResult(request.type);
-        });
-    }
-    ~BoxCapture() { platform::SetMessageBoxHandler(mPrevious); }
-    BoxCapture(const BoxCapture&) = delete;
-    BoxCapture& operator=(const BoxCapture&) = delete;
-
-    std::vector<std::string> mBoxes;
-
-private:
-    platform::MessageBoxHandler mPrevious;
-};
 
 // The picture tools and the statistics box are recorded as letters instead of running.
 class DebugKeyApp : public OrvoAppBase {
