@@ -44,7 +44,7 @@ int ioctlsocket(SOCKET s, long command, unsigned long* argument);
 int connect(SOCKET s, const SOCKADDR_IN* address, int length);
 int send(SOCKET s, const char* data, int length, int flags);
 int recv(SOCKET s, char* data, int length, int flags);
-uint16_t htons(uint16_t value);
+uint16_t(htons)(uint16_t value);
 
 // A dotted IPv4 address in network byte order, INADDR_NONE when the text is not one.
 uint32_t inet_addr(const char* text);

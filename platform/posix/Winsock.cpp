@@ -118,7 +118,9 @@ int recv(SOCKET s, char* data, int length, int) {
     return got < 0 ? Fail(FromErrno(errno)) : int(got);
 }
 
-uint16_t htons(uint16_t value) { return ::htons(value); }
+// The name is in parentheses because an optimised build makes the C library's htons a
+// function-like macro, which would otherwise rename this definition.
+uint16_t(htons)(uint16_t value) { return ::htons(value); }
 
 uint32_t inet_addr(const char* text) {
     if (text == nullptr) return INADDR_NONE;
