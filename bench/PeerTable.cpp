@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchScreen.h"
+#include "bench/ImageDecodePeers.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -304,5 +305,6 @@ int main() {
                     TimeOf([&] { large.Pixman(pixman.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); }),
                     TimeOf([&] { large.Sdl(sdl.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); })});
     PrintTable(rows);
+    decodepeers::PrintTable(TimeOf);
     return 0;
 }
