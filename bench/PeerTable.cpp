@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchScreen.h"
+#include "bench/ImageDecodePeers.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -414,5 +415,6 @@ int main() {
     AddSlowStretchRows(rows, memoryScreen, pixman.dest);
     AddRotatedRows(rows, memoryScreen, *surfaceScreen, surface.display, screenPixels);
     PrintTable(rows);
+    decodepeers::PrintTable(TimeOf);
     return 0;
 }
