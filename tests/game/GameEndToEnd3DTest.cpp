@@ -53,10 +53,10 @@ public:
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
             std::string found = RunTool({mXdotool, "search", "--sync", "--onlyvisible", "--name",
                                          "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                                        mEnv, "\n", 60000);
+                                        mEnv, 60000);
             if (found.find('\n') == std::string::npos) continue;
             found.erase(found.find('\n'));
-            const std::string geometry = RunTool({mXdotool, "getwindowgeometry", found}, mEnv, "Geometry", 10000);
+            const std::string geometry = RunTool({mXdotool, "getwindowgeometry", found}, mEnv, 10000);
             const size_t at = geometry.find("Position:");
             if (at != std::string::npos && std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y) == 2) id = found;
         }
@@ -75,7 +75,7 @@ public:
             settled = current.pixels == previous.pixels && current.pixels[size_t(300 * WIDTH + 400)] != 0;
             previous = std::move(current);
         }
-        RunTool({mXdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, mEnv, "\n", 10000);
+        RunTool({mXdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, mEnv, 10000);
         int status = -1;
         if (!WaitExit(game, 30000, &status)) StopChild(game);
         if (!settled) return Fail(why, "the frame did not settle");

@@ -224,11 +224,11 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
         id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                     env, "\n", 60000);
+                     env, 60000);
         if (id.find('\n') == std::string::npos) continue;
         id.erase(id.find('\n'));
-        name = RunTool({xdotool, "getwindowname", id}, env, "\n", 10000);
-        geometry = RunTool({xdotool, "getwindowgeometry", id}, env, "Geometry", 10000);
+        name = RunTool({xdotool, "getwindowname", id}, env, 10000);
+        geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
     }
     ASSERT_FALSE(id.empty()) << "no window with the title";
     EXPECT_EQ(name, std::string(TITLE) + "\n") << "window " << id;
@@ -258,7 +258,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     bool started = false;
     for (int attempt = 0; attempt < 2 && !started; ++attempt) {
         RunTool({xdotool, "mousemove", "--window", id, std::to_string(clickX), std::to_string(clickY), "click", "1"},
-                env, "\n", 10000);
+                env, 10000);
         started = run.WaitFor(frame, 10000, walking);
     }
     ASSERT_TRUE(started) << "no path outline or the walker did not move";
@@ -273,7 +273,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
                          << TileMatch(frame, expected, finalCameraX, finalCameraY, walkerX, walkerY);
 
     // Closing the window ends the game cleanly.
-    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, "\n", 10000);
+    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
     int status = -1;
     ASSERT_TRUE(WaitExit(game, 30000, &status)) << "the game did not end";
     reaper.pid = -1;

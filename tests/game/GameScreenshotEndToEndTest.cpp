@@ -91,10 +91,10 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
         for (int attempt = 0; attempt < 40; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
             id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                         env, "\n", 60000);
+                         env, 60000);
             if (id.find('\n') == std::string::npos) continue;
             id.erase(id.find('\n'));
-            const std::string geometry = RunTool({xdotool, "getwindowgeometry", id}, env, "Geometry", 10000);
+            const std::string geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
             const size_t at = geometry.find("Position:");
             if (at != std::string::npos &&
                 std::sscanf(geometry.substr(at).c_str(), "Position: %d,%d", &originX, &originY) == 2) {
@@ -125,7 +125,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     // to a window the display has just replaced is lost: the window is looked up again.
     std::string shot;
     auto press = [&](const char* keys) {
-        RunTool({xdotool, "windowfocus", "--sync", id, "key", keys}, env, "\n", 10000);
+        RunTool({xdotool, "windowfocus", "--sync", id, "key", keys}, env, 10000);
         for (int wait = 0; wait < 12 && shot.empty(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             shot = FindBelow(home.Path(), "image1.png");
@@ -137,7 +137,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
         }
         press("F11");
         if (shot.empty()) {
-            RunTool({xdotool, "windowfocus", "--sync", id, "key", "ctrl+alt+d"}, env, "\n", 10000);
+            RunTool({xdotool, "windowfocus", "--sync", id, "key", "ctrl+alt+d"}, env, 10000);
             press("F11");
         }
     }
@@ -157,7 +157,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     }
     EXPECT_EQ(differences, 0) << "pixels of the window that differ from " << shot;
 
-    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, "\n", 10000);
+    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
     int status = -1;
     ASSERT_TRUE(WaitExit(game, 30000, &status)) << "the game did not end";
     reaper.pid = -1;

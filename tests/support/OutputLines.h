@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace testsupport {
 
 class OutputLines {
 public:
+    using LineCheck = std::function<bool(const std::string& line)>;
+
     // Reads from the descriptor; it stays the caller's to close.
     explicit OutputLines(int fd) : mFd(fd) {}
 
@@ -17,6 +20,13 @@ public:
     // newline, goes to `line` when given. False when the time is up or the output ended;
     // a wait that fails passes over nothing, so a retry sees the same lines again.
     bool WaitFor(const std::string& words, std::string* line = nullptr, int milliseconds = 10000);
+
+    // The same for the next line that passes the check.
+    bool WaitForLine(const LineCheck& matches, std::string* line = nullptr, int milliseconds = 10000);
+
+    // Reads what is left until the program closes its output; false when the time ran
+    // out first. Lines read this way are still there for later waits.
+    bool ReadToEnd(int milliseconds);
 
     // Everything read so far, for failure messages.
     const std::string& Text() const { return mText; }
@@ -30,6 +40,7 @@ private:
     int mFd;
     std::string mText;
     size_t mNext = 0;  // where the first line not yet passed over starts
+    bool mEnded = false;
 };
 
 }  // namespace testsupport

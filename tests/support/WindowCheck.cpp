@@ -3,8 +3,10 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <sstream>
 
+#include "tests/support/OutputLines.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
 
@@ -17,14 +19,11 @@ bool Failed(std::string* failure, const std::string& why) {
     return false;
 }
 
-// Reads the "ready <x> <y>" line; false when the program never said it.
-bool ReadReady(int fd, int& originX, int& originY, std::string& output) {
-    const bool ready = ReadUntil(fd, output, "\n", 30000);
-    std::string word;
-    if (ready && output.find("ready") != std::string::npos) {
-        std::istringstream(output.substr(output.find("ready"))) >> word >> originX >> originY;
-    }
-    return word == "ready";
+// Waits for the "ready <x> <y>" line, passing over any report before it; false when the
+// program never said it.
+bool ReadReady(OutputLines& output, int& originX, int& originY) {
+    std::string line;
+    return output.WaitFor("ready", &line, 30000) && std::sscanf(line.c_str(), "ready %d %d", &originX, &originY) == 2;
 }
 
 }  // namespace
@@ -82,11 +81,11 @@ bool WindowShows(const std::string& xvfb, const std::string& xwd, const std::vec
         return Failed(failure, args[0] + " did not start");
     }
     int originX = -1, originY = -1;
-    std::string output;
-    const bool ready = ReadReady(pipeFds[0], originX, originY, output);
+    OutputLines output(pipeFds[0]);
+    const bool ready = ReadReady(output, originX, originY);
     close(pipeFds[0]);
     const bool shown = ready ? GrabUntilShown(xwd, env, originX, originY, check, failure)
-                             : Failed(failure, args[0] + " never said ready: " + output);
+                             : Failed(failure, args[0] + " never said ready: " + output.Text());
     StopChild(pid);
     return shown;
 }

@@ -2,7 +2,6 @@
 #include "tests/support/XServer.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "tests/support/OutputLines.h"
 
 extern char** environ;
 
@@ -80,34 +81,17 @@ void StopChild(pid_t pid) {
     }
 }
 
-bool ReadUntil(int fd, std::string& text, const std::string& want, int milliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (text.find(want) == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return false;
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, int(left.count())) <= 0) continue;
-        char buffer[4096];
-        const ssize_t got = read(fd, buffer, sizeof(buffer));
-        if (got <= 0) return text.find(want) != std::string::npos;
-        text.append(buffer, size_t(got));
-    }
-    return true;
-}
-
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
-                    int milliseconds) {
+std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, int milliseconds) {
     int fds[2];
     if (pipe(fds) != 0) return "";
     const pid_t pid = Spawn(args, env, fds[1]);
     close(fds[1]);
-    std::string text;
-    if (pid > 0) ReadUntil(fds[0], text, want, milliseconds);
+    OutputLines output(fds[0]);
+    if (pid > 0) output.ReadToEnd(milliseconds);
     close(fds[0]);
     int status = 0;
     if (pid > 0 && !WaitExit(pid, 5000, &status)) StopChild(pid);
-    return text;
+    return output.Text();
 }
 
 XServer::XServer(const std::string& xvfbPath) {
@@ -118,11 +102,10 @@ XServer::XServer(const std::string& xvfbPath) {
     mPid = Spawn({xvfbPath, "-displayfd", fdText, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                  XClientEnvironment(":0"), -1);
     close(fds[1]);
+    OutputLines output(fds[0]);
     std::string number;
-    if (mPid > 0 && ReadUntil(fds[0], number, "\n", 15000)) {
-        number.erase(number.find('\n'));
-        if (!number.empty()) mDisplay = ":" + number;
-    }
+    const auto anyLine = [](const std::string&) { return true; };
+    if (mPid > 0 && output.WaitForLine(anyLine, &number, 15000) && !number.empty()) mDisplay = ":" + number;
     close(fds[0]);
 }
 

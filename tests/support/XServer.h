@@ -1,6 +1,6 @@
 // XServer.h - a private X server (Xvfb) for tests that run programs in real windows, and
 // the process helpers those tests use: program lookup, spawning with an environment,
-// waiting with a time limit and reading a child's output.
+// waiting with a time limit and running a short tool for its output.
 #pragma once
 
 #include <sys/types.h>
@@ -27,13 +27,9 @@ bool WaitExit(pid_t pid, int milliseconds, int* status);
 // Ends a child that is still running and reaps it.
 void StopChild(pid_t pid);
 
-// Reads from the descriptor until the text holds `want` or the time is up.
-bool ReadUntil(int fd, std::string& text, const std::string& want, int milliseconds);
-
-// Runs a program and returns what it printed, until `want` shows or the time is up; the
-// program is then given five seconds to end before it is stopped.
-std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& want,
-                    int milliseconds);
+// Runs a program and returns all it printed by the time it closed its output or the
+// time ran out; the program is then given five seconds to end before it is stopped.
+std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, int milliseconds);
 
 // Xvfb on a display number it picks itself, 1024 x 768 x 24, stopped by the destructor.
 class XServer {

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "tests/support/OutputLines.h"
 #include "tests/support/XServer.h"
 
 namespace {
@@ -25,10 +26,11 @@ TEST(D3DSelfTestTest, AllFiveRenderingTestsPassOnTheRenderer) {
                               XClientEnvironment(server.Display()), pipeFds[1]);
     close(pipeFds[1]);
     ASSERT_GT(child, 0);
-    std::string output;
-    ReadUntil(pipeFds[0], output, "clipping:", 60000);
-    ReadUntil(pipeFds[0], output, "\n", 2000);
+    // The self-test prints its lines as it ends: all of them, however the pipe splits them.
+    OutputLines lines(pipeFds[0]);
+    lines.ReadToEnd(60000);
     close(pipeFds[0]);
+    const std::string& output = lines.Text();
     int status = 0;
     if (!WaitExit(child, 30000, &status)) StopChild(child);
     // Each blend scene's expected colour, within the self-test's own tolerance (the

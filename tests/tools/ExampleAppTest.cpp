@@ -11,36 +11,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <memory>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
-#include "tests/support/XServer.h"
+#include "tests/support/WindowProgramTest.h"
 
 namespace {
 
 using namespace testsupport;
-
-// Runs xdotool with the arguments and returns what it printed.
-std::string RunTool(const std::string& xdotool, const std::vector<std::string>& args,
-                    const std::vector<std::string>& env) {
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    std::vector<std::string> command = {xdotool};
-    command.insert(command.end(), args.begin(), args.end());
-    const pid_t tool = Spawn(command, env, fds[1]);
-    close(fds[1]);
-    std::string output;
-    if (tool > 0) {
-        ReadUntil(fds[0], output, "\x01", 15000);  // to the end of its output
-        int status = 0;
-        if (!WaitExit(tool, 15000, &status)) StopChild(tool);
-    }
-    close(fds[0]);
-    return output;
-}
 
 // Every file under the folder, concatenated.
 std::string ReadAllFiles(const std::string& folder) {
@@ -57,59 +37,48 @@ std::string ReadAllFiles(const std::string& folder) {
     return all;
 }
 
-class ExampleAppTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string xvfb = FindProgram("Xvfb");
-        mXdotool = FindProgram("xdotool");
-        if (xvfb.empty() || mXdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        mServer = std::make_unique<XServer>(xvfb);
-        ASSERT_TRUE(mServer->Started()) << "Xvfb did not start";
-        for (const std::string& entry : XClientEnvironment(mServer->Display())) {
-            if (entry.rfind("ORVO_REGISTRY_ROOT=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-            mEnv.push_back(entry);
-        }
-        mEnv.push_back("ORVO_REGISTRY_ROOT=" + mHome.File("registry"));
-        mEnv.push_back("XDG_CONFIG_HOME=" + mHome.Path());
-        mEnv.push_back("XDG_DATA_HOME=" + mHome.Path());
-        mEnv.push_back("XDG_RUNTIME_DIR=" + mHome.Path());
-    }
+// Whether the line reports the call: "widget <update count> <call>".
+bool IsWidgetCall(const std::string& line, const std::string& call) {
+    const std::string tail = " " + call;
+    return line.rfind("widget ", 0) == 0 && line.size() > tail.size() &&
+           line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+}
 
-    void TearDown() override {
-        if (mPid > 0) StopChild(mPid);
-        if (mOut >= 0) close(mOut);
-    }
+class ExampleAppTest : public WindowProgramTest {
+protected:
+    ExampleAppTest() : WindowProgramTest("orvo-exampleapp") {}
 
     bool Start(const std::vector<std::string>& options = {}) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        std::vector<std::string> args = {std::string(ORVO_BINARY_DIR) + "/tools/exampleapp"};
-        args.insert(args.end(), options.begin(), options.end());
-        mPid = Spawn(args, mEnv, fds[1]);
-        close(fds[1]);
-        mOut = fds[0];
-        return mPid > 0;
+        return WindowProgramTest::Start("tools/exampleapp", options);
     }
 
-    bool WaitFor(const std::string& text, int milliseconds = 20000) {
-        return ReadUntil(mOut, mOutput, text, milliseconds);
+    // Sends input until the next line that passes the check comes; input can be lost on
+    // a busy machine, so it goes a second time when none came at first.
+    bool SendUntil(const std::function<void()>& send, const OutputLines::LineCheck& check) {
+        send();
+        if (mOutput->WaitForLine(check, nullptr, 5000)) return true;
+        send();
+        return mOutput->WaitForLine(check, nullptr, 10000);
+    }
+
+    bool ClickUntil(const std::vector<std::string>& command, const std::string& report) {
+        return SendUntil([&] { Xdotool(command); }, [&report](const std::string& line) { return line == report; });
     }
 
     // Focuses the application's visible window (its invisible one has the same title)
     // and sends it keys.
     void Keys(const std::string& keys) {
-        RunTool(mXdotool, {"search", "--sync", "--onlyvisible", "--name", "^Orvo Example$", "windowfocus", "key", keys},
-                mEnv);
+        Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvo Example$", "windowfocus", "key", keys});
     }
 
-    // Sends the keys until the output holds the text, at most three times; the keys go
-    // again only when the application showed no sign of them (no new display start).
-    bool KeysUntil(const std::string& keys, const std::string& text) {
+    // Sends the keys until the next report line is `line`, at most three times; the keys
+    // go again only when the application showed no sign of them (no new display start).
+    bool KeysUntil(const std::string& keys, const std::string& line) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             usleep(500 * 1000);
             const size_t before = CountDisplayStarts();
             Keys(keys);
-            if (WaitFor(text, 10000)) return true;
+            if (WaitFor(line, nullptr, 10000)) return true;
             if (CountDisplayStarts() != before) return false;
         }
         return false;
@@ -129,51 +98,34 @@ protected:
         return status;
     }
 
-    // Ends the current run's output and starts afresh for the next run.
-    void ForgetRun() {
-        if (mOut >= 0) close(mOut);
-        mOut = -1;
-        mOutput.clear();
-    }
-
     size_t CountDisplayStarts() const {
+        const std::string output = Output();
         size_t count = 0;
-        for (size_t at = mOutput.find("display "); at != std::string::npos; at = mOutput.find("display ", at + 1)) ++count;
+        for (size_t at = output.find("display "); at != std::string::npos; at = output.find("display ", at + 1)) ++count;
         return count;
     }
-
-    TempDir mHome{"orvo-exampleapp"};
-    std::unique_ptr<XServer> mServer;
-    std::string mXdotool;
-    std::vector<std::string> mEnv;
-    pid_t mPid = -1;
-    int mOut = -1;
-    std::string mOutput;
 };
 
 TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitFor("loaded ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    EXPECT_NE(mOutput.find("display windowed=1 800x600"), std::string::npos) << mOutput;
-    int originX = 0, originY = 0;
-    ASSERT_EQ(std::sscanf(mOutput.c_str() + mOutput.find("loaded "), "loaded %d %d", &originX, &originY), 2);
+    ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
+    EXPECT_NE(Output().find("display windowed=1 800x600"), std::string::npos) << Output();
 
     const std::string geometry =
-        RunTool(mXdotool, {"search", "--onlyvisible", "--name", "^Orvo Example$", "getwindowgeometry", "%1"}, mEnv);
+        Xdotool({"search", "--onlyvisible", "--name", "^Orvo Example$", "getwindowgeometry", "%1"});
     EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
 
     // The square lies at (300, 200) in the game area; a press 50 pixels inside it.
-    const std::vector<std::string> click = {"mousemove", std::to_string(originX + 350), std::to_string(originY + 250),
-                                            "click", "1"};
-    RunTool(mXdotool, click, mEnv);
-    if (!WaitFor("click 50 50 1\n", 5000)) RunTool(mXdotool, click, mEnv);  // input lost on a busy machine
-    EXPECT_TRUE(WaitFor("click 50 50 1\n", 10000)) << mOutput;
+    std::vector<std::string> click = {"mousemove"};
+    for (const std::string& s : At(350, 250)) click.push_back(s);
+    click.insert(click.end(), {"click", "1"});
+    EXPECT_TRUE(ClickUntil(click, "click 50 50 1")) << Output();
 
     // A new window can miss keys sent before the X server has mapped and focused it, so
     // a switch that did not come is asked for again.
-    EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=0 800x600\n")) << mOutput;
-    EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=0 800x600\ndisplay windowed=1 800x600\n")) << mOutput;
+    EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=0 800x600")) << Output();
+    EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=1 800x600")) << Output();
+    EXPECT_NE(Output().find("display windowed=0 800x600\ndisplay windowed=1 800x600\n"), std::string::npos) << Output();
 
     int status = -1;
     bool ended = false;
@@ -190,8 +142,9 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
     const std::string settings = ReadAllFiles(mHome.File("registry"));
     EXPECT_NE(settings.find("key \"SOFTWARE\\OrvoExample\""), std::string::npos) << settings;
     // Saved in the mode it ended in: windowed, 0.
-    const bool endedWindowed = mOutput.rfind("display windowed=1") > mOutput.rfind("display windowed=0");
-    EXPECT_TRUE(endedWindowed) << mOutput;
+    const std::string output = Output();
+    const bool endedWindowed = output.rfind("display windowed=1") > output.rfind("display windowed=0");
+    EXPECT_TRUE(endedWindowed) << output;
     const std::string savedMode = endedWindowed ? "00000000" : "01000000";
     EXPECT_NE(settings.find("value \"ScreenMode\" 4 " + savedMode), std::string::npos) << settings;
     EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << settings;
@@ -214,30 +167,26 @@ std::vector<std::string> WidgetLines(const std::string& output) {
 TEST_F(ExampleAppTest, ARecordedSessionPlaysBackWithTheSameWidgetCalls) {
     const std::string demo = "-demofile=" + mHome.File("session.dmo");
     ASSERT_TRUE(Start({"-record", demo}));
-    ASSERT_TRUE(WaitFor("loaded ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    int originX = 0, originY = 0;
-    ASSERT_EQ(std::sscanf(mOutput.c_str() + mOutput.find("loaded "), "loaded %d %d", &originX, &originY), 2);
+    ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
 
     // A left click, a right press dragged out of the window's top left corner and let go
     // there, and a key on the focused square.
-    const auto at = [&](int x, int y) { return std::vector<std::string>{std::to_string(originX + x), std::to_string(originY + y)}; };
-    std::vector<std::string> click = {"mousemove", at(350, 250)[0], at(350, 250)[1], "click", "1"};
-    RunTool(mXdotool, click, mEnv);
-    if (!WaitFor("click 50 50 1\n", 5000)) RunTool(mXdotool, click, mEnv);
-    ASSERT_TRUE(WaitFor("click 50 50 1\n", 10000)) << mOutput;
-    const std::vector<std::string> drag = {"mousemove", at(420, 330)[0], at(420, 330)[1], "mousedown", "3", "sleep",
-                                           "0.2", "mousemove", at(-5, -5)[0], at(-5, -5)[1], "sleep", "0.2", "mouseup", "3"};
-    RunTool(mXdotool, drag, mEnv);
-    if (!WaitFor("click 120 130 -1\n", 5000)) RunTool(mXdotool, drag, mEnv);
-    ASSERT_TRUE(WaitFor("click 120 130 -1\n", 10000)) << mOutput;
-    Keys("q");
-    if (!WaitFor("char 113\n", 5000)) Keys("q");
-    ASSERT_TRUE(WaitFor("char 113\n", 10000)) << mOutput;
+    std::vector<std::string> click = {"mousemove"};
+    for (const std::string& s : At(350, 250)) click.push_back(s);
+    click.insert(click.end(), {"click", "1"});
+    ASSERT_TRUE(ClickUntil(click, "click 50 50 1")) << Output();
+    std::vector<std::string> drag = {"mousemove"};
+    for (const std::string& s : At(420, 330)) drag.push_back(s);
+    drag.insert(drag.end(), {"mousedown", "3", "sleep", "0.2", "mousemove"});
+    for (const std::string& s : At(-5, -5)) drag.push_back(s);
+    drag.insert(drag.end(), {"sleep", "0.2", "mouseup", "3"});
+    ASSERT_TRUE(ClickUntil(drag, "click 120 130 -1")) << Output();
+    ASSERT_TRUE(SendUntil([&] { Keys("q"); }, [](const std::string& line) { return IsWidgetCall(line, "char 113"); }))
+        << Output();
     const int recordStatus = CloseWithAltF4();
-    ReadUntil(mOut, mOutput, "\x01", 2000);  // the rest of its output
+    mOutput->ReadToEnd(2000);  // the rest of its output
     ASSERT_TRUE(WIFEXITED(recordStatus) && WEXITSTATUS(recordStatus) == 0) << recordStatus;
-    const std::vector<std::string> recorded = WidgetLines(mOutput);
+    const std::vector<std::string> recorded = WidgetLines(Output());
     ASSERT_FALSE(ReadWholeFile(mHome.File("session.dmo")).empty()) << "no demo file was written";
     const auto added = [](const std::string& line) { return line.size() > 6 && line.substr(line.size() - 6) == " added"; };
     EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), added)) << "the square comes when loading is done";
@@ -245,12 +194,12 @@ TEST_F(ExampleAppTest, ARecordedSessionPlaysBackWithTheSameWidgetCalls) {
     // The replay takes no input of its own and ends with the recorded close.
     ForgetRun();
     ASSERT_TRUE(Start({"-play", demo}));
+    // Its output is read as it comes, so that a long replay never fills the pipe.
     int playStatus = -1;
-    ASSERT_TRUE(WaitExit(mPid, 60000, &playStatus)) << "the replay did not end";
+    ASSERT_TRUE(mOutput->ReadToEnd(60000) && WaitExit(mPid, 10000, &playStatus)) << "the replay did not end";
     mPid = -1;
-    ReadUntil(mOut, mOutput, "\x01", 2000);  // the rest of its output
     EXPECT_TRUE(WIFEXITED(playStatus) && WEXITSTATUS(playStatus) == 0) << playStatus;
-    EXPECT_EQ(WidgetLines(mOutput), recorded) << mOutput;
+    EXPECT_EQ(WidgetLines(Output()), recorded) << Output();
 }
 
 }  // namespace

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/OutputLines.h"
 #include "tests/support/XServer.h"
 
 namespace {
 
 using testsupport::FindProgram;
-using testsupport::ReadUntil;
+using testsupport::OutputLines;
 using testsupport::Spawn;
 using testsupport::StopChild;
 using testsupport::WaitExit;
@@ -49,23 +50,23 @@ std::string RunSpyScenario(const std::vector<std::string>& env, const std::strin
     const std::string spy = std::string(ORVO_BINARY_DIR) + "/tools/messagespy";
     pid_t spyPid = Spawn({spy, "--seconds", "20"}, env, pipeFds[1]);
     close(pipeFds[1]);
-    std::string output;
     if (spyPid <= 0) {
         close(pipeFds[0]);
         return "spy did not start";
     }
+    OutputLines output(pipeFds[0]);
     int status = 0;
-    if (ReadUntil(pipeFds[0], output, "ready\n", 15000)) {
+    if (output.WaitFor("ready", nullptr, 15000)) {
         pid_t tool = Spawn({xdotool, "search", "--sync", "--name", "Message Spy", "windowfocus", "--sync", "sleep", "0.5",
                             "mousemove", "--window", "%1", "25", "35", "click", "--repeat", "2", "--delay", "80", "1", "key",
                             "a", "key", "ctrl+c", "key", "alt+F4"},
                            env, -1);
         if (tool > 0 && !WaitExit(tool, 20000, &status)) StopChild(tool);
-        ReadUntil(pipeFds[0], output, "WM_DESTROY", 10000);
+        output.WaitFor("WM_DESTROY", nullptr, 10000);
     }
     if (!WaitExit(spyPid, 10000, &status)) StopChild(spyPid);
     close(pipeFds[0]);
-    return output;
+    return output.Text();
 }
 
 TEST(MessageSpyTest, RealInputArrivesAsWindowMessages) {

@@ -128,4 +128,41 @@ TEST_F(OutputLinesTest, TheEndOfTheOutputEndsTheWait) {
     EXPECT_EQ(output.Text(), "ready 10 20\nlast words");
 }
 
+// A check on the whole line finds a report that does not start with its own words, in
+// order like a word wait.
+TEST_F(OutputLinesTest, ALineCheckTakesOnlyLinesAfterTheLastOneMatched) {
+    OutputLines output(mFds[0]);
+    const auto typedQ = [](const std::string& line) {
+        return line.size() >= 9 && line.compare(line.size() - 9, 9, " char 113") == 0;
+    };
+    std::string line;
+    Write("widget 40 char 113\nwidget 41 keyup 81\n");
+    ASSERT_TRUE(output.WaitForLine(typedQ, &line));
+    EXPECT_EQ(line, "widget 40 char 113");
+    EXPECT_FALSE(output.WaitForLine(typedQ, &line, 100));
+    EXPECT_TRUE(output.WaitFor("widget 41"));
+
+    Write("widget 57 char 113\n");
+    ASSERT_TRUE(output.WaitForLine(typedQ, &line));
+    EXPECT_EQ(line, "widget 57 char 113");
+}
+
+// Reading to the end gathers the rest, part line included, and leaves the lines to wait
+// for; output still open when the time is up is not the end.
+TEST_F(OutputLinesTest, ReadToEndGathersTheRestOnlyOnceTheOutputCloses) {
+    OutputLines output(mFds[0]);
+    Write("widget 1 added\n");
+    EXPECT_FALSE(output.ReadToEnd(100));
+    EXPECT_EQ(output.Text(), "widget 1 added\n");
+
+    Write("widget 2 down 50 50 1\nno newline");
+    CloseWriter();
+    EXPECT_TRUE(output.ReadToEnd(10000));
+    EXPECT_TRUE(output.ReadToEnd(0));
+    EXPECT_EQ(output.Text(), "widget 1 added\nwidget 2 down 50 50 1\nno newline");
+    std::string line;
+    ASSERT_TRUE(output.WaitFor("widget 2", &line));
+    EXPECT_EQ(line, "widget 2 down 50 50 1");
+}
+
 }  // namespace

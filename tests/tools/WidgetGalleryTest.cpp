@@ -4,18 +4,13 @@
 // and a click on NO answers and closes it; each stage is read back from screen grabs.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/support/OutputLines.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/WindowCheck.h"
 #include "tests/support/WindowDump.h"
-#include "tests/support/XServer.h"
+#include "tests/support/WindowProgramTest.h"
 
 namespace {
 
@@ -35,46 +30,19 @@ struct Place {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-class WidgetGalleryTest : public ::testing::Test {
+// The gallery reports the same kinds of line again and again ("no" after every move):
+// each wait takes the next matching line after the last one taken, never an older report.
+class WidgetGalleryTest : public WindowProgramTest {
 protected:
+    WidgetGalleryTest() : WindowProgramTest("orvo-widgetgallery") {}
+
     void SetUp() override {
-        const std::string xvfb = FindProgram("Xvfb");
-        mXdotool = FindProgram("xdotool");
         mXwd = FindProgram("xwd");
-        if (xvfb.empty() || mXdotool.empty() || mXwd.empty()) GTEST_SKIP() << "Xvfb, xdotool or xwd is missing";
-        mServer = std::make_unique<XServer>(xvfb);
-        ASSERT_TRUE(mServer->Started()) << "Xvfb did not start";
-        for (const std::string& entry : XClientEnvironment(mServer->Display())) {
-            if (entry.rfind("ORVO_REGISTRY_ROOT=", 0) == 0 || entry.rfind("XDG_", 0) == 0) continue;
-            mEnv.push_back(entry);
-        }
-        mEnv.push_back("ORVO_REGISTRY_ROOT=" + mHome.File("registry"));
-        mEnv.push_back("XDG_CONFIG_HOME=" + mHome.Path());
-        mEnv.push_back("XDG_DATA_HOME=" + mHome.Path());
-        mEnv.push_back("XDG_RUNTIME_DIR=" + mHome.Path());
+        if (mXwd.empty()) GTEST_SKIP() << "xwd is missing";
+        WindowProgramTest::SetUp();
     }
 
-    void TearDown() override {
-        if (mPid > 0) StopChild(mPid);
-        if (mOut >= 0) close(mOut);
-    }
-
-    bool Start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        mPid = Spawn({std::string(ORVO_BINARY_DIR) + "/tools/widgetgallery"}, mEnv, fds[1]);
-        close(fds[1]);
-        mOut = fds[0];
-        mOutput = std::make_unique<OutputLines>(mOut);
-        return mPid > 0;
-    }
-
-    // The gallery reports the same kinds of line again and again ("no" after every
-    // move): each wait takes the next matching line after the last one taken, never an
-    // older report.
-    bool WaitFor(const std::string& words, std::string* line = nullptr, int milliseconds = 10000) {
-        return mOutput->WaitFor(words, line, milliseconds);
-    }
+    bool Start() { return WindowProgramTest::Start("tools/widgetgallery"); }
 
     // The next report of the given kind as a place; all zero when none came.
     Place NextPlace(const std::string& word) {
@@ -84,21 +52,6 @@ protected:
             std::sscanf(line.c_str() + word.size(), "%d %d %d %d", &place.x, &place.y, &place.width, &place.height);
         }
         return place;
-    }
-
-    std::string Output() const { return mOutput != nullptr ? mOutput->Text() : std::string(); }
-
-    void Xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> command = {mXdotool};
-        command.insert(command.end(), args.begin(), args.end());
-        const pid_t tool = Spawn(command, mEnv, -1);
-        int status = 0;
-        if (tool > 0 && !WaitExit(tool, 15000, &status)) StopChild(tool);
-    }
-
-    // Client-area coordinates to screen coordinates, as xdotool arguments.
-    std::vector<std::string> At(int x, int y) const {
-        return {std::to_string(mOriginX + x), std::to_string(mOriginY + y)};
     }
 
     void Click(int x, int y) {
@@ -124,21 +77,12 @@ protected:
             failure);
     }
 
-    TempDir mHome{"orvo-widgetgallery"};
-    std::unique_ptr<XServer> mServer;
-    std::string mXdotool, mXwd;
-    std::vector<std::string> mEnv;
-    pid_t mPid = -1;
-    int mOut = -1;
-    std::unique_ptr<OutputLines> mOutput;
-    int mOriginX = 0, mOriginY = 0;
+    std::string mXwd;
 };
 
 TEST_F(WidgetGalleryTest, OpensDragsAndAnswersADialog) {
     ASSERT_TRUE(Start());
-    std::string line;
-    ASSERT_TRUE(WaitFor("ready", &line, 30000)) << Output();
-    ASSERT_EQ(std::sscanf(line.c_str(), "ready %d %d", &mOriginX, &mOriginY), 2) << line;
+    ASSERT_TRUE(WaitForOrigin("ready", 30000)) << Output();
     Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvo Widget Gallery$", "windowfocus"});
 
     std::string failure;
@@ -160,6 +104,7 @@ TEST_F(WidgetGalleryTest, OpensDragsAndAnswersADialog) {
     Click(362, 52);
     Xdotool({"type", "--delay", "50", "abc"});
     Xdotool({"key", "Return"});
+    std::string line;
     ASSERT_TRUE(WaitFor("entered", &line)) << Output();
     EXPECT_EQ(line, "entered abcType here");
 
