@@ -13,16 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/OrvoAppBase.h"
 #include "framework/core/Color.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/MessageQueue.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
-
-using namespace win32;
+#include "tools/DemoWindow.h"
 
 namespace {
 
@@ -30,14 +25,6 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 constexpr int TILE = 32;
 constexpr int CURSOR = 16;
-
-LRESULT DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 // An opaque image of the given size whose pixels come from `colour`.
 template <typename ColourOf>
@@ -67,16 +54,6 @@ void DrawFrame(Orvo::DDInterface& display, Orvo::Image* tile, int tileX, int til
     g.DrawImage(tile, tileX, tileY);
 }
 
-bool PumpMessages() {
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return false;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,65 +73,23 @@ int main(int argc, char** argv) {
         }
     }
 
-    Orvo::OrvoAppBase app;
-    app.mWidth = WIDTH;
-    app.mHeight = HEIGHT;
-    app.mFullScreenDepth = 32;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DemoProc;
-    windowClass.lpszClassName = "DisplayDemo";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "DisplayDemo", "Display Demo", WS_OVERLAPPEDWINDOW, 60, 40, WIDTH, HEIGHT,
-                                  nullptr, nullptr, nullptr, nullptr);
-    if (window == nullptr) {
-        std::fprintf(stderr, "displaydemo: no window\n");
-        return 1;
-    }
-    ShowWindow(window, SW_SHOW);
+    tools::DemoWindow demo("displaydemo", "DisplayDemo", "Display Demo", WIDTH, HEIGHT);
+    demo.App().mFullScreenDepth = 32;
+    if (!demo.Open(!fullScreen, "Failed to initialize DirectDraw:")) return 1;
+    Orvo::DDInterface& display = demo.Display();
 
-    auto display = std::make_unique<Orvo::DDInterface>(&app);
-    app.mDisplayInterface = display.get();
-    const int result = display->Init(window, !fullScreen);
-    if (result != Orvo::RESULT_OK) {
-        std::fprintf(stderr, "Failed to initialize DirectDraw: %s %s\n", Orvo::DDInterface::GetResultName(result).c_str(),
-                     display->mErrorString.c_str());
-        return 1;
-    }
-
-    auto tile = MakeImage(*display, TILE, TILE,
+    auto tile = MakeImage(display, TILE, TILE,
                           [](int x, int y) { return ((x / 8 + y / 8) % 2 == 0) ? 0xFFFF00u : 0xFF00FFu; });
-    auto cursor = MakeImage(*display, CURSOR, CURSOR, [](int, int) { return 0x00FFFFu; });
-    display->SetCursorImage(cursor.get());
+    auto cursor = MakeImage(display, CURSOR, CURSOR, [](int, int) { return 0x00FFFFu; });
+    display.SetCursorImage(cursor.get());
 
-    const DWORD start = GetTickCount();
-    bool announced = false;
-    for (int frame = 0; PumpMessages(); ++frame) {
-        if (seconds > 0 && GetTickCount() - start >= DWORD(seconds) * 1000) break;
+    const int code = demo.Run(seconds, [&](int frame) {
         const int tileX = still ? 144 : (frame * 2) % (WIDTH - TILE);
         const double angle = still ? 0 : frame * 0.05;
-        const int cursorX = still ? 40 : int(WIDTH / 2 + 80 * std::cos(angle));
-        const int cursorY = still ? 40 : int(HEIGHT / 2 + 80 * std::sin(angle));
-        DrawFrame(*display, tile.get(), tileX, 104);
-        display->mCursorX = cursorX;
-        display->mCursorY = cursorY;
-        if (!display->Redraw(nullptr)) {
-            std::fprintf(stderr, "displaydemo: %s\n", display->mErrorString.c_str());
-            return 1;
-        }
-        if (!announced) {
-            POINT origin{0, 0};
-            ClientToScreen(window, &origin);
-            std::printf("ready %d %d\n", int(origin.x), int(origin.y));
-            std::fflush(stdout);
-            announced = true;
-        }
-        Sleep(16);
-    }
-    display->SetCursorImage(nullptr);
-    tile.reset();
-    cursor.reset();
-    app.mDisplayInterface = nullptr;
-    display.reset();
-    DestroyWindow(window);
-    return 0;
+        DrawFrame(display, tile.get(), tileX, 104);
+        display.mCursorX = still ? 40 : int(WIDTH / 2 + 80 * std::cos(angle));
+        display.mCursorY = still ? 40 : int(HEIGHT / 2 + 80 * std::sin(angle));
+    });
+    display.SetCursorImage(nullptr);
+    return code;
 }

@@ -11,18 +11,14 @@
 #include <memory>
 #include <vector>
 
-#include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/AffineTransform.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/swtri/SWTri.h"
-#include "platform/MessageQueue.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
+#include "tools/DemoWindow.h"
 
-using namespace win32;
 using Orvo::Color;
 using Orvo::Rect;
 using Orvo::TriangleVertex;
@@ -31,14 +27,6 @@ namespace {
 
 constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
-
-LRESULT GalleryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
 template <typename TexelOf>
 std::unique_ptr<Orvo::MemoryImage> MakeTexture(int width, int height, TexelOf texel) {
@@ -102,16 +90,6 @@ void DrawFrame(Orvo::DDInterface& display, const Textures& textures) {
     screen->BlitTriangles(nullptr, shaded, 1, all, Color::White, 0, 0, 0, false);
 }
 
-bool PumpMessages() {
-    MSG msg{};
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) return false;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,56 +105,12 @@ int main(int argc, char** argv) {
     // The table starts empty; this program draws with every built-in draw function.
     Orvo::SWTri_AddAllDrawTriFuncs();
 
-    Orvo::OrvoAppBase app;
-    app.mWidth = WIDTH;
-    app.mHeight = HEIGHT;
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = GalleryProc;
-    windowClass.lpszClassName = "SWTriGallery";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "SWTriGallery", "Software Triangles", WS_OVERLAPPEDWINDOW, 60, 40, WIDTH, HEIGHT,
-                                  nullptr, nullptr, nullptr, nullptr);
-    if (window == nullptr) {
-        std::fprintf(stderr, "swtrigallery: no window\n");
-        return 1;
-    }
-    ShowWindow(window, SW_SHOW);
-
-    auto display = std::make_unique<Orvo::DDInterface>(&app);
-    app.mDisplayInterface = display.get();
-    const int result = display->Init(window, true);
-    if (result != Orvo::RESULT_OK) {
-        std::fprintf(stderr, "swtrigallery: no display: %s %s\n", Orvo::DDInterface::GetResultName(result).c_str(),
-                     display->mErrorString.c_str());
-        return 1;
-    }
+    tools::DemoWindow demo("swtrigallery", "SWTriGallery", "Software Triangles", WIDTH, HEIGHT);
+    if (!demo.Open(true, "swtrigallery: no display:")) return 1;
 
     Textures textures;
     textures.checker = MakeTexture(4, 4, [](int x, int y) { return (x + y) % 2 == 0 ? 0xFF2060A0u : 0xFFE0C040u; });
     textures.plain = MakeTexture(48, 48, [](int, int) { return 0xFFC86432u; });
     textures.glass = MakeTexture(8, 8, [](int, int) { return 0x80FFFFFFu; });
-
-    const DWORD start = GetTickCount();
-    bool announced = false;
-    while (PumpMessages()) {
-        if (seconds > 0 && GetTickCount() - start >= DWORD(seconds) * 1000) break;
-        DrawFrame(*display, textures);
-        if (!display->Redraw(nullptr)) {
-            std::fprintf(stderr, "swtrigallery: %s\n", display->mErrorString.c_str());
-            return 1;
-        }
-        if (!announced) {
-            POINT origin{0, 0};
-            ClientToScreen(window, &origin);
-            std::printf("ready %d %d\n", int(origin.x), int(origin.y));
-            std::fflush(stdout);
-            announced = true;
-        }
-        Sleep(16);
-    }
-    textures = Textures();
-    app.mDisplayInterface = nullptr;
-    display.reset();
-    DestroyWindow(window);
-    return 0;
+    return demo.Run(seconds, [&](int) { DrawFrame(demo.Display(), textures); });
 }
