@@ -56,6 +56,10 @@ bool PropertiesParser::ParseRoot() {
 }
 
 bool PropertiesParser::ParsePropertiesSection() {
+    return ParseChildSections([this](const XmlItem& item) { return StoreEntry(item); });
+}
+
+bool PropertiesParser::ParseChildSections(const std::function<bool(const XmlItem& item)>& onSection) {
     for (;;) {
         XmlItem item;
         if (!mXMLParser->ReadNextItem(&item)) return false;
@@ -64,7 +68,7 @@ bool PropertiesParser::ParsePropertiesSection() {
             Fail("Element Not Expected '" + item.mValue + "'");
             return false;
         }
-        if (item.mKind == XML_ITEM_START && !StoreEntry(item)) return false;
+        if (item.mKind == XML_ITEM_START && !onSection(item)) return false;
     }
 }
 
@@ -104,27 +108,23 @@ bool PropertiesParser::StoreEntry(const XmlItem& item) {
     } else if (name == "Boolean") {
         const std::string upper = ToUpperCase(value);
         const int flag = ParseBoolean(upper);
-        if (flag < 0) {
-            Fail("Invalid Boolean Value: '" + upper + "'");
-            return false;
-        }
+        if (flag < 0) return InvalidValue(name, upper);
         mApp->SetBoolProperty(id, flag == 1);
     } else if (name == "Integer") {
         int number = 0;
-        if (!ParseInt(value, &number)) {
-            Fail("Invalid Integer Value: '" + value + "'");
-            return false;
-        }
+        if (!ParseInt(value, &number)) return InvalidValue(name, value);
         mApp->SetIntProperty(id, number);
     } else {
         double number = 0.0;
-        if (!ParseDouble(value, &number)) {
-            Fail("Invalid Double Value: '" + value + "'");
-            return false;
-        }
+        if (!ParseDouble(value, &number)) return InvalidValue(name, value);
         mApp->SetDoubleProperty(id, number);
     }
     return true;
+}
+
+bool PropertiesParser::InvalidValue(const std::string& type, const std::string& text) {
+    Fail("Invalid " + type + " Value: '" + text + "'");
+    return false;
 }
 
 bool PropertiesParser::ParseSingleValue(std::string& value) {
@@ -143,15 +143,7 @@ bool PropertiesParser::ParseSingleValue(std::string& value) {
 
 bool PropertiesParser::ParseStringArray(std::vector<std::string>& values) {
     values.clear();
-    for (;;) {
-        XmlItem item;
-        if (!mXMLParser->ReadNextItem(&item)) return false;
-        if (item.mKind == XML_ITEM_END) return true;
-        if (item.mKind == XML_ITEM_TEXT) {
-            Fail("Element Not Expected '" + item.mValue + "'");
-            return false;
-        }
-        if (item.mKind != XML_ITEM_START) continue;
+    return ParseChildSections([this, &values](const XmlItem& item) {
         if (item.mValue != "String") {
             Fail("Invalid Section '" + item.mValue + "'");
             return false;
@@ -159,7 +151,8 @@ bool PropertiesParser::ParseStringArray(std::vector<std::string>& values) {
         std::string value;
         if (!ParseSingleValue(value)) return false;
         values.push_back(value);
-    }
+        return true;
+    });
 }
 
 }  // namespace Orvo

@@ -2,6 +2,7 @@
 // into the application's property tables, keeping the first error with its line and file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,12 @@ protected:
     bool mHasFailed = false;
 
 private:
+    // Reads the open section's items up to its end, each child section through
+    // `onSection`; text among them is an error.
+    bool ParseChildSections(const std::function<bool(const XmlItem& item)>& onSection);
     bool StoreEntry(const XmlItem& item);
+    // Fails with the message for a value that is not of its entry's type.
+    bool InvalidValue(const std::string& type, const std::string& text);
 };
 
 }  // namespace Orvo
