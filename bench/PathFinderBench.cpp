@@ -88,9 +88,10 @@ using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, 
                                     boost::property<boost::edge_weight_t, int>>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 
-Graph MakeGraph(Level& level) {
+// Built in place: the setups keep their graphs, which are never copied.
+void BuildGraph(Level& level, Graph& graph) {
     const int size = level.GetWidth();
-    Graph graph(size_t(size * size));
+    for (int vertex = 0; vertex < size * size; ++vertex) boost::add_vertex(graph);
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             if (!level.GetTile(x, y)->IsPassable()) continue;
@@ -105,7 +106,6 @@ Graph MakeGraph(Level& level) {
             }
         }
     }
-    return graph;
 }
 
 class ManhattanHeuristic : public boost::astar_heuristic<Graph, int> {
@@ -145,10 +145,10 @@ Setup& SetupFor(int size, bool sealed) {
     auto key = std::make_pair(size, sealed);
     auto found = setups.find(key);
     if (found != setups.end()) return found->second;
-    Setup setup;
+    Setup& setup = setups[key];
     setup.level = MapFor(size, sealed);
-    setup.graph = MakeGraph(*setup.level);
-    return setups.emplace(key, std::move(setup)).first->second;
+    BuildGraph(*setup.level, setup.graph);
+    return setup;
 }
 
 void BM_PathFinder(benchmark::State& state) {

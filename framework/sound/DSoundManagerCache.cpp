@@ -74,6 +74,7 @@ std::vector<uint8_t> DSoundManager::MakeCacheHeader(const win32::WAVEFORMATEX& f
     const uint32_t blockAlign = format.wBitsPerSample * format.nChannels / 8;
     const uint32_t riffSize = (scrambled ? 63 : 54) + nameLength + dataSize;
     std::vector<uint8_t> header;
+    header.reserve(riffSize - dataSize + 8);  // all that comes before the sound data
     PutTag(header, "RIFF");
     PutU32(header, riffSize);
     PutTag(header, "WAVE");

@@ -68,7 +68,9 @@ TEST(CrashReporterTest, FoldersAndHexTextsAreRead) {
     for (const Hex& h : hexes) {
         int value = 0;
         EXPECT_EQ(CrashReporter::ParseHexText(h.text, &value), h.ok) << h.text;
-        if (h.ok) EXPECT_EQ(value, h.want) << h.text;
+        if (h.ok) {
+            EXPECT_EQ(value, h.want) << h.text;
+        }
     }
 }
 

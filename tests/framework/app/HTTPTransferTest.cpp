@@ -251,7 +251,9 @@ TEST(HTTPTransferTest, HostileServersEndWithAResultInBoundedTime) {
         EXPECT_EQ(WaitResult(transfer, 20000), c.want) << c.what;
         const std::string body = transfer.GetBody();
         EXPECT_LE(body.size(), c.maxBody) << c.what;
-        if (c.want == HTTP_RESULT_DONE) EXPECT_EQ(body, c.wantBody) << c.what;
+        if (c.want == HTTP_RESULT_DONE) {
+            EXPECT_EQ(body, c.wantBody) << c.what;
+        }
     }
 }
 

@@ -192,7 +192,9 @@ TEST_F(DemoFolderTest, NumbersThatWouldLeaveIntAreRefused) {
         EXPECT_EXIT(app.ApplyCommandLineParam(c.option, c.value), ::testing::ExitedWithCode(1),
                     std::string("Invalid command line parameter: ") + c.option)
             << c.option << "=" << c.value;
-        if (*c.file != 0) ASSERT_EQ(unlink(mFolder.File(c.file).c_str()), 0);
+        if (*c.file != 0) {
+            ASSERT_EQ(unlink(mFolder.File(c.file).c_str()), 0);
+        }
     }
 }
 

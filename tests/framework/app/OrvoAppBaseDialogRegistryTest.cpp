@@ -163,7 +163,9 @@ TEST(UrlLaunchTest, OpensOnlyWebAndMailUrlsAndOnceWhilePending) {
         EXPECT_EQ(app.LaunchUrl(c.url, false), c.opened) << c.url;
         EXPECT_EQ(app.mUrlPending, c.opened) << c.url;
         EXPECT_EQ(opener.mOpened.size(), c.opened ? 1u : 0u) << c.url;
-        if (!c.opened) EXPECT_EQ(app.mLog, std::vector<std::string>{"failed " + c.url}) << c.url;
+        if (!c.opened) {
+            EXPECT_EQ(app.mLog, std::vector<std::string>{"failed " + c.url}) << c.url;
+        }
     }
 }
 

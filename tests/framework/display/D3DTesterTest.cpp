@@ -32,7 +32,9 @@ public:
         EXPECT_EQ(chdir(path.c_str()), 0);
     }
     ~InFolder() {
-        if (!mOld.empty()) EXPECT_EQ(chdir(mOld.c_str()), 0);
+        if (!mOld.empty()) {
+            EXPECT_EQ(chdir(mOld.c_str()), 0);
+        }
     }
 
 private:
@@ -193,7 +195,9 @@ TEST(D3DTesterTest, CardListsAndVendorsDecideSupportedCards) {
         EXPECT_EQ(tester.IsSupportedCard(c.description), c.want) << c.what;
         tester.mDriverYear = 2002;
         // A driver written in 2002 or later is supported whoever made the card.
-        if (c.refused == nullptr && c.accepted == nullptr) EXPECT_TRUE(tester.IsSupportedCard(c.description)) << c.what;
+        if (c.refused == nullptr && c.accepted == nullptr) {
+            EXPECT_TRUE(tester.IsSupportedCard(c.description)) << c.what;
+        }
     }
 }
 

@@ -21,7 +21,7 @@ struct DeviceCall {
     DWORD second = 0;  // the value, or the vertex count
     DWORD third = 0;   // a texture-stage state's value
     IDirectDrawSurface7* texture = nullptr;
-    std::vector<D3DTLVERTEX> vertices;
+    std::vector<D3DTLVERTEX> vertices{};  // {}: a call that carries none leaves it out
 };
 
 class FakeD3DDevice final : public IDirect3DDevice7 {

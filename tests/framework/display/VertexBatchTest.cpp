@@ -44,7 +44,9 @@ TEST(VertexBatchTest, CopiesTakeExactlyTheOthersCount) {
         assigned.Add(At(99));
         assigned = source;
         EXPECT_EQ(assigned.Size(), c.count);
-        if (c.count > 0) EXPECT_EQ(assigned[c.count - 1]->color, source[c.count - 1]->color);
+        if (c.count > 0) {
+            EXPECT_EQ(assigned[c.count - 1]->color, source[c.count - 1]->color);
+        }
     }
 }
 

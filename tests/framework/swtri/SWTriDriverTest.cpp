@@ -148,7 +148,9 @@ TEST_F(SWTriDriverTest, ClipperCases) {
     for (Case& c : cases) {
         TriangleVertex* triangle[3] = {&c.a, &c.b, &c.c};
         ASSERT_EQ(SWTri_ClipTriangle(out, triangle, 0, 10, 0, 10), c.count) << c.what;
-        if (c.count > 0) EXPECT_EQ(out[c.count], nullptr) << c.what;
+        if (c.count > 0) {
+            EXPECT_EQ(out[c.count], nullptr) << c.what;
+        }
         for (int k = 0; k < c.count; ++k) {
             EXPECT_GE(out[k]->x, 0.0f) << c.what;
             EXPECT_LE(out[k]->x, 10.0f) << c.what;

@@ -143,7 +143,9 @@ TEST(DialogTest, ButtonsLieAlongTheBottomOfTheContentArea) {
         dialog->mBackgroundInsets = c.background;
         dialog->Resize(100, 50, 400, 200);
         EXPECT_EQ(dialog->mYesButton->GetRect(), c.yes) << c.what;
-        if (dialog->mNoButton) EXPECT_EQ(dialog->mNoButton->GetRect(), c.no) << c.what;
+        if (dialog->mNoButton) {
+            EXPECT_EQ(dialog->mNoButton->GetRect(), c.no) << c.what;
+        }
     }
 }
 
