@@ -14,8 +14,10 @@
 
 #include "platform/Registry.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowCheck.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XServer.h"
+#include "tests/support/XToolsTest.h"
 
 using namespace testsupport;
 
@@ -51,14 +53,7 @@ public:
         int x = 0, y = 0;
         for (int attempt = 0; attempt < 40 && id.empty(); ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            std::string found = RunTool({mXdotool, "search", "--sync", "--onlyvisible", "--name",
-                                         "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                                        mEnv, 60000);
-            if (found.find('\n') == std::string::npos) continue;
-            found.erase(found.find('\n'));
-            const std::string geometry = RunTool({mXdotool, "getwindowgeometry", found}, mEnv, 10000);
-            const size_t at = geometry.find("Position:");
-            if (at != std::string::npos && std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y) == 2) id = found;
+            FindVisibleWindow(mXdotool, mEnv, "^Quillmoor: Pathfinding Prototype - v1\\.0$", &id, &x, &y);
         }
         if (id.empty()) {
             StopChild(game);
@@ -90,11 +85,8 @@ private:
     }
 
     bool Grab(int originX, int originY, Shot* shot) {
-        const std::string path = mDir.File("screen.xwd");
-        const pid_t grabber = Spawn({mXwd, "-root", "-silent", "-out", path}, mEnv, -1);
-        int status = 0;
         WindowDump screen;
-        if (grabber <= 0 || !WaitExit(grabber, 20000, &status) || status != 0 || !screen.Read(path)) return false;
+        if (!GrabScreen(mXwd, mEnv, mDir.File("screen.xwd"), &screen)) return false;
         shot->pixels.resize(size_t(WIDTH) * HEIGHT);
         for (int y = 0; y < HEIGHT; ++y) {
             for (int x = 0; x < WIDTH; ++x) shot->pixels[size_t(y * WIDTH + x)] = screen.At(originX + x, originY + y);
@@ -122,17 +114,13 @@ bool ReadGameDword(const char* path, const char* name, win32::DWORD* value) {
 
 }  // namespace
 
-TEST(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture) {
-    const std::string xvfb = FindProgram("Xvfb");
-    const std::string xdotool = FindProgram("xdotool");
-    const std::string xwd = FindProgram("xwd");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
-    ASSERT_FALSE(xwd.empty()) << "xwd (x11-apps) is not installed";
+using GameEndToEnd3DTest = XToolsTest;
+
+TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture) {
     win32::RegDeleteKeyA(win32::HKEY_CURRENT_USER, (std::string(GAME_KEY) + "\\Test3D").c_str());
-    XServer server(xvfb);
+    XServer server(mXvfb);
     ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    GameStart start(XClientEnvironment(server.Display()), xdotool, xwd);
+    GameStart start(XClientEnvironment(server.Display()), mXdotool, mXwd);
 
     // First start: the self-test runs for real and its verdict is stored. Mesa's renderer
     // is not a card the self-test knows, so it is not recommended and the game stays 2D.

@@ -22,8 +22,10 @@
 #include "game/Board.h"
 #include "game/GameApp.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowCheck.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XServer.h"
+#include "tests/support/XToolsTest.h"
 
 using namespace testsupport;
 using testsupport::WindowDump;
@@ -169,13 +171,7 @@ public:
     bool WaitFor(Frame& frame, int milliseconds, const std::function<bool(const Frame&)>& check) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         do {
-            const std::string path = mDir.File("screen.xwd");
-            const pid_t grabber = Spawn({mXwd, "-root", "-silent", "-out", path}, mEnv, -1);
-            int status = 0;
-            if (grabber > 0 && WaitExit(grabber, 20000, &status) && status == 0 && frame.screen.Read(path) &&
-                check(frame)) {
-                return true;
-            }
+            if (GrabScreen(mXwd, mEnv, mDir.File("screen.xwd"), &frame.screen) && check(frame)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
         } while (std::chrono::steady_clock::now() < deadline);
         return false;
@@ -189,13 +185,9 @@ private:
 
 }  // namespace
 
-TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
-    const std::string xvfb = FindProgram("Xvfb");
-    const std::string xdotool = FindProgram("xdotool");
-    const std::string xwd = FindProgram("xwd");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
-    ASSERT_FALSE(xwd.empty()) << "xwd (x11-apps) is not installed";
+using GameEndToEndTest = XToolsTest;
+
+TEST_F(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     Expected expected;
     ASSERT_TRUE(expected.Ready()) << "the media did not load";
     int tileX = 0, tileY = 0;
@@ -206,7 +198,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     WalkHere(clickX, clickY, finalCameraX, finalCameraY, finalWalkerX, finalWalkerY);
     ASSERT_GT(finalCameraX + finalCameraY, 0) << "the walk must scroll the view";
 
-    XServer server(xvfb);
+    XServer server(mXvfb);
     ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     const auto env = XClientEnvironment(server.Display());
     const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
@@ -223,12 +215,12 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     std::string id, name, geometry;
     for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
+        id = RunTool({mXdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
                      env, 60000);
         if (id.find('\n') == std::string::npos) continue;
         id.erase(id.find('\n'));
-        name = RunTool({xdotool, "getwindowname", id}, env, 10000);
-        geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
+        name = RunTool({mXdotool, "getwindowname", id}, env, 10000);
+        geometry = RunTool({mXdotool, "getwindowgeometry", id}, env, 10000);
     }
     ASSERT_FALSE(id.empty()) << "no window with the title";
     EXPECT_EQ(name, std::string(TITLE) + "\n") << "window " << id;
@@ -240,7 +232,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
         << geometry;
     EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
 
-    GameRun run(xwd, env);
+    GameRun run(mXwd, env);
     // The first frame: tiles from the corner of the map, the text, the walker at (64, 64).
     const bool first = run.WaitFor(frame, 60000, [&](const Frame& f) {
         return TileMatch(f, expected, 0, 0, 64, 64) > 0.95 && WalkerMatch(f, expected, 64, 64) > 0.9 &&
@@ -257,7 +249,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     };
     bool started = false;
     for (int attempt = 0; attempt < 2 && !started; ++attempt) {
-        RunTool({xdotool, "mousemove", "--window", id, std::to_string(clickX), std::to_string(clickY), "click", "1"},
+        RunTool({mXdotool, "mousemove", "--window", id, std::to_string(clickX), std::to_string(clickY), "click", "1"},
                 env, 10000);
         started = run.WaitFor(frame, 10000, walking);
     }
@@ -273,7 +265,7 @@ TEST(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
                          << TileMatch(frame, expected, finalCameraX, finalCameraY, walkerX, walkerY);
 
     // Closing the window ends the game cleanly.
-    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
+    RunTool({mXdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
     int status = -1;
     ASSERT_TRUE(WaitExit(game, 30000, &status)) << "the game did not end";
     reaper.pid = -1;

@@ -15,8 +15,10 @@
 
 #include "framework/resources/ImageLib.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowCheck.h"
 #include "tests/support/WindowDump.h"
 #include "tests/support/XServer.h"
+#include "tests/support/XToolsTest.h"
 
 using namespace testsupport;
 namespace ImageLib = Orvo::ImageLib;
@@ -56,16 +58,11 @@ int Differences(const WindowDump& grab, int originX, int originY, const ImageLib
 
 }  // namespace
 
-TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
-    const std::string xvfb = FindProgram("Xvfb");
-    const std::string xdotool = FindProgram("xdotool");
-    const std::string xwd = FindProgram("xwd");
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed";
-    ASSERT_FALSE(xwd.empty()) << "xwd (x11-apps) is not installed";
+using GameScreenshotEndToEndTest = XToolsTest;
 
+TEST_F(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     TempDir home("game-shot");
-    XServer server(xvfb);
+    XServer server(mXvfb);
     ASSERT_TRUE(server.Started()) << "Xvfb did not start";
     // The game's shared data folder and settings in a folder of this test's own.
     auto env = XClientEnvironment(server.Display());
@@ -90,14 +87,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     auto findWindow = [&] {
         for (int attempt = 0; attempt < 40; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                         env, 60000);
-            if (id.find('\n') == std::string::npos) continue;
-            id.erase(id.find('\n'));
-            const std::string geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
-            const size_t at = geometry.find("Position:");
-            if (at != std::string::npos &&
-                std::sscanf(geometry.substr(at).c_str(), "Position: %d,%d", &originX, &originY) == 2) {
+            if (FindVisibleWindow(mXdotool, env, "^Quillmoor: Pathfinding Prototype - v1\\.0$", &id, &originX, &originY)) {
                 return true;
             }
         }
@@ -106,11 +96,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     ASSERT_TRUE(findWindow()) << "no game window";
 
     const std::string grabPath = home.File("screen.xwd");
-    auto grab = [&](WindowDump& screen) {
-        const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", grabPath}, env, -1);
-        int status = 0;
-        return grabber > 0 && WaitExit(grabber, 20000, &status) && status == 0 && screen.Read(grabPath);
-    };
+    auto grab = [&](WindowDump& screen) { return GrabScreen(mXwd, env, grabPath, &screen); };
     // The first frame is up once the centre of the client area is no longer black.
     WindowDump screen;
     bool shown = false;
@@ -125,7 +111,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     // to a window the display has just replaced is lost: the window is looked up again.
     std::string shot;
     auto press = [&](const char* keys) {
-        RunTool({xdotool, "windowfocus", "--sync", id, "key", keys}, env, 10000);
+        RunTool({mXdotool, "windowfocus", "--sync", id, "key", keys}, env, 10000);
         for (int wait = 0; wait < 12 && shot.empty(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             shot = FindBelow(home.Path(), "image1.png");
@@ -137,7 +123,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
         }
         press("F11");
         if (shot.empty()) {
-            RunTool({xdotool, "windowfocus", "--sync", id, "key", "ctrl+alt+d"}, env, 10000);
+            RunTool({mXdotool, "windowfocus", "--sync", id, "key", "ctrl+alt+d"}, env, 10000);
             press("F11");
         }
     }
@@ -157,7 +143,7 @@ TEST(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     }
     EXPECT_EQ(differences, 0) << "pixels of the window that differ from " << shot;
 
-    RunTool({xdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
+    RunTool({mXdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, env, 10000);
     int status = -1;
     ASSERT_TRUE(WaitExit(game, 30000, &status)) << "the game did not end";
     reaper.pid = -1;

@@ -28,23 +28,39 @@ bool ReadReady(OutputLines& output, int& originX, int& originY) {
 
 }  // namespace
 
+bool GrabScreen(const std::string& xwd, const std::vector<std::string>& env, const std::string& path,
+                WindowDump* screen, std::string* failure) {
+    std::string unused;
+    if (failure == nullptr) failure = &unused;
+    const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", path}, env, -1);
+    int status = 0;
+    if (grabber <= 0 || !WaitExit(grabber, 20000, &status) || status != 0) return Failed(failure, "xwd failed");
+    if (!screen->Read(path)) return Failed(failure, "unreadable grab: " + screen->Error());
+    return true;
+}
+
+bool FindVisibleWindow(const std::string& xdotool, const std::vector<std::string>& env, const std::string& namePattern,
+                       std::string* id, int* originX, int* originY) {
+    std::string found = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", namePattern}, env, 60000);
+    if (found.find('\n') == std::string::npos) return false;
+    found.erase(found.find('\n'));
+    const std::string geometry = RunTool({xdotool, "getwindowgeometry", found}, env, 10000);
+    const size_t at = geometry.find("Position:");
+    if (at == std::string::npos || std::sscanf(geometry.c_str() + at, "Position: %d,%d", originX, originY) != 2) {
+        return false;
+    }
+    *id = found;
+    return true;
+}
+
 bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env, int originX, int originY,
                     const GrabCheck& check, std::string* failure) {
     TempDir dir;
     const std::string grab = dir.Path() + "/screen.xwd";
     for (int attempt = 0; attempt < 6; ++attempt) {
         usleep(300 * 1000 * (attempt + 1));
-        const pid_t grabber = Spawn({xwd, "-root", "-silent", "-out", grab}, env, -1);
-        int status = 0;
-        if (grabber <= 0 || !WaitExit(grabber, 20000, &status) || status != 0) {
-            *failure = "xwd failed";
-            continue;
-        }
         WindowDump screen;
-        if (!screen.Read(grab)) {
-            *failure = "unreadable grab: " + screen.Error();
-            continue;
-        }
+        if (!GrabScreen(xwd, env, grab, &screen, failure)) continue;
         const std::vector<std::string> wrong = check(screen, originX, originY);
         if (wrong.empty()) return true;
         failure->clear();

@@ -26,6 +26,17 @@ std::vector<std::string> ProbeDifferences(const WindowDump& screen, int originX,
 // position of the window's client area.
 using GrabCheck = std::function<std::vector<std::string>(const WindowDump& screen, int originX, int originY)>;
 
+// Grabs the whole X screen with xwd into the file at `path` and reads it; false when xwd
+// failed or its grab cannot be read, with the reason in `failure` when given.
+bool GrabScreen(const std::string& xwd, const std::vector<std::string>& env, const std::string& path,
+                WindowDump* screen, std::string* failure = nullptr);
+
+// Looks once for the visible window whose name matches `namePattern` (a regular
+// expression): its id and its client area's screen position. False while there is none
+// or its place cannot be read yet.
+bool FindVisibleWindow(const std::string& xdotool, const std::vector<std::string>& env, const std::string& namePattern,
+                       std::string* id, int* originX, int* originY);
+
 // Grabs the X screen with xwd up to six times, further apart each time, until a grab
 // passes the check; false with the last grab's failures otherwise.
 bool GrabUntilShown(const std::string& xwd, const std::vector<std::string>& env, int originX, int originY,
