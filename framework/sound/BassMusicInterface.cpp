@@ -6,6 +6,7 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/sound/BassLoader.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicFade.h"
 
 namespace Orvo {
 
@@ -253,15 +254,7 @@ void BassMusicInterface::SetSongAmplify(int songId, double amplify) {
 void BassMusicInterface::Update() {
     for (auto& [id, info] : mMusicMap) {
         if (info.mVolumeAdd == 0.0) continue;
-        info.mVolume += info.mVolumeAdd;
-        if (info.mVolume > info.mVolumeCap) {
-            info.mVolume = info.mVolumeCap;
-            info.mVolumeAdd = 0.0;
-        } else if (info.mVolume < 0.0) {
-            info.mVolume = 0.0;
-            info.mVolumeAdd = 0.0;
-            if (info.mStopOnFade) Bass().BASS_ChannelStop(info.GetHandle());
-        }
+        if (StepVolumeFade(info)) Bass().BASS_ChannelStop(info.GetHandle());
         ApplyVolume(info);
     }
 }

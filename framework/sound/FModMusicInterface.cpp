@@ -8,6 +8,7 @@
 
 #include "framework/core/Common.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicFade.h"
 #include "platform/Files.h"
 
 namespace Orvo {
@@ -279,19 +280,11 @@ bool FModMusicInterface::IsPlaying(int songId) {
 void FModMusicInterface::Update() {
     for (auto& [id, info] : mMusicMap) {
         if (info.mVolumeAdd == 0.0) continue;
-        info.mVolume += info.mVolumeAdd;
-        if (info.mVolume > info.mVolumeCap) {
-            info.mVolume = info.mVolumeCap;
-            info.mVolumeAdd = 0.0;
-        } else if (info.mVolume < 0.0) {
-            info.mVolume = 0.0;
-            info.mVolumeAdd = 0.0;
-            if (info.mStopOnFade) {
-                if (IsModule(info)) {
-                    FMod().FMUSIC_StopSong(info.mModule);
-                } else {
-                    FMod().FSOUND_StopSound(id);
-                }
+        if (StepVolumeFade(info)) {
+            if (IsModule(info)) {
+                FMod().FMUSIC_StopSong(info.mModule);
+            } else {
+                FMod().FSOUND_StopSound(id);
             }
         }
         ApplyVolume(id, info);
