@@ -25,7 +25,7 @@ void SplitValueName(const std::string& registryKey, const std::string& name, std
         *valueName = name;
         return;
     }
-    *keyPath += "\\" + name.substr(0, slash);
+    keyPath->append("\\").append(name, 0, slash);
     *valueName = name.substr(slash + 1);
 }
 

@@ -59,7 +59,7 @@ int HighestScreenshotNumber(const std::string& folder) {
 std::string FormatBytes(int64_t value) {
     if (value >= INT32_MIN && value <= INT32_MAX) return FormatWithThousands(int(value));
     std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), 1, ',');
     return value < 0 ? "-" + digits : digits;
 }
 

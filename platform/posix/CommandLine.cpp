@@ -22,7 +22,8 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string argument = argv[i] ? argv[i] : "";
         // The program path is always quoted, as the shell of Windows starts programs.
-        text += i == 0 ? "\"" + argument + "\"" : " " + Quoted(argument);
+        if (i > 0) text += ' ';
+        text += i == 0 ? "\"" + argument + "\"" : Quoted(argument);
     }
     return text;
 }

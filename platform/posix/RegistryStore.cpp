@@ -466,7 +466,9 @@ std::string RegistryStore::SetCorruptFileAside() {
     // Older copies move up one number (the last one drops off), so "<file>.corrupt" is
     // always the newest.
     const auto copyName = [this](int copy) {
-        return mFilePath + ".corrupt" + (copy == 1 ? "" : "." + std::to_string(copy));
+        std::string name = mFilePath + ".corrupt";
+        if (copy != 1) name.append(".").append(std::to_string(copy));
+        return name;
     };
     for (int copy = REGISTRY_MAX_CORRUPT_COPIES - 1; copy >= 1; --copy) {
         rename(copyName(copy).c_str(), copyName(copy + 1).c_str());
