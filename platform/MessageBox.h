@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Win32Types.h"
 
@@ -60,10 +61,25 @@ struct MessageBoxRequest {
     std::string text;     // UTF-8
     std::string caption;  // UTF-8
     win32::UINT type = 0;
+    // Buttons with labels of the caller's own (UTF-8) in place of the type's set; the
+    // answer is then the index of the pressed one.
+    std::vector<std::string> buttons;
+    // The index answered to Enter, to closing the box and when nobody can click it.
+    int defaultButton = 0;
 };
 
 // The answer a box gives when nobody can click it: its default button.
 int DefaultMessageBoxResult(win32::UINT type);
+// The same for any request: the default button's index for a box with its own labels.
+int DefaultAnswer(const MessageBoxRequest& request);
+
+// Shows a box without an owner window; the rules of MessageBoxA apply.
+int ShowMessageBox(const MessageBoxRequest& request);
+
+// For a forked process whose parent still runs and shares its display connection: from
+// now on this process shows its boxes on stderr and keeps the clipboard to itself, so
+// the two never talk to the display over the same connection at once.
+void DetachFromDisplay();
 
 // Tests answer boxes themselves; an empty handler restores the normal behaviour.
 // Returns the previous handler.

@@ -4,6 +4,8 @@
 // used).
 #pragma once
 
+#include <string>
+
 #include "platform/Win32Types.h"
 
 namespace win32 {
@@ -78,3 +80,11 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
 }  // namespace win32
+
+namespace platform {
+
+// The library behind the display, sound and input stand-ins and its version ("SDL 2.26.5"),
+// for reports that name the versions of what draws and plays.
+std::string BackendVersionText();
+
+}  // namespace platform

@@ -1,11 +1,15 @@
 // CrashReporter.cpp - fault signals handed to a helper process that writes the crash
-// report, the demo flush, and the texts of the report and of its upload.
+// report, copies it to the clipboard, flushes the demo and shows the crash window, and the
+// texts of the report and of its upload.
 #include "framework/app/CrashReporter.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -13,6 +17,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +26,12 @@
 #include <memory>
 
 #include "framework/app/DemoCommand.h"
+#include "framework/app/HTTPTransfer.h"
 #include "framework/app/OrvoAppBase.h"
+#include "platform/Library.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/SystemInfo.h"
 #include "platform/Threads.h"
 
 namespace Orvo {
@@ -59,6 +69,7 @@ const ExceptionName ExceptionNameTable[30] = {
     {0xFFFFFFFF, nullptr},
 };
 
+bool gCrashAttachFile = false;
 bool gShowCrashWindow = true;
 bool gAllowCrashUpload = true;
 
@@ -66,9 +77,14 @@ namespace {
 
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int SIGNAL_COUNT = int(sizeof(FAULT_SIGNALS) / sizeof(FAULT_SIGNALS[0]));
-// How long the faulting process waits for its report helper before it ends anyway.
+// How long the faulting process waits for its report helper to store the report before it
+// ends anyway; once the crash window is up, it waits for the user as long as it takes.
 constexpr int HELPER_WAIT_STEPS = 200;
-constexpr long HELPER_WAIT_STEP_NS = 50L * 1000 * 1000;
+constexpr int HELPER_WAIT_STEP_MS = 50;
+// The helper's exit status when the user chose "Debug".
+constexpr int HELPER_DEBUG_CHOSEN = 2;
+// How much of a module's file name goes into a DirectX version line.
+constexpr int MODULE_NAME_SIZE = 256;
 // What abort() raises on Windows; it has no name in the table.
 constexpr uint32_t FATAL_APP_EXIT = 0x40000015;
 constexpr int MAX_FRAMES = 64;
@@ -76,6 +92,8 @@ constexpr int MAX_FRAMES = 64;
 struct sigaction gPreviousActions[SIGNAL_COUNT];
 bool gInstalled = false;
 void* gAlternateStack = nullptr;
+// In the helper: the pipe on which it says that the crash window is up.
+int gWindowShownFd = -1;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -137,9 +155,10 @@ std::string StackText() {
                            status == 0 && name ? name.get() : info.dli_sname,
                            uintptr_t(frames[i]) - uintptr_t(info.dli_saddr));
         } else if (found && info.dli_fname != nullptr) {
-            text += Format("%016" PRIXPTR " %s+0x%" PRIXPTR "\r\n", uintptr_t(frames[i]),
-                           CrashReporter::StripFolder(info.dli_fname).c_str(),
-                           uintptr_t(frames[i]) - uintptr_t(info.dli_fbase));
+            // Section 1 is the module's image, so that a map file can name the address.
+            text += Format("%016" PRIXPTR " %04X:%08" PRIXPTR " %s\r\n", uintptr_t(frames[i]), 1,
+                           uintptr_t(frames[i]) - uintptr_t(info.dli_fbase),
+                           CrashReporter::StripFolder(info.dli_fname).c_str());
         } else {
             text += Format("%016" PRIXPTR "\r\n", uintptr_t(frames[i]));
         }
@@ -147,35 +166,80 @@ std::string StackText() {
     return text;
 }
 
-// Waits a bounded time for the helper; a helper that hangs (a lock the fault left taken)
-// is ended.
-void AwaitHelper(pid_t helper) {
-    for (int step = 0; step < HELPER_WAIT_STEPS; ++step) {
-        int status = 0;
-        if (waitpid(helper, &status, WNOHANG) != 0) return;
-        const timespec pause{0, HELPER_WAIT_STEP_NS};
+// Waits up to one step for the helper's word that its window is up; without the pipe it
+// only sleeps.
+bool WaitForWindowShown(int fd) {
+    if (fd < 0) {
+        const timespec pause{0, long(HELPER_WAIT_STEP_MS) * 1000 * 1000};
         nanosleep(&pause, nullptr);
+        return false;
+    }
+    pollfd entry{fd, POLLIN, 0};
+    if (poll(&entry, 1, HELPER_WAIT_STEP_MS) <= 0) return false;
+    char word = 0;
+    if (read(fd, &word, 1) == 1) return true;
+    // The helper closed the pipe without a word: it is ending; pause so as not to spin.
+    const timespec pause{0, long(HELPER_WAIT_STEP_MS) * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    return false;
+}
+
+// Waits for the helper: a bounded time until it has stored the report (a helper that hangs
+// on a lock the fault left taken is ended), then as long as the user keeps its window.
+// True when the user chose "Debug".
+bool AwaitHelper(pid_t helper, int windowShownFd) {
+    bool windowShown = false;
+    for (int step = 0; windowShown || step < HELPER_WAIT_STEPS; ++step) {
+        int status = 0;
+        const pid_t ended = waitpid(helper, &status, windowShown ? 0 : WNOHANG);
+        if (ended == helper) return WIFEXITED(status) && WEXITSTATUS(status) == HELPER_DEBUG_CHOSEN;
+        if (ended < 0 && errno != EINTR) return false;
+        if (!windowShown) windowShown = WaitForWindowShown(windowShownFd);
     }
     kill(helper, SIGKILL);
     int status = 0;
     waitpid(helper, &status, 0);
+    return false;
+}
+
+// The helper's part: the whole report sequence, then its answer as the exit status.
+[[noreturn]] void RunHelper(uint32_t code, const void* address, const void* context, uint32_t threadId,
+                            bool onWindowThread, int windowShownFd) {
+    gWindowShownFd = windowShownFd;
+    // The faulting process keeps running its window thread when another thread faulted:
+    // the helper must then leave the display connection they share alone.
+    if (!onWindowThread) platform::DetachFromDisplay();
+    const bool debugChosen = CrashReporter::HandleCrash(code, address, context, threadId);
+    _exit(debugChosen ? HELPER_DEBUG_CHOSEN : 0);
 }
 
 // Only async-signal-safe calls here: the report is built in a forked helper, which may use
 // everything (a lock the fault left taken can only hang the helper, and it is ended).
 void FaultHandler(int signal, siginfo_t* info, void* context) {
     static volatile sig_atomic_t handling = 0;
+    bool debugChosen = false;
     if (handling == 0) {
         handling = 1;
         const uint32_t code = CrashReporter::ExceptionCodeOf(signal, info != nullptr ? info->si_code : 0);
         const void* address = InstructionPointer(context);
         const auto threadId = uint32_t(syscall(SYS_gettid));
+        const bool onWindowThread = pid_t(threadId) == getpid();
+        int channel[2] = {-1, -1};
+        if (pipe2(channel, O_CLOEXEC) != 0) channel[0] = channel[1] = -1;
         const pid_t helper = fork();
         if (helper == 0) {
-            CrashReporter::HandleCrash(code, address, context, threadId);
-            _exit(0);
+            if (channel[0] >= 0) close(channel[0]);
+            RunHelper(code, address, context, threadId, onWindowThread, channel[1]);
         }
-        if (helper > 0) AwaitHelper(helper);
+        if (channel[1] >= 0) close(channel[1]);
+        if (helper > 0) debugChosen = AwaitHelper(helper, channel[0]);
+        if (channel[0] >= 0) close(channel[0]);
+    }
+    // Unless the user asked to debug, the system's own crash handling (a core file) is
+    // left out, as the crash window has already reported the fault.
+    if (!debugChosen) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
     }
     // The default action ends the process by this signal once the handler returns.
     struct sigaction fallback {};
@@ -248,11 +312,33 @@ bool CrashReporter::ParseHexText(const std::string& text, int* out) {
     return true;
 }
 
+// The operating system as this platform names it, then the versions of what stands in for
+// DirectDraw and DirectSound: the module's own product version when it has one, otherwise
+// the library the stand-ins are built on.
 std::string CrashReporter::GetSystemInfoText() {
+    std::string text;
     utsname names{};
-    if (uname(&names) != 0) return "";
-    return std::string("System: ") + names.sysname + " " + names.release + " " + names.version + " " + names.machine +
-           "\r\n";
+    if (uname(&names) == 0) {
+        text = std::string("System: ") + names.sysname + " " + names.release + " " + names.version + " " +
+               names.machine + "\r\n";
+    }
+    OrvoAppBase* app = gAppBase;
+    if (app == nullptr) return text;
+    const struct {
+        const char* module;
+        const char* label;
+    } lines[] = {{"ddraw.dll", "DDraw Ver: "}, {"dsound.dll", "DSound Ver: "}};
+    for (const auto& line : lines) {
+        win32::HMODULE module = win32::LoadLibraryA(line.module);
+        if (module == nullptr) continue;
+        char fileName[MODULE_NAME_SIZE] = {};
+        win32::GetModuleFileNameA(module, fileName, MODULE_NAME_SIZE);
+        std::string version = app->ReadProductVersion(fileName);
+        if (version.empty()) version = platform::BackendVersionText();
+        text += line.label + version + "\r\n";
+        win32::FreeLibrary(module);
+    }
+    return text;
 }
 
 std::string CrashReporter::BuildReport(uint32_t code, const void* address, const void* context, uint32_t threadId,
@@ -294,12 +380,22 @@ void CrashReporter::WriteCrashFile(const std::string& report) {
     std::fclose(file);
 }
 
-void CrashReporter::HandleCrash(uint32_t code, const void* address, const void* context, uint32_t threadId) {
+void CrashReporter::TellWindowShown() {
+    if (gWindowShownFd < 0) return;
+    const char word = 1;
+    (void)!write(gWindowShownFd, &word, 1);
+}
+
+bool CrashReporter::HandleCrash(uint32_t code, const void* address, const void* context, uint32_t threadId) {
     OrvoAppBase* app = gAppBase;
     if (app != nullptr) app->OnCrashDetected();
     std::string title;
-    const std::string report = BuildReport(code, address, context, threadId, &title);
+    std::string report = BuildReport(code, address, context, threadId, &title);
+    // The clipboard gets the report as built, before the map file's names go in.
+    if (app != nullptr) app->SetClipboardText(report);
+    LookupMapFileLine(report);
     WriteCrashFile(report);
+    gCrashAttachFile = false;
     if (app != nullptr) {
         if (app->mRecordingDemo) {
             // The report runs on the one thread of the helper: the stream is its alone now.
@@ -307,17 +403,21 @@ void CrashReporter::HandleCrash(uint32_t code, const void* address, const void* 
             app->WriteLongDemoCommand(DEMO_PADDING);
             app->SaveDemoFile();
             gCrashAttachmentPath = app->mDemoFileName;
+            gCrashAttachFile = true;
         }
         const std::string path = app->GetCrashAttachmentPath();
-        if (!path.empty()) gCrashAttachmentPath = path;
+        if (!path.empty()) {
+            gCrashAttachmentPath = path;
+            gCrashAttachFile = true;
+        }
         app->mRecordingDemo = false;
         app->mPlayingDemo = false;
     }
-    gCrashErrorTitle = title;
-    gCrashErrorText = report;
-    // The crash window: the helper that builds the report has no windows of its own, so
-    // the report goes to the error output with the window's title.
-    if (gShowCrashWindow) std::fprintf(stderr, "Fatal Error!\n%s\n%s\n", title.c_str(), report.c_str());
+    if (!gShowCrashWindow) return false;
+    // A transfer of the helper's own: the global one's copy may describe a worker thread
+    // that exists only in the faulting process.
+    HTTPTransfer upload;
+    return ShowCrashWindow(title, report, upload);
 }
 
 std::string CrashReporter::BuildUploadBody(const std::map<std::string, std::string>& fields, const std::string& product,

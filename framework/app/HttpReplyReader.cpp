@@ -62,6 +62,8 @@ bool HttpReplyReader::HeaderStep() {
         return false;
     }
     if (lineEnd - mParsed > MAX_HEADER_LINE) return Fail(HTTP_RESULT_HTTP_ERROR);
+    mHeaderBytes += lineEnd + 2 - mParsed;
+    if (mHeaderBytes > MAX_HEADER_BYTES) return Fail(HTTP_RESULT_HTTP_ERROR);
     const std::string line = mReceived.substr(mParsed, lineEnd - mParsed);
     mParsed = lineEnd + 2;
     TakeHeaderLine(line);

@@ -22,9 +22,11 @@ enum HttpResult : int {
 
 class HttpReplyReader {
 public:
-    // A header line longer than this, or a body larger than this, ends the reply with
-    // HTTP_RESULT_HTTP_ERROR: a server cannot make the reader hold unbounded memory.
+    // A header line longer than this, a header (all its lines) longer than this, or a
+    // body larger than this ends the reply with HTTP_RESULT_HTTP_ERROR: a server cannot
+    // make the reader hold unbounded memory, nor keep it reading a header for ever.
     static constexpr size_t MAX_HEADER_LINE = 8192;
+    static constexpr size_t MAX_HEADER_BYTES = size_t(64) << 10;
     static constexpr size_t MAX_BODY_BYTES = size_t(16) << 20;
 
     // Appends received bytes and parses what they complete. False once the reply has
@@ -48,6 +50,7 @@ private:
     std::string mReceived;
     size_t mParsed = 0;
     bool mHeaderDone = false;
+    size_t mHeaderBytes = 0;
     bool mChunked = false;
     int mChunkLeft = 0;
     int mChunkTrailerLeft = 0;  // the CR LF after a chunk, still to pass over

@@ -7,6 +7,8 @@
 // uint32_t, with wrap-around, as the formulas are stated.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,6 +175,25 @@ void BlendRun(Pixel* dest, const Source& source, size_t at, int count, const Ble
     for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
 }
 
+// A plain copy of a run through the C library's copy. Kept apart from its callers on
+// purpose: where the compiler sees that a run holds at most 255 pixels it expands the copy
+// inline as a string move, whose start-up costs more than the copy of a tile row.
+[[gnu::noipa]] void CopyPixels(uint32_t* dest, const uint32_t* source, int count) {
+    std::memcpy(dest, source, size_t(count) * sizeof(uint32_t));
+}
+
+// Stores an opaque run through Opaque. Untinted native values on a 32-bit surface are the
+// surface's pixels already: a forward run of them is a plain copy, which tiles are made of.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void OpaqueRun(Pixel* dest, const Source& source, size_t at, int count, const Blender& blender) {
+    if constexpr (std::is_same_v<Pixel, uint32_t> && Dir == 1 && std::is_same_v<Source, DirectSource> &&
+                  std::is_same_v<Blender, Untinted32>) {
+        CopyPixels(dest, source.values + at, count);
+    } else {
+        for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+    }
+}
+
 // A transparent run only advances, an opaque run is stored through Opaque, every other
 // run is blended pixel by pixel.
 template <typename Pixel, int Dir, typename Source, typename Blender>
@@ -180,7 +201,7 @@ void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uin
     WalkRuns<Pixel, Dir>(walk, runs, [&](Pixel* dest, size_t at, int count) {
         const uint32_t alpha = source(at) >> 24;
         if (alpha == 255 && blender.opaqueRuns) {
-            for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+            OpaqueRun<Pixel, Dir>(dest, source, at, count, blender);
         } else if (alpha != 0) {
             BlendRun<Pixel, Dir>(dest, source, at, count, blender);
         }

@@ -27,7 +27,10 @@ ClipboardState& State() {
     return state;
 }
 
-bool CanUseSdl() { return platform::detail::IsMainThread() && platform::detail::EnsureVideo(); }
+bool CanUseSdl() {
+    return platform::detail::IsMainThread() && !platform::detail::IsDetachedFromDisplay() &&
+           platform::detail::EnsureVideo();
+}
 
 void FreeBlocks(ClipboardState& state) {
     for (auto& entry : state.blocks) GlobalFree(entry.second);

@@ -46,7 +46,17 @@ MessageBoxHandler gHandler;
 int LogAndDefault(const MessageBoxRequest& request) {
     std::fprintf(stderr, "[message box] %s: %s\n", request.caption.c_str(), request.text.c_str());
     std::fflush(stderr);
-    return DefaultMessageBoxResult(request.type);
+    return DefaultAnswer(request);
+}
+
+// A box of the caller's own labels: each button's id is its index.
+ButtonSet LabelledButtons(const MessageBoxRequest& request) {
+    ButtonSet buttons;
+    for (size_t i = 0; i < request.buttons.size(); ++i) {
+        buttons.ids.push_back(int(i));
+        buttons.labels.push_back(request.buttons[i].c_str());
+    }
+    return buttons;
 }
 
 Uint32 SdlFlags(win32::UINT type) {
@@ -60,9 +70,10 @@ Uint32 SdlFlags(win32::UINT type) {
 }
 
 int ShowWithSdl(win32::HWND owner, const MessageBoxRequest& request) {
-    const ButtonSet buttons = ButtonsFor(request.type);
-    const int defaultId = DefaultMessageBoxResult(request.type);
-    const int escapeId = EscapeResult(buttons, request.type);
+    const bool labelled = !request.buttons.empty();
+    const ButtonSet buttons = labelled ? LabelledButtons(request) : ButtonsFor(request.type);
+    const int defaultId = DefaultAnswer(request);
+    const int escapeId = labelled ? defaultId : EscapeResult(buttons, request.type);
     std::vector<SDL_MessageBoxButtonData> data;
     for (size_t i = 0; i < buttons.ids.size(); ++i) {
         Uint32 flags = 0;
@@ -101,6 +112,16 @@ int DefaultMessageBoxResult(win32::UINT type) {
     const size_t index = (type & win32::MB_DEFMASK) >> 8;
     return index < buttons.ids.size() ? buttons.ids[index] : buttons.ids.front();
 }
+
+int DefaultAnswer(const MessageBoxRequest& request) {
+    if (request.buttons.empty()) return DefaultMessageBoxResult(request.type);
+    const bool inRange = request.defaultButton >= 0 && size_t(request.defaultButton) < request.buttons.size();
+    return inRange ? request.defaultButton : 0;
+}
+
+int ShowMessageBox(const MessageBoxRequest& request) { return Show(nullptr, request); }
+
+void DetachFromDisplay() { detail::DetachFromDisplay(); }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> lock(gHandlerMutex);

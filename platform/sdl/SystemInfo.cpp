@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "platform/Threads.h"
 #include "platform/sdl/WindowSystem.h"
@@ -122,3 +123,14 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
 }
 
 }  // namespace win32
+
+namespace platform {
+
+std::string BackendVersionText() {
+    SDL_version linked{};
+    SDL_GetVersion(&linked);
+    return "SDL " + std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+           std::to_string(linked.patch);
+}
+
+}  // namespace platform

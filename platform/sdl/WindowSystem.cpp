@@ -13,6 +13,7 @@ namespace {
 
 std::mutex gVideoMutex;
 std::atomic<bool> gVideoStarted{false};
+std::atomic<bool> gDetached{false};
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -86,7 +87,12 @@ bool VideoStarted() { return gVideoStarted.load(); }
 // The process's first thread (whose id is the process id) owns the window system.
 bool IsMainThread() { return gettid() == getpid(); }
 
+void DetachFromDisplay() { gDetached.store(true); }
+
+bool IsDetachedFromDisplay() { return gDetached.load(); }
+
 bool IsHeadless() {
+    if (gDetached.load()) return true;
     if (gVideoStarted.load()) {
         const char* driver = SDL_GetCurrentVideoDriver();
         return !driver || strcasecmp(driver, "dummy") == 0 || strcasecmp(driver, "offscreen") == 0;

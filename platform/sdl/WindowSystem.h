@@ -83,8 +83,11 @@ bool EnsureVideo();
 bool VideoStarted();
 // True on the process's first thread, which makes every SDL call.
 bool IsMainThread();
-// No display to show anything on: the dummy or offscreen driver, or no video at all.
+// No display to show anything on: the dummy or offscreen driver, no video at all, or a
+// process detached from the display it shares with its parent.
 bool IsHeadless();
+void DetachFromDisplay();
+bool IsDetachedFromDisplay();
 
 // Calls the window's procedure (0 when the window is gone).
 win32::LRESULT CallProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/Clipboard.h"
 #include "platform/Cursor.h"
@@ -104,6 +106,31 @@ TEST(MessageBoxTest, HeadlessBoxReturnsTheDefaultAndLogsTheText) {
         const std::string logged = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(logged.find("FATAL ERROR"), std::string::npos);
         EXPECT_NE(logged.find("Disk \xC3\xA9t\xC3\xA9 full"), std::string::npos) << "UTF-8 on stderr";
+    }
+}
+
+TEST(MessageBoxTest, HeadlessLabelledBoxesAnswerTheirDefaultIndex) {
+    struct Case {
+        std::vector<std::string> buttons;
+        int defaultButton;
+        int want;
+    } cases[] = {
+        {{"Send Report", "Debug", "Close Now"}, 2, 2},
+        {{"Continue", "Abort"}, 1, 1},
+        {{"Close Now"}, 0, 0},
+        {{"A", "B"}, 5, 0},   // out of range: the first
+        {{"A", "B"}, -1, 0},
+    };
+    for (const Case& c : cases) {
+        platform::MessageBoxRequest request;
+        request.caption = "Fatal Error!";
+        request.text = "report";
+        request.buttons = c.buttons;
+        request.defaultButton = c.defaultButton;
+        EXPECT_EQ(platform::DefaultAnswer(request), c.want) << c.defaultButton;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(platform::ShowMessageBox(request), c.want) << c.defaultButton;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fatal Error!: report"), std::string::npos);
     }
 }
 

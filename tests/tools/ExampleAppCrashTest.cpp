@@ -1,8 +1,10 @@
 // The crash reporter in a real process: the example application started with "-crash"
-// writes "crash.txt" in its working folder, saves the demo it records, and dies by the
-// signal of its fault.
+// writes "crash.txt" in its working folder, saves the demo it records, shows its crash
+// window (logged with no display, answered by "Close Now") and dies by the signal of its
+// fault.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@ TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (chdir(folder.Path().c_str()) != 0) _exit(100);
+        const int errors = open("errors.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errors < 0 || dup2(errors, 2) < 0) _exit(102);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
@@ -42,6 +46,10 @@ TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
     EXPECT_NE(report.find("Module: "), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() < 2 ? 0 : report.size() - 2), "\r\n");
     EXPECT_EQ(folder.Read("crashed.dmo").substr(0, 8), std::string("\x78\xEF\xBE\x42\x02\0\0\0", 8));
+    const std::string errors = folder.Read("errors.txt");
+    EXPECT_NE(errors.find("[message box] Fatal Error!: An unexpected error has occured!\n\nException: Access Violation"),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ public:
     BoxCapture() {
         mPrevious = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
             mBoxes.push_back(request.caption + "|" + request.text);
-            return platform::DefaultMessageBoxResult(request.type);
+            return platform::DefaultAnswer(request);
         });
     }
     ~BoxCapture() { platform::SetMessageBoxHandler(mPrevious); }

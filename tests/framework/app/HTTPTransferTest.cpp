@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -15,57 +16,13 @@
 #include <vector>
 
 #include "framework/app/HTTPTransfer.h"
+#include "tests/framework/app/LoopbackServer.h"
 #include "tests/framework/app/DemoTestSupport.h"
+#include "tests/support/FreshProcess.h"
 
 namespace {
 
 using namespace Orvo;
-
-// A server on 127.0.0.1 that answers one connection with the handler, on its own thread.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(std::function<void(int fd, const std::string& request)> handler)
-        : mHandler(std::move(handler)) {
-        mListener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t size = sizeof(address);
-        getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &size);
-        mPort = ntohs(address.sin_port);
-        listen(mListener, 1);
-        mThread = std::thread([this] { Serve(); });
-    }
-    ~LoopbackServer() {
-        shutdown(mListener, SHUT_RDWR);
-        close(mListener);
-        mThread.join();
-    }
-    std::string Url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(mPort) + path; }
-    std::string mRequest;
-
-private:
-    void Serve() {
-        const int fd = accept(mListener, nullptr, nullptr);
-        if (fd < 0) return;
-        char chunk[4096];
-        while (mRequest.find("\r\n\r\n") == std::string::npos) {
-            const ssize_t got = recv(fd, chunk, sizeof(chunk), 0);
-            if (got <= 0) break;
-            mRequest.append(chunk, size_t(got));
-        }
-        mHandler(fd, mRequest);
-        close(fd);
-    }
-
-    std::function<void(int, const std::string&)> mHandler;
-    int mListener = -1;
-    int mPort = 0;
-    std::thread mThread;
-};
-
-void SendText(int fd, const std::string& text) { (void)!send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
 
 // Polls until the result leaves busy, for at most the time.
 int WaitResult(HTTPTransfer& transfer, int milliseconds = 10000) {
@@ -75,6 +32,21 @@ int WaitResult(HTTPTransfer& transfer, int milliseconds = 10000) {
     }
     transfer.WaitFinished();
     return transfer.GetResult();
+}
+
+// A successful reply's header of exactly the size, status line and closing blank line
+// included, filled with lines of at most a few thousand bytes.
+std::string HeaderOfSize(size_t total) {
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    std::string header = ok;
+    size_t remaining = total - ok.size() - 2;
+    while (remaining > 0) {
+        size_t line = std::min<size_t>(remaining, 4000);
+        if (remaining - line > 0 && remaining - line < 3) line = remaining - 3;
+        header += "X" + std::string(line - 3, 'h') + "\r\n";
+        remaining -= line;
+    }
+    return header + "\r\n";
 }
 
 TEST(HttpReplyReaderTest, RepliesReadTheSameWholeAndByteByByte) {
@@ -104,6 +76,13 @@ TEST(HttpReplyReaderTest, RepliesReadTheSameWholeAndByteByByte) {
          "", true},
         {"a header line at the limit", ok + "X: " + std::string(HttpReplyReader::MAX_HEADER_LINE - 3, 'h') + "\r\n\r\nb",
          HTTP_RESULT_BUSY, "b", false},
+        {"a whole header at the limit", HeaderOfSize(HttpReplyReader::MAX_HEADER_BYTES) + "b", HTTP_RESULT_BUSY, "b",
+         false},
+        {"a whole header past the limit", HeaderOfSize(HttpReplyReader::MAX_HEADER_BYTES + 1) + "b",
+         HTTP_RESULT_HTTP_ERROR, "", true},
+        {"a chunk size beyond the body limit", ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\nabc", HTTP_RESULT_BUSY,
+         "abc", false},
+        {"a negative length reads to the close", ok + "Content-Length: -5\r\n\r\nabc", HTTP_RESULT_BUSY, "abc", false},
     };
     for (const Case& c : cases) {
         HttpReplyReader whole;
@@ -179,6 +158,16 @@ TEST(HTTPTransferTest, RelativeUrlsJoinTheirBase) {
     for (const Case& c : cases) EXPECT_EQ(HTTPTransfer::JoinUrl(c.base, c.relative), c.want) << c.relative;
 }
 
+TEST(HTTPTransferTest, TheGlobalTransfersFirstRequestCarriesId3) {
+    testsupport::InAFreshProcess([] {
+        EXPECT_EQ(gHttpTransfer.mRequestId, 1);
+        EXPECT_EQ(gHttpTransfer.GetResult(), HTTP_RESULT_IDLE);
+        gHttpTransfer.ParseUrl("http://127.0.0.1:1/");
+        EXPECT_EQ(gHttpTransfer.mRequestId, 3);
+        gHttpTransfer.Clear();
+    });
+}
+
 TEST(HTTPTransferTest, EachRequestStartTakesTwoIds) {
     HTTPTransfer transfer;
     const int first = transfer.mRequestId;
@@ -198,41 +187,90 @@ TEST(HTTPTransferTest, AGetReadsTheBodyFromALocalServer) {
     EXPECT_EQ(WaitResult(transfer), HTTP_RESULT_DONE);
     EXPECT_EQ(transfer.GetBody(), "answer");
     EXPECT_EQ(transfer.mAnnouncedLength, 6);
-    EXPECT_EQ(server.mRequest.rfind("GET /path?q=1 HTTP/1.0\r\n", 0), 0u) << server.mRequest;
+    EXPECT_EQ(server.Request().rfind("GET /path?q=1 HTTP/1.0\r\n", 0), 0u) << server.Request();
+}
+
+// Sends blocks until the client goes away.
+void SendForever(int fd, const std::string& block) {
+    while (send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+    }
 }
 
 TEST(HTTPTransferTest, HostileServersEndWithAResultInBoundedTime) {
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
     struct Case {
         const char* what;
         std::function<void(int)> reply;
         int want;
+        std::string wantBody;  // checked when the reply has a known end
         size_t maxBody;
     } cases[] = {
-        {"truncated", [](int fd) { SendText(fd, "HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nabcd"); }, HTTP_RESULT_DONE, 4},
-        {"closes before any header", [](int) {}, HTTP_RESULT_DONE, 0},
+        {"truncated", [&](int fd) { SendText(fd, ok + "Content-Length: 10\r\n\r\nabcd"); }, HTTP_RESULT_DONE, "abcd", 4},
+        {"closes before any header", [](int) {}, HTTP_RESULT_DONE, "", 0},
+        {"closes inside the status line", [](int fd) { SendText(fd, "HTTP/1.0 20"); }, HTTP_RESULT_DONE, "", 0},
+        {"truncated inside a chunk",
+         [&](int fd) { SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n10\r\nabc"); }, HTTP_RESULT_DONE, "abc", 3},
+        {"slow, a byte at a time",
+         [&](int fd) {
+             for (char c : ok + "Content-Length: 4\r\n\r\nslow") {
+                 SendText(fd, std::string(1, c));
+                 std::this_thread::sleep_for(std::chrono::milliseconds(3));
+             }
+         },
+         HTTP_RESULT_DONE, "slow", 4},
         {"endless body",
-         [](int fd) {
-             SendText(fd, "HTTP/1.0 200 OK\r\n\r\n");
-             const std::string block(65536, 'x');
-             while (send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-             }
+         [&](int fd) {
+             SendText(fd, ok + "\r\n");
+             SendForever(fd, std::string(65536, 'x'));
          },
-         HTTP_RESULT_HTTP_ERROR, HttpReplyReader::MAX_BODY_BYTES},
-        {"endless header",
-         [](int fd) {
-             const std::string block(65536, 'h');
-             while (send(fd, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
-             }
+         HTTP_RESULT_HTTP_ERROR, "", HttpReplyReader::MAX_BODY_BYTES},
+        {"oversized announced length",
+         [&](int fd) {
+             SendText(fd, ok + "Content-Length: 2000000000\r\n\r\n");
+             SendForever(fd, std::string(65536, 'x'));
          },
-         HTTP_RESULT_HTTP_ERROR, 0},
+         HTTP_RESULT_HTTP_ERROR, "", HttpReplyReader::MAX_BODY_BYTES},
+        {"endless chunks",
+         [&](int fd) {
+             SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n");
+             SendForever(fd, "8000\r\n" + std::string(0x8000, 'c') + "\r\n");
+         },
+         HTTP_RESULT_HTTP_ERROR, "", HttpReplyReader::MAX_BODY_BYTES},
+        {"endless header line", [](int fd) { SendForever(fd, std::string(65536, 'h')); }, HTTP_RESULT_HTTP_ERROR, "", 0},
+        {"endless header of short lines",
+         [&](int fd) {
+             SendText(fd, ok);
+             SendForever(fd, "X-Filler: 1\r\n");
+         },
+         HTTP_RESULT_HTTP_ERROR, "", 0},
     };
     for (const Case& c : cases) {
         LoopbackServer server([&c](int fd, const std::string&) { c.reply(fd); });
         HTTPTransfer transfer;
         transfer.StartGet(server.Url());
         EXPECT_EQ(WaitResult(transfer, 20000), c.want) << c.what;
-        EXPECT_LE(transfer.GetBody().size(), c.maxBody) << c.what;
+        const std::string body = transfer.GetBody();
+        EXPECT_LE(body.size(), c.maxBody) << c.what;
+        if (c.want == HTTP_RESULT_DONE) EXPECT_EQ(body, c.wantBody) << c.what;
     }
+}
+
+// A server that trickles bytes for ever never ends the reply: the owner's Cancel does,
+// within one socket wait, and nothing the server sent is kept beyond the body limit.
+TEST(HTTPTransferTest, CancelEndsATransferThatNeverEnds) {
+    LoopbackServer server([](int fd, const std::string&) {
+        SendText(fd, "HTTP/1.0 200 OK\r\n\r\n");
+        while (send(fd, "t", 1, MSG_NOSIGNAL) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    HTTPTransfer transfer;
+    transfer.StartGet(server.Url());
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_BUSY);
+    EXPECT_EQ(transfer.GetBody(), "");
+    transfer.Cancel();
+    transfer.WaitFinished();
+    EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_ABORTED);
+    EXPECT_FALSE(transfer.mWorkerRunning);
 }
 
 TEST(HTTPTransferTest, CancelEndsASilentTransferAsAborted) {

@@ -1,0 +1,332 @@
+// The crash reporter's sequence run in this process: the report on the clipboard and in
+// "crash.txt", the crash window and consent boxes with their buttons and texts, the upload
+// received by a local server byte for byte, the retry box, nothing sent without a report
+// host, and the report's addresses named from a map file.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/app/CrashReporter.h"
+#include "framework/app/HTTPTransfer.h"
+#include "framework/app/OrvoAppBase.h"
+#include "platform/MessageBox.h"
+#include "tests/framework/app/LoopbackServer.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace Orvo;
+
+class CrashApp : public OrvoAppBase {
+public:
+    CrashApp() {
+        mProductName = "Quillmoor";
+        mProductVersion = "1.0";
+    }
+    void SetClipboardText(const std::string& text) override { mClipboard.push_back(text); }
+    std::string GetCrashInfoText() override { return "level=3"; }
+    void AddCrashReportFields(std::map<std::string, std::string>& fields) override { fields["level"] = "3"; }
+    std::vector<std::string> mClipboard;
+};
+
+// Answers boxes in order: by the label for a box with labelled buttons, "Retry" or
+// "Cancel" for the retry box; once the script is used up, with the default button.
+class BoxScript {
+public:
+    explicit BoxScript(std::vector<std::string> answers) : mAnswers(std::move(answers)) {
+        mPrevious = platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
+            mBoxes.push_back(request);
+            if (mNext >= mAnswers.size()) return platform::DefaultAnswer(request);
+            const std::string& answer = mAnswers[mNext++];
+            if (request.buttons.empty()) return answer == "Retry" ? win32::IDRETRY : win32::IDCANCEL;
+            for (size_t i = 0; i < request.buttons.size(); ++i) {
+                if (request.buttons[i] == answer) return int(i);
+            }
+            ADD_FAILURE() << "no button " << answer << " in " << request.caption;
+            return platform::DefaultAnswer(request);
+        });
+    }
+    ~BoxScript() { platform::SetMessageBoxHandler(mPrevious); }
+    BoxScript(const BoxScript&) = delete;
+    BoxScript& operator=(const BoxScript&) = delete;
+
+    std::vector<platform::MessageBoxRequest> mBoxes;
+
+private:
+    std::vector<std::string> mAnswers;
+    size_t mNext = 0;
+    platform::MessageBoxHandler mPrevious;
+};
+
+using Buttons = std::vector<std::string>;
+
+// Runs in a scratch folder (the crash file and map files are read and written in the
+// current folder) and puts the reporter's settings back afterwards.
+class CrashFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char folder[PATH_MAX];
+        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
+        mPreviousFolder = folder;
+        ASSERT_EQ(chdir(mFolder.Path().c_str()), 0);
+    }
+    void TearDown() override {
+        (void)!chdir(mPreviousFolder.c_str());
+        gCrashReportHost.clear();
+        gAllowCrashUpload = true;
+        gShowCrashWindow = true;
+        gCrashAttachFile = false;
+        gCrashAttachmentPath.clear();
+    }
+    // The refused port of a listener that was just closed.
+    static std::string RefusingHost() {
+        LoopbackServer probe([](int, const std::string&) {});
+        const std::string host = probe.HostAndPort();
+        probe.Stop();
+        return host;
+    }
+
+    TempDir mFolder{"orvo-crashflow"};
+    std::string mPreviousFolder;
+};
+
+TEST_F(CrashFlowTest, TheCrashWindowOffersUploadOnlyWithAHostAndAnApplication) {
+    struct Case {
+        const char* what;
+        bool withApp;
+        const char* host;
+        bool allowUpload;
+        Buttons want;
+    } cases[] = {
+        {"the defaults: no host", true, "", true, {"Debug", "Close Now"}},
+        {"a host", true, "reports.example", true, {"Send Report", "Debug", "Close Now"}},
+        {"a host, uploads off", true, "reports.example", false, {"Debug", "Close Now"}},
+        {"no application", false, "reports.example", true, {"Close Now"}},
+    };
+    for (const Case& c : cases) {
+        gCrashReportHost = c.host;
+        gAllowCrashUpload = c.allowUpload;
+        std::unique_ptr<CrashApp> app(c.withApp ? new CrashApp : nullptr);
+        EXPECT_EQ(CrashReporter::CrashWindowButtons(), c.want) << c.what;
+    }
+}
+
+TEST_F(CrashFlowTest, ACrashFillsTheClipboardTheFileAndTheWindowAndAnswersDebug) {
+    CrashApp app;
+    struct Case {
+        const char* answer;
+        bool wantDebug;
+    } cases[] = {{"Debug", true}, {"Close Now", false}, {nullptr, false}};
+    for (const Case& c : cases) {
+        app.mClipboard.clear();
+        BoxScript boxes(c.answer != nullptr ? Buttons{c.answer} : Buttons{});
+        EXPECT_EQ(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 0x2A), c.wantDebug) << c.answer;
+        ASSERT_EQ(boxes.mBoxes.size(), 1u);
+        const platform::MessageBoxRequest& box = boxes.mBoxes[0];
+        EXPECT_EQ(box.caption, "Fatal Error!");
+        EXPECT_EQ(box.buttons, (Buttons{"Debug", "Close Now"}));
+        EXPECT_EQ(box.defaultButton, 1);
+        EXPECT_EQ(box.text.rfind("An unexpected error has occured!\n\nException: Access Violation (code 0xc0000005)", 0), 0u)
+            << box.text;
+        EXPECT_EQ(box.text.find('\r'), std::string::npos);
+
+        const std::string report = gCrashErrorText;
+        EXPECT_EQ(gCrashErrorTitle, "Exception at 0000:00000000");
+        EXPECT_EQ(report.substr(report.size() - 9), "\r\nlevel=3");
+        EXPECT_EQ(app.mClipboard, Buttons{report});
+        EXPECT_EQ(mFolder.Read("crash.txt"), report + "\r\n");
+    }
+}
+
+TEST_F(CrashFlowTest, WithoutAnApplicationOnlyClosingIsOffered) {
+    BoxScript boxes({});
+    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000094, nullptr, nullptr, 1));
+    ASSERT_EQ(boxes.mBoxes.size(), 1u);
+    EXPECT_EQ(boxes.mBoxes[0].buttons, Buttons{"Close Now"});
+    EXPECT_EQ(gCrashErrorText.find("level=3"), std::string::npos);
+    EXPECT_EQ(gCrashErrorText.find("DDraw Ver: "), std::string::npos);
+    EXPECT_FALSE(gCrashAttachFile);
+    EXPECT_EQ(mFolder.Read("crash.txt").rfind("Exception: Integer Divide by Zero", 0), 0u);
+}
+
+TEST_F(CrashFlowTest, NoWindowMeansNoBox) {
+    CrashApp app;
+    gShowCrashWindow = false;
+    BoxScript boxes({});
+    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 1));
+    EXPECT_TRUE(boxes.mBoxes.empty());
+    EXPECT_FALSE(mFolder.Read("crash.txt").empty());
+}
+
+TEST_F(CrashFlowTest, ALongReportIsCutInTheBoxOnly) {
+    std::string report;
+    for (int i = 0; i < 100; ++i) report += "line " + std::to_string(i) + "\r\n";
+    BoxScript boxes({});
+    HTTPTransfer transfer;
+    EXPECT_FALSE(CrashReporter::ShowCrashWindow("Exception at 0001:00000010", report, transfer));
+    ASSERT_EQ(boxes.mBoxes.size(), 1u);
+    const std::string& text = boxes.mBoxes[0].text;
+    EXPECT_NE(text.find("\nline 39\n..."), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 40"), std::string::npos) << text;
+    EXPECT_EQ(gCrashErrorText, report);
+    EXPECT_EQ(gCrashErrorTitle, "Exception at 0001:00000010");
+}
+
+TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheDemoAttached) {
+    LoopbackServer server([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
+    gCrashReportHost = server.HostAndPort();
+    CrashApp app;
+    app.mRecordingDemo = true;
+    app.mDemoFileName = mFolder.File("crashed.dmo");
+    BoxScript boxes({"Send Report", "Continue"});
+    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
+
+    ASSERT_EQ(boxes.mBoxes.size(), 2u);
+    EXPECT_EQ(boxes.mBoxes[0].buttons, (Buttons{"Send Report", "Debug", "Close Now"}));
+    const platform::MessageBoxRequest& consent = boxes.mBoxes[1];
+    EXPECT_EQ(consent.caption, "Error Details");
+    EXPECT_EQ(consent.buttons, (Buttons{"Continue", "Abort"}));
+    EXPECT_EQ(consent.defaultButton, 1);
+    EXPECT_EQ(consent.text, "Please help out by providing as much information as you can about this crash.\n\n"
+                            "Continue sends this crash report to " + gCrashReportHost +
+                                ". The demo file \"crashed.dmo\", a recording of your input in this session, is "
+                                "attached to it.");
+
+    const std::string demo = mFolder.Read("crashed.dmo");
+    ASSERT_GE(demo.size(), 8u);
+    EXPECT_TRUE(gCrashAttachFile);
+    EXPECT_FALSE(app.mRecordingDemo);
+    const std::string body = CrashReporter::BuildUploadBody({{"level", "3"}}, "Quillmoor", "1.0", "", gCrashErrorTitle,
+                                                            gCrashErrorText, true, demo);
+    EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
+}
+
+TEST_F(CrashFlowTest, AFailedUploadOffersARetryAndCancelEndsIt) {
+    gCrashReportHost = RefusingHost();
+    CrashApp app;
+    BoxScript boxes({"Send Report", "Continue", "Retry"});
+    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
+    // The crash window, the consent box, a retry, and the second failure's box answered
+    // by its default, Cancel.
+    ASSERT_EQ(boxes.mBoxes.size(), 4u);
+    EXPECT_EQ(boxes.mBoxes[1].text.find("demo file"), std::string::npos) << "nothing is attached without a demo";
+    for (size_t i : {size_t(2), size_t(3)}) {
+        EXPECT_EQ(boxes.mBoxes[i].caption, "Connection Failed");
+        EXPECT_EQ(boxes.mBoxes[i].text, "Failed to connect to server.");
+        EXPECT_EQ(boxes.mBoxes[i].type, win32::MB_RETRYCANCEL | win32::MB_DEFBUTTON2);
+        EXPECT_EQ(platform::DefaultAnswer(boxes.mBoxes[i]), win32::IDCANCEL);
+    }
+}
+
+TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
+    LoopbackServer server([](int, const std::string&) {});
+    CrashApp app;
+    struct Case {
+        const char* what;
+        std::string host;
+        bool allowUpload;
+        Buttons answers;
+        size_t wantBoxes;
+    } cases[] = {
+        {"the default host", "", true, {}, 1},
+        {"uploads off", server.HostAndPort(), false, {}, 1},
+        {"consent box left to its default", server.HostAndPort(), true, {"Send Report"}, 2},
+        {"consent refused", server.HostAndPort(), true, {"Send Report", "Abort"}, 2},
+    };
+    for (const Case& c : cases) {
+        gCrashReportHost = c.host;
+        gAllowCrashUpload = c.allowUpload;
+        BoxScript boxes(c.answers);
+        EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7)) << c.what;
+        EXPECT_EQ(boxes.mBoxes.size(), c.wantBoxes) << c.what;
+        HTTPTransfer transfer;
+        if (!c.allowUpload || c.host.empty()) {
+            EXPECT_FALSE(CrashReporter::UploadReport(transfer)) << c.what;
+            EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IDLE) << c.what;
+        }
+    }
+    server.Stop();
+    EXPECT_FALSE(server.mAccepted);
+}
+
+TEST_F(CrashFlowTest, TheSystemLinesNameTheStandInsOnlyWithAnApplication) {
+    const std::string alone = CrashReporter::GetSystemInfoText();
+    EXPECT_EQ(alone.rfind("System: ", 0), 0u) << alone;
+    EXPECT_EQ(alone.find("Ver: "), std::string::npos) << alone;
+    CrashApp app;
+    const std::string withApp = CrashReporter::GetSystemInfoText();
+    EXPECT_EQ(withApp.rfind(alone, 0), 0u) << withApp;
+    EXPECT_NE(withApp.find("\r\nDDraw Ver: SDL "), std::string::npos) << withApp;
+    EXPECT_NE(withApp.find("\r\nDSound Ver: SDL "), std::string::npos) << withApp;
+}
+
+// Symbol lines: section:offset at 1, the name from 21. Line-number lines: four entries of
+// "%6d SSSS:OOOOOOOO" (20 characters each).
+constexpr char MAP_FILE[] =
+    " Address         Publics by Value              Rva+Base     Lib:Object\n"
+    "\n"
+    " 0001:00000000       _first_sym                 00401000 f   a.obj\n"
+    " 0001:00000100       _Z3fooi                    00401100 f   a.obj\n"
+    " 0001:00000400       _Z3barv                    00401400 f   a.obj\n"
+    " 0002:00000200       _data_start                00403200     a.obj\n"
+    "\n"
+    "Line numbers for .\\Release\\a.obj(c:\\src\\a.cpp) segment .text\n"
+    "\n"
+    "    12 0001:00000100    13 0001:00000120    14 0001:00000140    15 0001:00000400\n";
+
+TEST_F(CrashFlowTest, MapFilesNameTheReportsAddresses) {
+    mFolder.Write("game.map", MAP_FILE);
+    struct Case {
+        const char* report;
+        const char* want;
+    } cases[] = {
+        {"at 0001:00000100 x", "at foo(int)\r\n    c:\\src\\a.cpp line 12 +0x0 x"},
+        {"at 0001:000002B0\r\n", "at foo(int)+0x1B0\r\n    c:\\src\\a.cpp line 14 +0x170\r\n"},
+        {"at 0001:00000050", "at _first_sym+0x50"},
+        {"0002:00000100 below the first symbol of its section", "0002:00000100 below the first symbol of its section"},
+        {"0000:00000010 below the whole map", "0000:00000010 below the whole map"},
+        {"0002:00000900 past the last symbol", "_data_start+0x700 past the last symbol"},
+        {"Logical Address: 0001:00000400", "Logical Address: bar()\r\n    c:\\src\\a.cpp line 15 +0x0"},
+        {"Module: a.so not an address: zzzz:00000010", "Module: a.so not an address: zzzz:00000010"},
+    };
+    for (const Case& c : cases) {
+        std::string report = c.report;
+        CrashReporter::LookupMapFileLine(report);
+        EXPECT_EQ(report, c.want) << c.report;
+    }
+}
+
+constexpr char MAP_NOISE[] = "\0\xFF:\x01\n\n:::::\r\n 0001:zzzzzzzz       x y\n\xFE 0001:00000000       \n";
+
+TEST_F(CrashFlowTest, MissingTruncatedAndCorruptMapFilesLeaveTheReportAlone) {
+    const std::string report = "at 0001:00000100 and 0001:00000410";
+    std::string unchanged = report;
+    CrashReporter::LookupMapFileLine(unchanged);
+    EXPECT_EQ(unchanged, report) << "no map file";
+
+    struct Case {
+        const char* what;
+        std::string map;
+        const char* want;
+    } cases[] = {
+        {"cut inside a symbol line", std::string(MAP_FILE).substr(0, std::string(MAP_FILE).find("_Z3barv") + 3),
+         "at foo(int) and foo(int)+0x310"},
+        {"binary noise", std::string(MAP_NOISE, sizeof(MAP_NOISE) - 1), nullptr},
+        {"an overlong line", " 0001:00000000 " + std::string(10000, 'n') + " \n", nullptr},
+        {"a line-number line without a file", std::string(80, ' ') + "\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        mFolder.Write("game.map", c.map);
+        std::string text = report;
+        CrashReporter::LookupMapFileLine(text);
+        EXPECT_EQ(text, c.want != nullptr ? c.want : report) << c.what;
+    }
+}
+
+}  // namespace
