@@ -7,6 +7,7 @@
 // uint32_t, with wrap-around, as the formulas are stated.
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <cstring>
 #include <type_traits>
 
@@ -593,11 +594,20 @@ void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& 
 
 namespace {
 
+// The memory image behind a source. Surfaces and plain memory images, the usual sources,
+// are told by their type alone (a cast through the class tree compares type names);
+// anything else is looked up.
+MemoryImage* MemorySourceOf(Image* image) {
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    if (typeid(*image) == typeid(MemoryImage)) return static_cast<MemoryImage*>(image);
+    return dynamic_cast<MemoryImage*>(image);
+}
+
 template <int Dir>
 void AdditiveBlit(DDImage& target, Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
     if (target.mLockForbidden) return;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = MemorySourceOf(image);
     if (memorySource == nullptr) return;
     const DDInterface* display = target.mDDInterface;
     if (display == nullptr) return;

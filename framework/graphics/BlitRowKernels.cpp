@@ -8,13 +8,15 @@ namespace Orvo {
 
 namespace {
 
-void Copy(const PixelRows& rows) {
+void Copy(const PixelRows& in) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) {
         std::memcpy(rows.Dest(row), rows.Source(row), size_t(rows.width) * sizeof(uint32_t));
     }
 }
 
-void OverOpaque(const PixelRows& rows) {
+void OverOpaque(const PixelRows& in) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);
         const uint32_t* s = rows.Source(row);
@@ -30,7 +32,8 @@ void OverTinted(const PixelRows& rows, const OverTint& tint) {
     }
 }
 
-void AddWhite(const PixelRows& rows, bool sourceAlpha) {
+void AddWhite(const PixelRows& in, bool sourceAlpha) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);
         const uint32_t* s = rows.Source(row);
@@ -38,7 +41,8 @@ void AddWhite(const PixelRows& rows, bool sourceAlpha) {
     }
 }
 
-void AddNative(const PixelRows& rows, uint32_t channelMask) {
+void AddNative(const PixelRows& in, uint32_t channelMask) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);
         const uint32_t* s = rows.Source(row);
@@ -46,7 +50,8 @@ void AddNative(const PixelRows& rows, uint32_t channelMask) {
     }
 }
 
-void FillTranslucent(const PixelRows& rows, uint32_t c, uint32_t ca) {
+void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
+    const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);

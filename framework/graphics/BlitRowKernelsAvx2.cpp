@@ -97,7 +97,8 @@ AVX2 inline __m256i BlendTintedHalf(__m256i d, __m256i s, const TintLanes& lanes
 }
 
 template <bool Gray, bool ScaleAlpha>
-AVX2 void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTint& tint, const TintLanes& lanes) {
+AVX2 void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTint& tint, const TintLanes& constants) {
+    const TintLanes lanes = constants;  // in registers: the pixel stores could alias the caller's
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -120,7 +121,8 @@ AVX2 void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTin
 }
 
 template <bool Gray, bool ScaleAlpha>
-AVX2 void OverTintedRows(const PixelRows& rows, const OverTint& tint) {
+AVX2 void OverTintedRows(const PixelRows& in, const OverTint& tint) {
+    const PixelRows rows = in;
     const auto r = int16_t(tint.red), g = int16_t(tint.green), b = int16_t(tint.blue);
     const TintLanes lanes{_mm256_set_epi16(0, r, g, b, 0, r, g, b, 0, r, g, b, 0, r, g, b),
                           _mm256_set1_epi16(int16_t(tint.alpha)),
@@ -130,26 +132,37 @@ AVX2 void OverTintedRows(const PixelRows& rows, const OverTint& tint) {
     }
 }
 
-AVX2 inline __m256i ScaleByAlphaHalf(__m256i s) { return _mm256_srli_epi16(_mm256_mullo_epi16(s, AlphaLanes(s)), 8); }
+// (c x sa) >> 8 for each colour channel c of eight pixels in place, alpha byte 0: with a
+// channel in the high byte of a 16-bit lane, the high half of its product with sa is
+// that. Blue and red take the even bytes, green the odd one below alpha; one byte
+// shuffle puts each pixel's alpha in both of its 16-bit lanes.
+AVX2 inline __m256i ScaleByAlpha(__m256i s) {
+    const int8_t z = -1;  // a shuffle index with its top bit set gives a zero byte
+    const __m256i spreadAlpha = _mm256_setr_epi8(3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z,  //
+                                                 3, z, 3, z, 7, z, 7, z, 11, z, 11, z, 15, z, 15, z);
+    const __m256i alphaLanes = _mm256_shuffle_epi8(s, spreadAlpha);
+    const __m256i redBlue = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), alphaLanes);
+    const __m256i green = _mm256_mulhi_epu16(_mm256_and_si256(s, _mm256_set1_epi32(0x0000FF00)), alphaLanes);
+    return _mm256_or_si256(redBlue, _mm256_slli_epi16(green, 8));
+}
 
+// Groups wholly opaque add s - 1 per channel; any other group takes the product, which
+// for a clear pixel is 0.
 AVX2 void AddWhiteRow(uint32_t* d, const uint32_t* s, int width, bool sourceAlpha) {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i one = _mm256_set1_epi8(1);
     const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= width; i += 8) {
         __m256i add = Load(s + i);
-        if (sourceAlpha) {
-            if (AllAlpha(add, zero)) continue;
-            if (AllAlpha(add, ones)) {
-                add = _mm256_subs_epu8(add, one);
-            } else {
-                add = _mm256_packus_epi16(ScaleByAlphaHalf(_mm256_unpacklo_epi8(add, zero)),
-                                          ScaleByAlphaHalf(_mm256_unpackhi_epi8(add, zero)));
-            }
+        if (!sourceAlpha) {
+            add = _mm256_and_si256(add, colourMask);
+        } else if (AllAlpha(add, ones)) {
+            add = _mm256_and_si256(_mm256_subs_epu8(add, one), colourMask);
+        } else {
+            add = ScaleByAlpha(add);
         }
-        Store(d + i, _mm256_adds_epu8(Load(d + i), _mm256_and_si256(add, colourMask)));
+        Store(d + i, _mm256_adds_epu8(Load(d + i), add));
     }
     for (; i < width; ++i) d[i] = AddWhitePixel(d[i], s[i], sourceAlpha);
 }
@@ -193,17 +206,27 @@ AVX2 void FillTranslucentRow(uint32_t* d, int width, uint32_t c, uint32_t ca, co
     for (; i < width; ++i) d[i] = FillTranslucentPixel(d[i], c, ca, opaque);
 }
 
-AVX2 void Copy(const PixelRows& rows) {
-    for (int row = 0; row < rows.height; ++row) {
-        uint32_t* d = rows.Dest(row);
-        const uint32_t* s = rows.Source(row);
+// Rows of 32 pixels and more go four registers at a time, a whole tile row per step.
+AVX2 void Copy(const PixelRows& in) {
+    const PixelRows rows = in;
+    uint32_t* d = rows.dest;
+    const uint32_t* s = rows.source;
+    for (int row = 0; row < rows.height; ++row, d += rows.destStride, s += rows.sourceStride) {
         int i = 0;
+        for (; i + 32 <= rows.width; i += 32) {
+            const __m256i a = Load(s + i), b = Load(s + i + 8), c = Load(s + i + 16), e = Load(s + i + 24);
+            Store(d + i, a);
+            Store(d + i + 8, b);
+            Store(d + i + 16, c);
+            Store(d + i + 24, e);
+        }
         for (; i + 8 <= rows.width; i += 8) Store(d + i, Load(s + i));
         for (; i < rows.width; ++i) d[i] = s[i];
     }
 }
 
-AVX2 void OverOpaque(const PixelRows& rows) {
+AVX2 void OverOpaque(const PixelRows& in) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
 }
 
@@ -213,15 +236,18 @@ AVX2 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     scaleAlpha ? OverTintedRows<false, true>(rows, tint) : OverTintedRows<false, false>(rows, tint);
 }
 
-AVX2 void AddWhite(const PixelRows& rows, bool sourceAlpha) {
+AVX2 void AddWhite(const PixelRows& in, bool sourceAlpha) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) AddWhiteRow(rows.Dest(row), rows.Source(row), rows.width, sourceAlpha);
 }
 
-AVX2 void AddNative(const PixelRows& rows, uint32_t channelMask) {
+AVX2 void AddNative(const PixelRows& in, uint32_t channelMask) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
-AVX2 void FillTranslucent(const PixelRows& rows, uint32_t c, uint32_t ca) {
+AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
+    const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
     for (int row = 0; row < rows.height; ++row) FillTranslucentRow(rows.Dest(row), rows.width, c, ca, opaque);
 }

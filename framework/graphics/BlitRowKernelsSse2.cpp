@@ -100,7 +100,8 @@ __m128i BlendTintedHalf(__m128i d, __m128i s, const TintLanes& lanes) {
 }
 
 template <bool Gray, bool ScaleAlpha>
-void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTint& tint, const TintLanes& lanes) {
+void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTint& tint, const TintLanes& constants) {
+    const TintLanes lanes = constants;  // in registers: the pixel stores could alias the caller's
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
@@ -121,7 +122,8 @@ void OverTintedRow(uint32_t* d, const uint32_t* s, int width, const OverTint& ti
 }
 
 template <bool Gray, bool ScaleAlpha>
-void OverTintedRows(const PixelRows& rows, const OverTint& tint) {
+void OverTintedRows(const PixelRows& in, const OverTint& tint) {
+    const PixelRows rows = in;
     const auto r = int16_t(tint.red), g = int16_t(tint.green), b = int16_t(tint.blue);
     const TintLanes lanes{_mm_set_epi16(0, r, g, b, 0, r, g, b), _mm_set1_epi16(int16_t(tint.alpha)),
                           _mm_set_epi16(0, -1, 0, -1, 0, -1, 0, -1), BlueShiftsFirst()};
@@ -130,28 +132,34 @@ void OverTintedRows(const PixelRows& rows, const OverTint& tint) {
     }
 }
 
-// (s x sa) >> 8 per channel of two pixels widened to 16-bit lanes.
-__m128i ScaleByAlphaHalf(__m128i s) { return _mm_srli_epi16(_mm_mullo_epi16(s, AlphaLanes(s)), 8); }
+// (c x sa) >> 8 for each colour channel c of four pixels in place, alpha byte 0: with a
+// channel in the high byte of a 16-bit lane, the high half of its product with sa is
+// that. Blue and red take the even bytes, green the odd one below alpha.
+__m128i ScaleByAlpha(__m128i s) {
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i alphaLanes = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+    const __m128i redBlue = _mm_mulhi_epu16(_mm_slli_epi16(s, 8), alphaLanes);
+    const __m128i green = _mm_mulhi_epu16(_mm_and_si128(s, _mm_set1_epi32(0x0000FF00)), alphaLanes);
+    return _mm_or_si128(redBlue, _mm_slli_epi16(green, 8));
+}
 
+// Groups wholly opaque add s - 1 per channel ((s x 255) >> 8 is s - 1 for every s from 1
+// to 255, and 0 for 0); any other group takes the product, which for a clear pixel is 0.
 void AddWhiteRow(uint32_t* d, const uint32_t* s, int width, bool sourceAlpha) {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
     const __m128i one = _mm_set1_epi8(1);
     const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 4 <= width; i += 4) {
         __m128i add = Load(s + i);
-        if (sourceAlpha) {
-            if (AllAlpha(add, zero)) continue;
-            if (AllAlpha(add, ones)) {
-                // (s x 255) >> 8 is s - 1 for every s from 1 to 255, and 0 for 0.
-                add = _mm_subs_epu8(add, one);
-            } else {
-                add = _mm_packus_epi16(ScaleByAlphaHalf(_mm_unpacklo_epi8(add, zero)),
-                                       ScaleByAlphaHalf(_mm_unpackhi_epi8(add, zero)));
-            }
+        if (!sourceAlpha) {
+            add = _mm_and_si128(add, colourMask);
+        } else if (AllAlpha(add, ones)) {
+            add = _mm_and_si128(_mm_subs_epu8(add, one), colourMask);
+        } else {
+            add = ScaleByAlpha(add);
         }
-        Store(d + i, _mm_adds_epu8(Load(d + i), _mm_and_si128(add, colourMask)));
+        Store(d + i, _mm_adds_epu8(Load(d + i), add));
     }
     for (; i < width; ++i) d[i] = AddWhitePixel(d[i], s[i], sourceAlpha);
 }
@@ -197,7 +205,8 @@ void FillTranslucentRow(uint32_t* d, int width, uint32_t c, uint32_t ca) {
     for (; i < width; ++i) d[i] = FillTranslucentPixel(d[i], c, ca, opaque);
 }
 
-void Copy(const PixelRows& rows) {
+void Copy(const PixelRows& in) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);
         const uint32_t* s = rows.Source(row);
@@ -207,7 +216,8 @@ void Copy(const PixelRows& rows) {
     }
 }
 
-void OverOpaque(const PixelRows& rows) {
+void OverOpaque(const PixelRows& in) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
 }
 
@@ -217,15 +227,18 @@ void OverTinted(const PixelRows& rows, const OverTint& tint) {
     scaleAlpha ? OverTintedRows<false, true>(rows, tint) : OverTintedRows<false, false>(rows, tint);
 }
 
-void AddWhite(const PixelRows& rows, bool sourceAlpha) {
+void AddWhite(const PixelRows& in, bool sourceAlpha) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) AddWhiteRow(rows.Dest(row), rows.Source(row), rows.width, sourceAlpha);
 }
 
-void AddNative(const PixelRows& rows, uint32_t channelMask) {
+void AddNative(const PixelRows& in, uint32_t channelMask) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
-void FillTranslucent(const PixelRows& rows, uint32_t c, uint32_t ca) {
+void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
+    const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) FillTranslucentRow(rows.Dest(row), rows.width, c, ca);
 }
 

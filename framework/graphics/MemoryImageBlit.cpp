@@ -3,6 +3,7 @@
 // Rows of 32-bit pixels go through the row kernels; palette rows, and rows that overlap
 // their own destination, go one by one here.
 #include <cstring>
+#include <typeinfo>
 
 #include "framework/graphics/BlitRowKernels.h"
 #include "framework/graphics/MemoryImage.h"
@@ -130,7 +131,10 @@ void MemoryImage::Blit(Image* source, int x, int y, const Rect& srcRect, const C
     ORVO_ASSERT((color.mBlue >= 0) && (color.mBlue <= 255), "(theColor.mBlue >= 0) && (theColor.mBlue <= 255)");
     ORVO_ASSERT((color.mAlpha >= 0) && (color.mAlpha <= 255), "(theColor.mAlpha >= 0) && (theColor.mAlpha <= 255)");
     if (drawMode != DRAW_MODE_NORMAL && drawMode != DRAW_MODE_ADDITIVE) return;
-    MemoryImage* src = dynamic_cast<MemoryImage*>(source);
+    // Most sources are plain memory images, told by their type alone; anything else is
+    // looked up through the class tree.
+    MemoryImage* src =
+        typeid(*source) == typeid(MemoryImage) ? static_cast<MemoryImage*>(source) : dynamic_cast<MemoryImage*>(source);
     if (!src) return;
     // Out-of-range channels were reported above; the blend tables are only ever indexed
     // with channels in range.
