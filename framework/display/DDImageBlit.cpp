@@ -7,9 +7,9 @@
 // uint32_t, with wrap-around, as the formulas are stated.
 #include <cstddef>
 #include <cstdint>
-#include <typeinfo>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -514,12 +514,27 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
 
 DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitCount; }
 
+// The source as a memory image or a display picture, or null. Pictures made for a display
+// are the usual source (a tile is drawn hundreds of times a frame): their exact type is
+// matched by address before the general cast, which compares type names on the way up.
+MemoryImage* AsMemoryImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<MemoryImage*>(image);
+}
+
+DDImage* AsDDImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<DDImage*>(image);
+}
+
 }  // namespace
 
 void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
-    auto* surfaceSource = dynamic_cast<DDImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
+    auto* surfaceSource = AsDDImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     RECT aDestRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
@@ -579,7 +594,7 @@ void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect,
 
 void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     if (mLockForbidden) return;
@@ -594,20 +609,11 @@ void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& 
 
 namespace {
 
-// The memory image behind a source. Surfaces and plain memory images, the usual sources,
-// are told by their type alone (a cast through the class tree compares type names);
-// anything else is looked up.
-MemoryImage* MemorySourceOf(Image* image) {
-    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
-    if (typeid(*image) == typeid(MemoryImage)) return static_cast<MemoryImage*>(image);
-    return dynamic_cast<MemoryImage*>(image);
-}
-
 template <int Dir>
 void AdditiveBlit(DDImage& target, Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
     if (target.mLockForbidden) return;
-    auto* memorySource = MemorySourceOf(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     const DDInterface* display = target.mDDInterface;
     if (display == nullptr) return;
