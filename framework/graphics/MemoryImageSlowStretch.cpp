@@ -58,6 +58,13 @@ struct Plan {
     std::vector<uint32_t> start;  // entries of cell k: start[k] .. start[k + 1] - 1
     std::vector<int32_t> index;   // source column or row, counted from X0 or Y0
     std::vector<uint32_t> weight;
+    uint32_t largestSum = 0;        // the largest total weight of a cell
+    // The same entries in pairs, every cell the same number of them (padded with weight
+    // 0 on the span's first pixel), each weight in four 16-bit lanes: the column sums
+    // then run without a branch that depends on the cell.
+    int pairsPerCell = 0;
+    std::vector<int32_t> pairIndex;   // two per pair
+    std::vector<uint16_t> pairWeight;  // eight per pair
 
     struct Entry {
         int cell;
@@ -73,10 +80,31 @@ struct Plan {
         index.resize(entries.size());
         weight.resize(entries.size());
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        std::vector<uint32_t> sums(size_t(cells), 0);
         for (const Entry& e : entries) {
             const uint32_t at = next[size_t(e.cell)]++;
             index[at] = e.index;
             weight[at] = e.weight;
+            sums[size_t(e.cell)] += e.weight;
+        }
+        largestSum = sums.empty() ? 0 : *std::max_element(sums.begin(), sums.end());
+    }
+
+    void BuildPairs(int cells) {
+        pairsPerCell = 0;
+        for (int k = 0; k < cells; ++k) {
+            pairsPerCell = std::max(pairsPerCell, int((start[size_t(k) + 1] - start[size_t(k)] + 1) / 2));
+        }
+        const size_t pairs = size_t(cells) * size_t(pairsPerCell);
+        pairIndex.assign(pairs * 2, 0);
+        pairWeight.assign(pairs * 8, 0);
+        for (int k = 0; k < cells; ++k) {
+            const size_t first = size_t(k) * size_t(pairsPerCell) * 2;
+            for (uint32_t e = start[size_t(k)]; e < start[size_t(k) + 1]; ++e) {
+                const size_t slot = first + (e - start[size_t(k)]);
+                pairIndex[slot] = index[e];
+                std::fill_n(pairWeight.begin() + ptrdiff_t(slot * 4), 4, uint16_t(weight[e]));
+            }
         }
     }
 };
@@ -222,6 +250,71 @@ void AccumulateRow(uint32_t* sums, const uint32_t* row, uint32_t weight, int wid
     }
 }
 
+// The partial sums in 16-bit lanes, for rows whose weights add up to at most 256: no
+// channel sum can then pass 255 x 256.
+void AccumulateRow16(uint16_t* sums, const uint32_t* row, uint32_t weight, int width, bool first) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(int16_t(weight));
+    for (; i + 4 <= width; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), w);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), w);
+        __m128i* out = reinterpret_cast<__m128i*>(sums + size_t(i) * kChannels);
+        if (!first) {
+            lo = _mm_add_epi16(lo, _mm_loadu_si128(out));
+            hi = _mm_add_epi16(hi, _mm_loadu_si128(out + 1));
+        }
+        _mm_storeu_si128(out, lo);
+        _mm_storeu_si128(out + 1, hi);
+    }
+#endif
+    for (; i < width; ++i) {
+        const uint32_t p = row[i];
+        uint16_t* cell = sums + size_t(i) * kChannels;
+        for (size_t c = 0; c < kChannels; ++c) {
+            const uint32_t add = ((p >> (8 * c)) & 0xFF) * weight;
+            cell[c] = uint16_t(first ? add : cell[c] + add);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// One cell's sums from 16-bit partial sums, two columns' products at a time; the
+// pointers move on to the next cell's pairs. `Pairs` fixes their number (0: `pairs`).
+template <int Pairs>
+inline __m128i ColumnSum16(const uint16_t* partial, const int32_t*& index, const uint16_t*& weight, int pairs) {
+    if (Pairs != 0) pairs = Pairs;
+    auto lanes = [&](int32_t column) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + size_t(column) * kChannels));
+    };
+    __m128i acc = _mm_setzero_si128();
+    for (int p = 0; p < pairs; ++p, index += 2, weight += 8) {
+        // Partial sums reach 255 x 256 and weights 257: the products need 32 bits.
+        const __m128i u = _mm_unpacklo_epi64(lanes(index[0]), lanes(index[1]));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight));
+        const __m128i lo = _mm_mullo_epi16(u, w), hi = _mm_mulhi_epu16(u, w);
+        acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)));
+    }
+    return acc;
+}
+#else
+// As SumColumns, from 16-bit partial sums.
+void SumColumns16(uint32_t* out, const uint16_t* partial, const Plan& columns, int cells) {
+    const int32_t* index = columns.pairIndex.data();
+    const uint16_t* weight = columns.pairWeight.data();
+    for (int k = 0; k < cells; ++k) {
+        uint32_t acc[kChannels] = {0, 0, 0, 0};
+        for (int p = 0; p < columns.pairsPerCell * 2; ++p, ++index, weight += 4) {
+            const uint16_t* u = partial + size_t(*index) * kChannels;
+            for (size_t c = 0; c < kChannels; ++c) acc[c] += uint32_t(u[c]) * weight[0];
+        }
+        std::memcpy(out + size_t(k) * kChannels, acc, sizeof(acc));
+    }
+}
+#endif
+
 // The sums of one destination row: each cell its plan's columns' partial sums times
 // their weights, wrapping in 32 bits.
 void SumColumns(uint32_t* out, const uint32_t* partial, const Plan& columns, int cells) {
@@ -290,10 +383,7 @@ inline __m128i NewAlpha(__m128i d16, __m128i alpha) {
 
 // Four cells over four destination pixels; false when a sum is too large for 16-bit
 // lanes (the pixel-by-pixel blend then takes them).
-inline bool BlendFour(uint32_t* d, const uint32_t* cells) {
-    const __m128i* c = reinterpret_cast<const __m128i*>(cells);
-    const __m128i c0 = _mm_loadu_si128(c), c1 = _mm_loadu_si128(c + 1), c2 = _mm_loadu_si128(c + 2),
-                  c3 = _mm_loadu_si128(c + 3);
+inline bool BlendFour(uint32_t* d, __m128i c0, __m128i c1, __m128i c2, __m128i c3) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), 24);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) return false;
@@ -326,18 +416,52 @@ void WriteRow(uint32_t* d, const uint32_t* cells, int width) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= width; i += 4) {
-        if (BlendFour(d + i, cells + size_t(i) * kChannels)) continue;
+        const __m128i* c = reinterpret_cast<const __m128i*>(cells + size_t(i) * kChannels);
+        if (BlendFour(d + i, _mm_loadu_si128(c), _mm_loadu_si128(c + 1), _mm_loadu_si128(c + 2),
+                      _mm_loadu_si128(c + 3))) {
+            continue;
+        }
         for (int k = i; k < i + 4; ++k) d[k] = BlendSum(d[k], cells + size_t(k) * kChannels);
     }
 #endif
     for (; i < width; ++i) d[i] = BlendSum(d[i], cells + size_t(i) * kChannels);
 }
 
+#if defined(__SSE2__)
+// One destination row from 16-bit partial sums, four cells summed and blended at a time
+// without passing through memory. Enlarging and mild shrinking take one pair per cell,
+// which is unrolled.
+template <int Pairs>
+void SumAndWriteRow16(uint32_t* d, const uint16_t* partial, const Plan& columns, int width) {
+    const int32_t* index = columns.pairIndex.data();
+    const uint16_t* weight = columns.pairWeight.data();
+    const int pairs = columns.pairsPerCell;
+    uint32_t cells[4 * kChannels];
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i c[4] = {ColumnSum16<Pairs>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs>(partial, index, weight, pairs)};
+        if (BlendFour(d + i, c[0], c[1], c[2], c[3])) continue;
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + size_t(k) * kChannels), c[k]);
+            d[i + k] = BlendSum(d[i + k], cells + size_t(k) * kChannels);
+        }
+    }
+    for (; i < width; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), ColumnSum16<Pairs>(partial, index, weight, pairs));
+        d[i] = BlendSum(d[i], cells);
+    }
+}
+#endif
+
 // ---- the stretch
 
 struct Scratch {
     Plan columns, rows;
     std::vector<uint32_t> partial;  // one row of sums over the source span
+    std::vector<uint16_t> partial16;
     std::vector<uint32_t> sums;     // one row of sums over the destination
     std::vector<uint32_t> pixels;   // a palette row, or the span of a source drawn onto itself
 };
@@ -353,15 +477,37 @@ void GiveBackLarge(std::vector<uint32_t>& buffer) {
 
 template <class Rows>
 void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* destBits, int destWidth, const Rect& dest) {
+    // Row weights add up to 256 when enlarging and to no more when shrinking, short of
+    // rounding; were they ever to pass it, the partial sums are kept in 32 bits.
+    const bool narrow = scratch.rows.largestSum <= 256;
     for (int j = 0; j < s.DH; ++j) {
         const uint32_t begin = scratch.rows.start[size_t(j)], end = scratch.rows.start[size_t(j) + 1];
         if (begin == end) continue;  // no source row reaches it: its sums are 0
         for (uint32_t e = begin; e < end; ++e) {
-            AccumulateRow(scratch.partial.data(), source.Row(scratch.rows.index[e]), scratch.rows.weight[e], s.SW,
-                          e == begin);
+            const uint32_t* row = source.Row(scratch.rows.index[e]);
+            const uint32_t weight = scratch.rows.weight[e];
+            if (narrow) {
+                AccumulateRow16(scratch.partial16.data(), row, weight, s.SW, e == begin);
+            } else {
+                AccumulateRow(scratch.partial.data(), row, weight, s.SW, e == begin);
+            }
         }
-        SumColumns(scratch.sums.data(), scratch.partial.data(), scratch.columns, s.DW);
-        WriteRow(destBits + int64_t(dest.mY + j) * destWidth + dest.mX, scratch.sums.data(), s.DW);
+        uint32_t* d = destBits + int64_t(dest.mY + j) * destWidth + dest.mX;
+        if (!narrow) {
+            SumColumns(scratch.sums.data(), scratch.partial.data(), scratch.columns, s.DW);
+            WriteRow(d, scratch.sums.data(), s.DW);
+            continue;
+        }
+#if defined(__SSE2__)
+        if (scratch.columns.pairsPerCell == 1) {
+            SumAndWriteRow16<1>(d, scratch.partial16.data(), scratch.columns, s.DW);
+        } else {
+            SumAndWriteRow16<0>(d, scratch.partial16.data(), scratch.columns, s.DW);
+        }
+#else
+        SumColumns16(scratch.sums.data(), scratch.partial16.data(), scratch.columns, s.DW);
+        WriteRow(d, scratch.sums.data(), s.DW);
+#endif
     }
 }
 
@@ -414,8 +560,13 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
 
     Scratch& scratch = ThreadScratch();
     PlanColumns(srcRect, s, scratch.columns);
+    scratch.columns.BuildPairs(s.DW);
     PlanRows(srcRect, s, scratch.rows);
-    scratch.partial.resize(size_t(s.SW) * kChannels);
+    if (scratch.rows.largestSum <= 256) {
+        scratch.partial16.resize(size_t(s.SW) * kChannels);
+    } else {
+        scratch.partial.resize(size_t(s.SW) * kChannels);
+    }
     scratch.sums.resize(size_t(s.DW) * kChannels);
     if (palette) {
         scratch.pixels.resize(size_t(s.SW));
@@ -437,6 +588,7 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
         StretchRows(rows, s, scratch, destBits, mWidth, destRect);
     }
     GiveBackLarge(scratch.partial);
+    if (scratch.partial16.capacity() > kKeptScratchWords * 2) std::vector<uint16_t>().swap(scratch.partial16);
     GiveBackLarge(scratch.sums);
     GiveBackLarge(scratch.pixels);
     BitsChanged();
