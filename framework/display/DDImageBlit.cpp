@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
 
@@ -496,6 +498,15 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
         AdditiveUntinted untinted{base};
         untinted.byteChannels = sizeof(Pixel) == 4 && display.mRedBitCount == 8 && display.mGreenBitCount == 8 &&
                                 display.mBlueBitCount == 8 && ByteMasks(base.m);
+        if constexpr (sizeof(Pixel) == 4 && Dir == 1) {
+            // Direct pixels on byte channels go through the row kernels, which take a pixel
+            // without colour for the black runs the table marks and leave it alone.
+            if (untinted.byteChannels && source.mPaletteColors == nullptr && walk.destPitch >= 0) {
+                const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                     walk.sourcePitch, walk.width,             walk.height};
+                return ActiveBlitRows().addNative(rows, base.m.red | base.m.green | base.m.blue);
+            }
+        }
         return AdditiveWith<Pixel, Dir>(walk, source, native, runs, untinted);
     }
     AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveTinted{base, tint.red, tint.green, tint.blue});
@@ -503,12 +514,27 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
 
 DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitCount; }
 
+// The source as a memory image or a display picture, or null. Pictures made for a display
+// are the usual source (a tile is drawn hundreds of times a frame): their exact type is
+// matched by address before the general cast, which compares type names on the way up.
+MemoryImage* AsMemoryImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<MemoryImage*>(image);
+}
+
+DDImage* AsDDImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<DDImage*>(image);
+}
+
 }  // namespace
 
 void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
-    auto* surfaceSource = dynamic_cast<DDImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
+    auto* surfaceSource = AsDDImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     RECT aDestRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
@@ -568,7 +594,7 @@ void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect,
 
 void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     if (mLockForbidden) return;
@@ -587,7 +613,7 @@ template <int Dir>
 void AdditiveBlit(DDImage& target, Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
     if (target.mLockForbidden) return;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     const DDInterface* display = target.mDDInterface;
     if (display == nullptr) return;
