@@ -8,7 +8,9 @@
 // one destination row at a time, rows first (the plan's source rows into one row of
 // partial sums) and columns second, so memory is walked row by row and the scratch is
 // one row of sums. Integer sums wrap alike in any order, so the result does not depend
-// on it.
+// on it. Where the row weights add up to at most 256, as they do short of rounding, the
+// partial sums fit 16-bit lanes and four destination pixels are summed and blended at
+// once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -432,11 +434,9 @@ inline bool BlendFour(uint32_t* d, __m128i c0, __m128i c1, __m128i c2, __m128i c
     }
     const __m128i sLo = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
     const __m128i sHi = _mm_packs_epi32(_mm_srli_epi32(c2, 16), _mm_srli_epi32(c3, 16));
-    // Alpha 0 leaves the pixel as it is.
+    // Alpha 0 keeps all of the destination, channels and alpha alike: such pixels
+    // need no test of their own.
     const __m128i alphaBits = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(sLo, sHi), alphaBits), zero)) == 0xFFFF) {
-        return true;
-    }
     __m128i* at = reinterpret_cast<__m128i*>(d);
     const __m128i dv = _mm_loadu_si128(at);
     const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
