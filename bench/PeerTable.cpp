@@ -415,6 +415,6 @@ int main() {
     AddSlowStretchRows(rows, memoryScreen, pixman.dest);
     AddRotatedRows(rows, memoryScreen, *surfaceScreen, surface.display, screenPixels);
     PrintTable(rows);
-    decodepeers::PrintTable(TimeOf);
+    decodepeers::PrintTable();
     return 0;
 }
