@@ -1,6 +1,7 @@
 // BoardFrameBench.cpp - one full frame of the game board (clear, visible tiles, position
 // text, path outlines, walker, target) drawn at 800 x 600 onto the 32-bit screen surface,
-// beside a plain copy of the frame's bytes; prints the ratio of the two at the end.
+// beside a plain copy of the frame's bytes, and the same frame on a 5-6-5 screen; prints
+// the ratio of the 32-bit frame to the copy and both frames' pixels per second at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -28,10 +29,10 @@ namespace {
 using benchsupport::SCREEN_HEIGHT;
 using benchsupport::SCREEN_WIDTH;
 
-// The 32-bit screen and the game's pictures made for its display.
+// A screen of the given depth and the game's pictures made for its display.
 class BenchDisplay : public benchsupport::BenchScreen {
 public:
-    BenchDisplay() : BenchScreen(32) {}
+    explicit BenchDisplay(int bits) : BenchScreen(bits) {}
 
     std::unique_ptr<DDImage> Picture(const std::string& path) {
         std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
@@ -46,11 +47,12 @@ public:
 // The game with the real media, the walker part-way along a path to a far tile.
 // The display is made first and goes last: the game's images belong to it.
 struct Game {
+    int bits;
     BenchDisplay bench;
     GameApp app;
     std::unique_ptr<Board> board;
 
-    Game() {
+    explicit Game(int depth) : bits(depth), bench(depth) {
         win32::SetCurrentDirectoryA(ORVO_SOURCE_DIR);
         app.mScene = std::make_unique<Quillmoor::SceneGraph>();
         app.mLevel = new Quillmoor::Level();
@@ -75,13 +77,15 @@ struct Game {
 
 std::unique_ptr<Game> gGame;
 
-Game& TheGame() {
-    if (gGame == nullptr) gGame = std::make_unique<Game>();
+// One game at a time: the desktop depth a display is made on is set for the whole process.
+Game& TheGame(int bits) {
+    if (gGame != nullptr && gGame->bits != bits) gGame.reset();
+    if (gGame == nullptr) gGame = std::make_unique<Game>(bits);
     return *gGame;
 }
 
-void BM_BoardFrame(benchmark::State& state) {
-    Game& game = TheGame();
+void DrawFrames(benchmark::State& state, int bits) {
+    Game& game = TheGame(bits);
     if (!game.app.mPathFound || game.app.mTileset == nullptr) {
         state.SkipWithError("the media did not load or no path was found");
         return;
@@ -93,6 +97,10 @@ void BM_BoardFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * SCREEN_WIDTH * SCREEN_HEIGHT);
 }
+
+void BM_BoardFrame(benchmark::State& state) { DrawFrames(state, 32); }
+
+void BM_BoardFrame565(benchmark::State& state) { DrawFrames(state, 16); }
 
 void BM_FrameCopy(benchmark::State& state) {
     std::vector<uint32_t> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 0xFF336699u);
@@ -107,7 +115,11 @@ void BM_FrameCopy(benchmark::State& state) {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            auto items = run.counters.find("items_per_second");
+            if (items != run.counters.end()) mPixelRates[run.benchmark_name()] = items->second;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatio() const {
@@ -116,14 +128,23 @@ public:
         if (frame == mTimes.end() || copy == mTimes.end()) return;
         std::printf("board frame / frame copy = %.2f\n", frame->second / copy->second);
     }
+    void PrintPixelRates() const {
+        auto rate32 = mPixelRates.find("BM_BoardFrame");
+        auto rate16 = mPixelRates.find("BM_BoardFrame565");
+        if (rate32 == mPixelRates.end() || rate16 == mPixelRates.end()) return;
+        std::printf("board frame pixels per second: 32-bit %.0f M, 5-6-5 %.0f M\n", rate32->second / 1e6,
+                    rate16->second / 1e6);
+    }
 
 private:
     std::map<std::string, double> mTimes;
+    std::map<std::string, double> mPixelRates;
 };
 
 }  // namespace
 
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoardFrame565)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -131,6 +152,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio();
+    reporter.PrintPixelRates();
     std::fflush(stdout);
     gGame.reset();
     benchmark::Shutdown();

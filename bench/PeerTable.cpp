@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/BenchScreen.h"
+#include "bench/ImageDecodePeers.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -225,6 +226,114 @@ void PrintTable(const std::vector<Row>& rows) {
     }
 }
 
+
+// ---- the filtered stretch and the rotated sprite
+
+// The filtered stretch against pixman's bilinear filter on the same pictures.
+double PixmanBilinear(StretchScene& scene, pixman_image_t* dest, int width, int height) {
+    pixman_image_t* picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, scene.srcWidth, scene.srcHeight,
+                                                       scene.premultiplied.data(), scene.srcWidth * 4);
+    pixman_image_set_filter(picture, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_transform_t scale;
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(scene.srcWidth) / width),
+                                pixman_double_to_fixed(double(scene.srcHeight) / height));
+    pixman_image_set_transform(picture, &scale);
+    const double ms = TimeOf([&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
+    });
+    pixman_image_unref(picture);
+    return ms;
+}
+
+void AddSlowStretchRows(std::vector<Row>& rows, MemoryImage& screen, pixman_image_t* pixmanDest) {
+    StretchScene small(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), large(SCREEN_WIDTH, SCREEN_HEIGHT);
+    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    auto stretch = [&](StretchScene& scene, int width, int height) {
+        return [&screen, &scene, width, height, whole] {
+            screen.BlitStretched(&scene.image, Rect(0, 0, width, height), Rect(0, 0, scene.srcWidth, scene.srcHeight),
+                                 whole, Color::White, DRAW_MODE_NORMAL, false);
+        };
+    };
+    rows.push_back({"SlowStretchBlit 2x up", "MemoryImage", TimeOf(stretch(small, SCREEN_WIDTH, SCREEN_HEIGHT)),
+                    PixmanBilinear(small, pixmanDest, SCREEN_WIDTH, SCREEN_HEIGHT), -1});
+    rows.push_back({"SlowStretchBlit 0.5x down", "MemoryImage",
+                    TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
+                    PixmanBilinear(large, pixmanDest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), -1});
+}
+
+constexpr int SPRITE = 128;
+constexpr double ANGLE_DEGREES = 30.0;
+constexpr int SPRITE_X = 336, SPRITE_Y = 236;
+
+// A 128 x 128 sprite with a transparent rim and a soft edge around an opaque middle.
+std::vector<uint32_t> RotatedSpritePixels() {
+    std::vector<uint32_t> pixels(size_t(SPRITE) * SPRITE);
+    std::mt19937 random(4);
+    for (int y = 0; y < SPRITE; ++y) {
+        for (int x = 0; x < SPRITE; ++x) {
+            const int edge = std::min(std::min(x, y), std::min(SPRITE - 1 - x, SPRITE - 1 - y));
+            const uint32_t alpha = edge < 8 ? 0 : (edge < 12 ? 0x80 : 0xFF);
+            pixels[size_t(y) * SPRITE + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+        }
+    }
+    return pixels;
+}
+
+// SDL's renderer drawing the sprite rotated into a software surface of the given format,
+// filtering as ours does (bilinear).
+double SdlRotated(const std::vector<uint32_t>& sprite, const std::vector<uint32_t>& screen, Uint32 format) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, format);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(screen.data()), SCREEN_WIDTH,
+                                                            SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+    SDL_BlitSurface(frame, nullptr, dest, nullptr);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(sprite.data()), SPRITE, SPRITE,
+                                                              32, SPRITE * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(dest);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect to{SPRITE_X, SPRITE_Y, SPRITE, SPRITE};
+    const SDL_Point centre{SPRITE / 2, SPRITE / 2};
+    const double ms = TimeOf([&] {
+        SDL_RenderCopyEx(renderer, texture, nullptr, &to, ANGLE_DEGREES, &centre, SDL_FLIP_NONE);
+        SDL_RenderFlush(renderer);
+    });
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(picture);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(dest);
+    return ms;
+}
+
+double OursRotated(MemoryImage& screen, Image& sprite) {
+    const double radians = ANGLE_DEGREES * 3.14159265358979323846 / 180.0;
+    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    return TimeOf([&] {
+        screen.BlitRotated(&sprite, SPRITE_X, SPRITE_Y, Rect(0, 0, SPRITE, SPRITE), whole, Color::White,
+                           DRAW_MODE_NORMAL, radians, SPRITE / 2, SPRITE / 2);
+    });
+}
+
+// Runs last: the 5-6-5 display it makes becomes the desktop for anything made after it.
+void AddRotatedRows(std::vector<Row>& rows, MemoryImage& memoryScreen, MemoryImage& surfaceScreen32,
+                    DDInterface& display32, const std::vector<uint32_t>& screenPixels) {
+    const std::vector<uint32_t> pixels = RotatedSpritePixels();
+    MemoryImage memorySprite(nullptr);
+    memorySprite.SetBits(pixels.data(), SPRITE, SPRITE, true);
+    const double sdl32 = SdlRotated(pixels, screenPixels, SDL_PIXELFORMAT_ARGB8888);
+    const double sdl16 = SdlRotated(pixels, screenPixels, SDL_PIXELFORMAT_RGB565);
+    rows.push_back({"rotated 128x128 at 30 deg", "MemoryImage", OursRotated(memoryScreen, memorySprite), -1, sdl32});
+    DDImage sprite32(&display32);
+    sprite32.SetBits(pixels.data(), SPRITE, SPRITE);
+    rows.push_back({"rotated 128x128 at 30 deg", "DDImage 32-bit", OursRotated(surfaceScreen32, sprite32), -1, sdl32});
+    benchsupport::BenchScreen surface16(16);
+    DDImage sprite16(&surface16.display);
+    sprite16.SetBits(pixels.data(), SPRITE, SPRITE);
+    rows.push_back(
+        {"rotated 128x128 at 30 deg", "DDImage 16-bit", OursRotated(*surface16.screen, sprite16), -1, sdl16});
+}
 }  // namespace
 
 int main() {
@@ -303,6 +412,9 @@ int main() {
                     TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
                     TimeOf([&] { large.Pixman(pixman.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); }),
                     TimeOf([&] { large.Sdl(sdl.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); })});
+    AddSlowStretchRows(rows, memoryScreen, pixman.dest);
+    AddRotatedRows(rows, memoryScreen, *surfaceScreen, surface.display, screenPixels);
     PrintTable(rows);
+    decodepeers::PrintTable(TimeOf);
     return 0;
 }

@@ -8,7 +8,7 @@ PACKAGES=(
     libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbisidec-dev
     libopenmpt-dev libmpg123-dev libvorbis-dev libmp3lame-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
-    libboost-graph-dev libpixman-1-dev
+    libboost-graph-dev libpixman-1-dev libgif-dev
     xvfb xauth xdotool x11-apps xfonts-base
     libgl1-mesa-dri libglx-mesa0
 )

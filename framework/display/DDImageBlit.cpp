@@ -7,6 +7,9 @@
 // uint32_t, with wrap-around, as the formulas are stated.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -172,6 +175,25 @@ void BlendRun(Pixel* dest, const Source& source, size_t at, int count, const Ble
     for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
 }
 
+// A plain copy of a run through the C library's copy. Kept apart from its callers on
+// purpose: where the compiler sees that a run holds at most 255 pixels it expands the copy
+// inline as a string move, whose start-up costs more than the copy of a tile row.
+[[gnu::noipa]] void CopyPixels(uint32_t* dest, const uint32_t* source, int count) {
+    std::memcpy(dest, source, size_t(count) * sizeof(uint32_t));
+}
+
+// Stores an opaque run through Opaque. Untinted native values on a 32-bit surface are the
+// surface's pixels already: a forward run of them is a plain copy, which tiles are made of.
+template <typename Pixel, int Dir, typename Source, typename Blender>
+void OpaqueRun(Pixel* dest, const Source& source, size_t at, int count, const Blender& blender) {
+    if constexpr (std::is_same_v<Pixel, uint32_t> && Dir == 1 && std::is_same_v<Source, DirectSource> &&
+                  std::is_same_v<Blender, Untinted32>) {
+        CopyPixels(dest, source.values + at, count);
+    } else {
+        for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+    }
+}
+
 // A transparent run only advances, an opaque run is stored through Opaque, every other
 // run is blended pixel by pixel.
 template <typename Pixel, int Dir, typename Source, typename Blender>
@@ -179,7 +201,7 @@ void RunLengthAlphaRows(const Walk<Pixel>& walk, const Source& source, const uin
     WalkRuns<Pixel, Dir>(walk, runs, [&](Pixel* dest, size_t at, int count) {
         const uint32_t alpha = source(at) >> 24;
         if (alpha == 255 && blender.opaqueRuns) {
-            for (int k = 0; k < count; ++k) dest[k * Dir] = Pixel(blender.Opaque(source(at + size_t(k))));
+            OpaqueRun<Pixel, Dir>(dest, source, at, count, blender);
         } else if (alpha != 0) {
             BlendRun<Pixel, Dir>(dest, source, at, count, blender);
         }
@@ -482,12 +504,27 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
 
 DWORD DepthOf(const DDSURFACEDESC& desc) { return desc.ddpfPixelFormat.dwRGBBitCount; }
 
+// The source as a memory image or a display picture, or null. Pictures made for a display
+// are the usual source (a tile is drawn hundreds of times a frame): their exact type is
+// matched by address before the general cast, which compares type names on the way up.
+MemoryImage* AsMemoryImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<MemoryImage*>(image);
+}
+
+DDImage* AsDDImage(Image* image) {
+    if (image == nullptr) return nullptr;
+    if (typeid(*image) == typeid(DDImage)) return static_cast<DDImage*>(image);
+    return dynamic_cast<DDImage*>(image);
+}
+
 }  // namespace
 
 void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
-    auto* surfaceSource = dynamic_cast<DDImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
+    auto* surfaceSource = AsDDImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     RECT aDestRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
@@ -547,7 +584,7 @@ void DDImage::SurfaceBlitNormal(Image* image, int x, int y, const Rect& srcRect,
 
 void DDImage::SurfaceBlitMirroredNormal(Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     memorySource->CommitBits();
     if (mLockForbidden) return;
@@ -566,7 +603,7 @@ template <int Dir>
 void AdditiveBlit(DDImage& target, Image* image, int x, int y, const Rect& srcRect, const Color& color) {
     image->mDrawn = true;
     if (target.mLockForbidden) return;
-    auto* memorySource = dynamic_cast<MemoryImage*>(image);
+    auto* memorySource = AsMemoryImage(image);
     if (memorySource == nullptr) return;
     const DDInterface* display = target.mDDInterface;
     if (display == nullptr) return;

@@ -1,10 +1,23 @@
-// MemoryImageSlowStretch.cpp - the filtered (area-weighted) stretch of MemoryImage: one
-// horizontal pass over the source rows into an integer buffer, one vertical pass over
-// that buffer, then a blend of the sums into the destination.
+// MemoryImageSlowStretch.cpp - the filtered (area-weighted) stretch of MemoryImage. Each
+// destination pixel is a weighted sum over the source pixels it covers: a weight per
+// source column (out of 257) times a weight per source row (out of 256), summed per
+// channel in 32-bit words, the top 16 bits of the sums blended into the destination.
+//
+// The weights are worked out once per call as two plans, one for the columns of each
+// destination cell and one for the rows of each destination row. The sums are then taken
+// one destination row at a time, rows first (the plan's source rows into one row of
+// partial sums) and columns second, so memory is walked row by row and the scratch is
+// one row of sums. Integer sums wrap alike in any order, so the result does not depend
+// on it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
@@ -14,15 +27,319 @@ namespace Orvo {
 
 namespace {
 
-// Each buffer cell holds four sums: blue, green, red, alpha.
+// Each sum holds four channels: blue, green, red, alpha.
 constexpr size_t kChannels = 4;
 // Scratch kept by each thread between calls, so repeated stretches do not allocate;
 // buffers beyond this many words are given back after the call.
-constexpr size_t kKeptScratchWords = size_t(4) << 20;
+constexpr size_t kKeptScratchWords = size_t(1) << 20;
+
+struct Span2D {
+    int X0, Y0, SW, SH;  // source pixels read: columns X0..X0+SW-1, rows Y0..Y0+SH-1
+    int DW, DH;          // destination size
+};
+
+// The stretch's job size, bounded like an image: the rows of sums of a horizontal pass
+// over every source row and a vertical one over every destination row, with margins.
+uint64_t JobBytes(const Span2D& s) {
+    const uint64_t cols = uint64_t(s.DW) + 4;
+    return cols * (uint64_t(s.SH) + uint64_t(s.DH) + 4) * kChannels * sizeof(uint32_t);
+}
+
+// Clamps a weight computed from a fraction into [0, full]: rounding at the source's
+// edges must never give a weight above the full one nor a negative one.
+inline uint32_t ClampWeight(double weight, int full) {
+    if (!(weight > 0)) return 0;
+    return uint32_t(std::min(int(weight), full));
+}
+
+// For each destination cell (or row) 0..count-1, the source columns (or rows) it sums
+// and their weights, stored one after another.
+struct Plan {
+    std::vector<uint32_t> start;  // entries of cell k: start[k] .. start[k + 1] - 1
+    std::vector<int32_t> index;   // source column or row, counted from X0 or Y0
+    std::vector<uint32_t> weight;
+
+    struct Entry {
+        int cell;
+        int32_t index;
+        uint32_t weight;
+    };
+
+    // Entries arrive in order of source index; cells are counted out, then filled.
+    void Build(int cells, const std::vector<Entry>& entries) {
+        start.assign(size_t(cells) + 1, 0);
+        for (const Entry& e : entries) ++start[size_t(e.cell) + 1];
+        for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+        index.resize(entries.size());
+        weight.resize(entries.size());
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (const Entry& e : entries) {
+            const uint32_t at = next[size_t(e.cell)]++;
+            index[at] = e.index;
+            weight[at] = e.weight;
+        }
+    }
+};
+
+// Adds an entry for sum position `position` of a grid `gridSize` long whose positions
+// 1..cells are the destination's; others carry no pixel. A position off the grid is
+// reported once and dropped.
+struct PlanBuilder {
+    PlanBuilder(int cellCount, const char* text) : cells(cellCount), gridSize(int64_t(cellCount) + 4), assertText(text) {}
+
+    int cells;
+    int64_t gridSize;
+    const char* assertText;
+    bool reported = false;
+    std::vector<Plan::Entry> entries;
+
+    void Add(int64_t position, int32_t index, uint32_t weight) {
+        if (position < 0 || position >= gridSize) {
+            if (!reported) ORVO_ASSERT_FAIL(assertText);
+            reported = true;
+            return;
+        }
+        if (position < 1 || position > cells || weight == 0) return;
+        entries.push_back({int(position - 1), index, weight});
+    }
+};
+
+void PlanColumns(const DoubleRect& srcOut, const Span2D& s, Plan& plan) {
+    PlanBuilder b(s.DW, "d <= aNewHorzPixelsEnd");
+    if (s.DW > srcOut.mWidth) {
+        // Enlarging: each cell mixes the pixel at its position with the next one.
+        // A source narrower than one pixel would give a negative step; positions then stay put.
+        const double step =
+            std::max(0.0, s.DW == 1 ? srcOut.mWidth / s.DW : (srcOut.mWidth - 1.0) / (s.DW - 1));
+        const int lastColumn = s.X0 + s.SW - 1;
+        for (int c = 1; c <= s.DW; ++c) {
+            const double pos = (c - 1) * step + srcOut.mX;
+            const int x = std::clamp(int(pos), s.X0, lastColumn);
+            const uint32_t w = ClampWeight((1.0 - (pos - x)) * 257.0, 257);
+            const int next = std::min(x + 1, lastColumn);
+            b.Add(c, x - s.X0, w);
+            b.Add(c, next - s.X0, 257 - w);
+        }
+    } else {
+        // Shrinking: each source column spreads over the one or two cells it overlaps.
+        const double scale = s.DW / srcOut.mWidth;
+        for (int i = 0; i < s.SW; ++i) {
+            const double left = i * scale + (s.X0 - srcOut.mX) * scale + 1.0;
+            const double right = left + scale;
+            const int64_t l = int64_t(left);
+            const int64_t r = int64_t(right);
+            const uint32_t wl = l == r ? ClampWeight(257.0 * scale, 257) : ClampWeight((r - left) * 257.0, 257);
+            const uint32_t wr = l == r ? 0 : ClampWeight((right - r) * 257.0, 257);
+            b.Add(l, i, wl);
+            if (wr != 0) b.Add(r, i, wr);
+        }
+    }
+    plan.Build(s.DW, b.entries);
+}
+
+void PlanRows(const DoubleRect& srcOut, const Span2D& s, Plan& plan) {
+    PlanBuilder b(s.DH, "d <= aNewPixelsEnd");
+    if (s.DH > srcOut.mHeight) {
+        const double stepY =
+            std::max(0.0, s.DH == 1 ? srcOut.mHeight / s.DH : (srcOut.mHeight - 1.0) / (s.DH - 1));
+        const double start = srcOut.mY - s.Y0;
+        for (int c = 1; c <= s.DH; ++c) {
+            const double pos = (c - 1) * stepY + start;
+            const int y = std::clamp(int(pos), 0, s.SH - 1);
+            const uint32_t w = ClampWeight((1.0 - (pos - y)) * 256.0, 256);
+            const int next = y == s.SH - 1 ? y : y + 1;
+            b.Add(c, y, w);
+            b.Add(c, next, 256 - w);
+        }
+    } else {
+        const double scaleY = s.DH / srcOut.mHeight;
+        for (int r = 0; r < s.SH; ++r) {
+            const double top = r * scaleY + (s.Y0 - srcOut.mY) * scaleY + 1.0;
+            const double bottom = top + scaleY;
+            const int64_t t = int64_t(std::floor(top));
+            const int64_t bt = int64_t(std::floor(bottom));
+            if (t == bt) {
+                b.Add(t, r, ClampWeight(256.0 * scaleY, 256));
+                continue;
+            }
+            b.Add(t, r, ClampWeight((bt - top) * 256.0, 256));
+            b.Add(bt, r, ClampWeight((bottom - bt) * 256.0, 256));
+        }
+    }
+    plan.Build(s.DH, b.entries);
+}
+
+// ---- rows of source pixels
+
+// 32-bit pixels read in place, `stride` apart, from the span's first pixel.
+struct BitsRows {
+    const uint32_t* first;
+    int64_t stride;
+    const uint32_t* Row(int r) { return first + r * stride; }
+};
+
+// Palette indices looked up into one row of pixels at a time.
+struct PaletteRows {
+    const uint8_t* first;
+    const uint32_t* colors;
+    int64_t stride;
+    int width;
+    std::vector<uint32_t>& buffer;
+    const uint32_t* Row(int r) {
+        const uint8_t* indices = first + r * stride;
+        for (int i = 0; i < width; ++i) buffer[size_t(i)] = colors[indices[i]];
+        return buffer.data();
+    }
+};
+
+// ---- the sums
+
+// sums[i] (+)= weight x row[i] per channel, over `width` pixels.
+void AccumulateRow(uint32_t* sums, const uint32_t* row, uint32_t weight, int width, bool first) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w = _mm_set1_epi16(int16_t(weight));
+    for (; i + 4 <= width; i += 4) {
+        // A channel times a weight of at most 256 fits 16 bits.
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(px, zero), w);
+        const __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(px, zero), w);
+        const __m128i parts[4] = {_mm_unpacklo_epi16(lo, zero), _mm_unpackhi_epi16(lo, zero),
+                                  _mm_unpacklo_epi16(hi, zero), _mm_unpackhi_epi16(hi, zero)};
+        __m128i* out = reinterpret_cast<__m128i*>(sums + size_t(i) * kChannels);
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(out + k, first ? parts[k] : _mm_add_epi32(_mm_loadu_si128(out + k), parts[k]));
+        }
+    }
+#endif
+    for (; i < width; ++i) {
+        const uint32_t p = row[i];
+        uint32_t* cell = sums + size_t(i) * kChannels;
+        const uint32_t add[4] = {(p & 0xFF) * weight, ((p >> 8) & 0xFF) * weight, ((p >> 16) & 0xFF) * weight,
+                                 (p >> 24) * weight};
+        for (size_t k = 0; k < kChannels; ++k) cell[k] = first ? add[k] : cell[k] + add[k];
+    }
+}
+
+// The sums of one destination row: each cell its plan's columns' partial sums times
+// their weights, wrapping in 32 bits.
+void SumColumns(uint32_t* out, const uint32_t* partial, const Plan& columns, int cells) {
+    for (int k = 0; k < cells; ++k) {
+        const uint32_t begin = columns.start[size_t(k)], end = columns.start[size_t(k) + 1];
+#if defined(__SSE2__)
+        __m128i acc = _mm_setzero_si128();
+        for (uint32_t e = begin; e < end; ++e) {
+            const __m128i u =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(partial + size_t(columns.index[e]) * kChannels));
+            const __m128i w = _mm_set1_epi16(int16_t(columns.weight[e]));
+            // 32 x 16-bit products from 16-bit halves: the low half's high part carries
+            // into the high half, whose own high part falls off the word.
+            const __m128i product = _mm_add_epi16(_mm_mullo_epi16(u, w), _mm_slli_epi32(_mm_mulhi_epu16(u, w), 16));
+            acc = _mm_add_epi32(acc, product);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * kChannels), acc);
+#else
+        uint32_t acc[kChannels] = {0, 0, 0, 0};
+        for (uint32_t e = begin; e < end; ++e) {
+            const uint32_t* u = partial + size_t(columns.index[e]) * kChannels;
+            for (size_t c = 0; c < kChannels; ++c) acc[c] += u[c] * columns.weight[e];
+        }
+        std::memcpy(out + size_t(k) * kChannels, acc, sizeof(acc));
+#endif
+    }
+}
+
+// ---- writing the sums
+
+// Straight (not premultiplied) colour sums: transparent neighbours darken edges by
+// their colour.
+inline uint32_t BlendSum(uint32_t d, const uint32_t* cell) {
+    const uint32_t B = cell[0] >> 16, G = cell[1] >> 16, R = cell[2] >> 16, A = cell[3] >> 16;
+    if (A == 0) return d;
+    const uint32_t da = d >> 24;
+    const uint32_t na = ((255 - da) * A) / 255 + da;
+    const uint32_t m = 256 - A;
+    const uint32_t r = ((((d & 0xFF0000) * m) >> 8) & 0xFF0000) + (((R * A) >> 8) << 16);
+    const uint32_t g = ((((d & 0xFF00) * m) >> 8) & 0xFF00) + (((G * A) >> 8) << 8);
+    const uint32_t b = ((((d & 0xFF) * m) >> 8) & 0xFF) + ((B * A) >> 8);
+    return (na << 24) | r | g | b;
+}
+
+#if defined(__SSE2__)
+// Two pixels' worth of the blend in 16-bit lanes (channels of at most 255): each channel
+// keeps (256 - A) / 256 of the destination and adds A / 256 of the sum, both floored.
+inline __m128i BlendLanes(__m128i d16, __m128i s16, __m128i alpha) {
+    const __m128i keep = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), alpha)), 8);
+    return _mm_add_epi16(keep, _mm_srli_epi16(_mm_mullo_epi16(s16, alpha), 8));
+}
+
+inline __m128i Broadcast(__m128i lanes, int lane) {
+    return lane == 3 ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF)
+                     : _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x00), 0x00);
+}
+
+// The new alpha, ((255 - da) x A) / 255 + da, in the alpha lanes; x / 255 is
+// (x + 1 + (x >> 8)) >> 8 for every x up to 255 x 255.
+inline __m128i NewAlpha(__m128i d16, __m128i alpha) {
+    const __m128i da = Broadcast(d16, 3);
+    const __m128i x = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), da), alpha);
+    const __m128i quotient = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    return _mm_add_epi16(quotient, da);
+}
+
+// Four cells over four destination pixels; false when a sum is too large for 16-bit
+// lanes (the pixel-by-pixel blend then takes them).
+inline bool BlendFour(uint32_t* d, const uint32_t* cells) {
+    const __m128i* c = reinterpret_cast<const __m128i*>(cells);
+    const __m128i c0 = _mm_loadu_si128(c), c1 = _mm_loadu_si128(c + 1), c2 = _mm_loadu_si128(c + 2),
+                  c3 = _mm_loadu_si128(c + 3);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), 24);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) return false;
+    const __m128i sLo = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
+    const __m128i sHi = _mm_packs_epi32(_mm_srli_epi32(c2, 16), _mm_srli_epi32(c3, 16));
+    // Alpha 0 leaves the pixel as it is.
+    const __m128i alphaBits = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(sLo, sHi), alphaBits), zero)) == 0xFFFF) {
+        return true;
+    }
+    __m128i* at = reinterpret_cast<__m128i*>(d);
+    const __m128i dv = _mm_loadu_si128(at);
+    const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
+    const __m128i aLo = Broadcast(sLo, 3), aHi = Broadcast(sHi, 3);
+    __m128i outLo = BlendLanes(dLo, sLo, aLo), outHi = BlendLanes(dHi, sHi, aHi);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) == 0xFFFF) {
+        // Over an opaque destination the new alpha is 255.
+        _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(outLo, outHi), opaque));
+        return true;
+    }
+    outLo = _mm_or_si128(_mm_andnot_si128(alphaBits, outLo), _mm_and_si128(alphaBits, NewAlpha(dLo, aLo)));
+    outHi = _mm_or_si128(_mm_andnot_si128(alphaBits, outHi), _mm_and_si128(alphaBits, NewAlpha(dHi, aHi)));
+    _mm_storeu_si128(at, _mm_packus_epi16(outLo, outHi));
+    return true;
+}
+#endif
+
+void WriteRow(uint32_t* d, const uint32_t* cells, int width) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= width; i += 4) {
+        if (BlendFour(d + i, cells + size_t(i) * kChannels)) continue;
+        for (int k = i; k < i + 4; ++k) d[k] = BlendSum(d[k], cells + size_t(k) * kChannels);
+    }
+#endif
+    for (; i < width; ++i) d[i] = BlendSum(d[i], cells + size_t(i) * kChannels);
+}
+
+// ---- the stretch
 
 struct Scratch {
-    std::vector<uint32_t> horz;
-    std::vector<uint32_t> vert;
+    Plan columns, rows;
+    std::vector<uint32_t> partial;  // one row of sums over the source span
+    std::vector<uint32_t> sums;     // one row of sums over the destination
+    std::vector<uint32_t> pixels;   // a palette row, or the span of a source drawn onto itself
 };
 
 Scratch& ThreadScratch() {
@@ -30,192 +347,22 @@ Scratch& ThreadScratch() {
     return scratch;
 }
 
-void Zeroed(std::vector<uint32_t>& buffer, size_t words) {
-    buffer.assign(words, 0);
-}
-
 void GiveBackLarge(std::vector<uint32_t>& buffer) {
     if (buffer.capacity() > kKeptScratchWords) std::vector<uint32_t>().swap(buffer);
 }
 
-// A grid of cells, each four sums, with bounds-checked writes: a write position outside
-// the grid is reported with the given text and dropped, in every build.
-class CellGrid {
-public:
-    CellGrid(std::vector<uint32_t>& words, int64_t cols, int64_t rows) : mWords(words), mCols(cols), mRows(rows) {}
-
-    uint32_t* Cell(int64_t row, int64_t col, const char* assertText) {
-        if (row < 0 || row >= mRows || col < 0 || col >= mCols) {
-            ORVO_ASSERT_FAIL(assertText);
-            return nullptr;
+template <class Rows>
+void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* destBits, int destWidth, const Rect& dest) {
+    for (int j = 0; j < s.DH; ++j) {
+        const uint32_t begin = scratch.rows.start[size_t(j)], end = scratch.rows.start[size_t(j) + 1];
+        if (begin == end) continue;  // no source row reaches it: its sums are 0
+        for (uint32_t e = begin; e < end; ++e) {
+            AccumulateRow(scratch.partial.data(), source.Row(scratch.rows.index[e]), scratch.rows.weight[e], s.SW,
+                          e == begin);
         }
-        return mWords.data() + size_t(row * mCols + col) * kChannels;
+        SumColumns(scratch.sums.data(), scratch.partial.data(), scratch.columns, s.DW);
+        WriteRow(destBits + int64_t(dest.mY + j) * destWidth + dest.mX, scratch.sums.data(), s.DW);
     }
-    const uint32_t* Row(int64_t row) const { return mWords.data() + size_t(row * mCols) * kChannels; }
-    int64_t Cols() const { return mCols; }
-
-private:
-    std::vector<uint32_t>& mWords;
-    int64_t mCols;
-    int64_t mRows;
-};
-
-inline void AddPixel(uint32_t* cell, uint32_t p, uint32_t weight) {
-    cell[0] += (p & 0xFF) * weight;
-    cell[1] += ((p >> 8) & 0xFF) * weight;
-    cell[2] += ((p >> 16) & 0xFF) * weight;
-    cell[3] += (p >> 24) * weight;
-}
-
-inline void AddCells(uint32_t* to, const uint32_t* from, int64_t cells, uint32_t weight) {
-    for (int64_t k = 0; k < cells * int64_t(kChannels); ++k) to[k] += from[k] * weight;
-}
-
-// Clamps a weight computed from a fraction into [0, full]: rounding at the source's
-// edges must never give a weight above the full one (the sums would carry into the next
-// channel) nor a negative one.
-inline uint32_t ClampWeight(double weight, int full) {
-    if (!(weight > 0)) return 0;
-    return uint32_t(std::min(int(weight), full));
-}
-
-struct Span2D {
-    int X0, Y0, SW, SH;  // source pixels read: columns X0..X0+SW-1, rows Y0..Y0+SH-1
-    int DW, DH;          // destination size
-};
-
-// The bytes of scratch a stretch needs: the horizontal pass's cells for every source row
-// and the vertical pass's for every destination row, with their margins.
-uint64_t ScratchBytes(const Span2D& s) {
-    const uint64_t cols = uint64_t(s.DW) + 4;
-    return cols * (uint64_t(s.SH) + uint64_t(s.DH) + 4) * kChannels * sizeof(uint32_t);
-}
-
-template <class Source>
-void ShrinkHorizontal(const Source& src, const DoubleRect& srcOut, const Span2D& s, CellGrid& horz) {
-    const double scale = s.DW / srcOut.mWidth;
-    for (int i = 0; i < s.SW; ++i) {
-        const double left = i * scale + (s.X0 - srcOut.mX) * scale + 1.0;
-        const double right = left + scale;
-        const int64_t l = int64_t(left);
-        const int64_t r = int64_t(right);
-        const uint32_t wl = l == r ? ClampWeight(257.0 * scale, 257) : ClampWeight((r - left) * 257.0, 257);
-        const uint32_t wr = l == r ? 0 : ClampWeight((right - r) * 257.0, 257);
-        for (int row = 0; row < s.SH; ++row) {
-            const uint32_t p = src.At(int64_t(s.Y0 + row) * src.stride + s.X0 + i);
-            if (uint32_t* cell = horz.Cell(row, l, "d <= aNewHorzPixelsEnd")) AddPixel(cell, p, wl);
-            if (wr == 0) continue;
-            if (uint32_t* cell = horz.Cell(row, r, "d <= aNewHorzPixelsEnd")) AddPixel(cell, p, wr);
-        }
-    }
-}
-
-template <class Source>
-void EnlargeHorizontal(const Source& src, const DoubleRect& srcOut, const Span2D& s, CellGrid& horz) {
-    // A source narrower than one pixel would give a negative step; positions then stay put.
-    const double step = std::max(0.0, s.DW == 1 ? srcOut.mWidth / s.DW : (srcOut.mWidth - 1.0) / (s.DW - 1));
-    const int lastColumn = s.X0 + s.SW - 1;
-    for (int c = 1; c <= s.DW; ++c) {
-        const double pos = (c - 1) * step + srcOut.mX;
-        const int x = std::clamp(int(pos), s.X0, lastColumn);
-        const uint32_t w = ClampWeight((1.0 - (pos - x)) * 257.0, 257);
-        const int next = std::min(x + 1, lastColumn);
-        for (int row = 0; row < s.SH; ++row) {
-            uint32_t* cell = horz.Cell(row, c, "d <= aNewHorzPixelsEnd");
-            if (cell == nullptr) continue;
-            const int64_t rowStart = int64_t(s.Y0 + row) * src.stride;
-            AddPixel(cell, src.At(rowStart + x), w);
-            if (w != 257) AddPixel(cell, src.At(rowStart + next), 257 - w);
-        }
-    }
-}
-
-void ShrinkVertical(const DoubleRect& srcOut, const Span2D& s, const CellGrid& horz, CellGrid& vert) {
-    const double scaleY = s.DH / srcOut.mHeight;
-    const int64_t cells = horz.Cols();
-    for (int r = 0; r < s.SH; ++r) {
-        const double top = r * scaleY + (s.Y0 - srcOut.mY) * scaleY + 1.0;
-        const double bottom = top + scaleY;
-        const int64_t t = int64_t(std::floor(top));
-        const int64_t b = int64_t(std::floor(bottom));
-        if (t == b) {
-            if (uint32_t* d = vert.Cell(t, 0, "d <= aNewPixelsEnd")) {
-                AddCells(d, horz.Row(r), cells, ClampWeight(256.0 * scaleY, 256));
-            }
-            continue;
-        }
-        if (uint32_t* d1 = vert.Cell(t, 0, "d1 <= aNewPixelsEnd")) {
-            AddCells(d1, horz.Row(r), cells, ClampWeight((b - top) * 256.0, 256));
-        }
-        if (uint32_t* d2 = vert.Cell(b, 0, "d2 <= aNewPixelsEnd")) {
-            AddCells(d2, horz.Row(r), cells, ClampWeight((bottom - b) * 256.0, 256));
-        }
-    }
-}
-
-void EnlargeVertical(const DoubleRect& srcOut, const Span2D& s, const CellGrid& horz, CellGrid& vert) {
-    const double stepY = std::max(0.0, s.DH == 1 ? srcOut.mHeight / s.DH : (srcOut.mHeight - 1.0) / (s.DH - 1));
-    const double start = srcOut.mY - s.Y0;
-    const int64_t cells = std::min<int64_t>(s.DW + 2, horz.Cols() - 1);
-    for (int c = 1; c <= s.DH; ++c) {
-        const double pos = (c - 1) * stepY + start;
-        const int y = std::clamp(int(pos), 0, s.SH - 1);
-        const uint32_t w = ClampWeight((1.0 - (pos - y)) * 256.0, 256);
-        const int next = y == s.SH - 1 ? y : y + 1;
-        uint32_t* d = vert.Cell(c, 1, "d <= aNewPixelsEnd");
-        if (d == nullptr) continue;
-        const uint32_t* upper = horz.Row(y) + kChannels;
-        const uint32_t* lower = horz.Row(next) + kChannels;
-        for (int64_t k = 0; k < cells * int64_t(kChannels); ++k) d[k] = upper[k] * w + lower[k] * (256 - w);
-    }
-}
-
-// Straight (not premultiplied) colour sums: transparent neighbours darken edges by
-// their colour.
-void WriteSums(uint32_t* destBits, int destWidth, const Rect& dest, const CellGrid& vert, const uint32_t* destEnd) {
-    for (int j = 0; j < dest.mHeight; ++j) {
-        const uint32_t* cell = vert.Row(j + 1) + kChannels;
-        uint32_t* d = destBits + int64_t(dest.mY + j) * destWidth + dest.mX;
-        for (int i = 0; i < dest.mWidth; ++i, ++d, cell += kChannels) {
-            const uint32_t B = cell[0] >> 16, G = cell[1] >> 16, R = cell[2] >> 16, A = cell[3] >> 16;
-            if (A == 0) continue;
-            if (d >= destEnd) {
-                ORVO_ASSERT_FAIL("aDestPixels < aDestEnd");
-                return;
-            }
-            const uint32_t da = *d >> 24;
-            const uint32_t na = ((255 - da) * A) / 255 + da;
-            const uint32_t m = 256 - A;
-            const uint32_t r = ((((*d & 0xFF0000) * m) >> 8) & 0xFF0000) + (((R * A) >> 8) << 16);
-            const uint32_t g = ((((*d & 0xFF00) * m) >> 8) & 0xFF00) + (((G * A) >> 8) << 8);
-            const uint32_t b = ((((*d & 0xFF) * m) >> 8) & 0xFF) + ((B * A) >> 8);
-            *d = (na << 24) | r | g | b;
-        }
-    }
-}
-
-template <class Source>
-void Stretch(const Source& src, const DoubleRect& srcOut, const Span2D& s, uint32_t* destBits, int destWidth,
-             const Rect& dest, const uint32_t* destEnd) {
-    Scratch& scratch = ThreadScratch();
-    const int64_t cols = int64_t(s.DW) + 4;
-    Zeroed(scratch.horz, size_t(cols * s.SH) * kChannels);
-    Zeroed(scratch.vert, size_t(cols * (int64_t(s.DH) + 4)) * kChannels);
-    CellGrid horz(scratch.horz, cols, s.SH);
-    CellGrid vert(scratch.vert, cols, int64_t(s.DH) + 4);
-    if (s.DW > srcOut.mWidth) {
-        EnlargeHorizontal(src, srcOut, s, horz);
-    } else {
-        ShrinkHorizontal(src, srcOut, s, horz);
-    }
-    if (s.DH > srcOut.mHeight) {
-        EnlargeVertical(srcOut, s, horz, vert);
-    } else {
-        ShrinkVertical(srcOut, s, horz, vert);
-    }
-    WriteSums(destBits, destWidth, dest, vert, destEnd);
-    GiveBackLarge(scratch.horz);
-    GiveBackLarge(scratch.vert);
 }
 
 }  // namespace
@@ -256,20 +403,42 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
     if (s.SW < 1 || s.SH < 1) return;
     s.DW = destRect.mWidth;
     s.DH = destRect.mHeight;
-    // Scratch is bounded like an image: a stretch that would need more draws nothing.
-    if (ScratchBytes(s) > MAX_IMAGE_BYTES) return;
+    // Jobs are bounded like an image: a stretch that passes the bound draws nothing.
+    if (JobBytes(s) > MAX_IMAGE_BYTES) return;
 
     uint32_t* destBits = GetBits();
     if (destBits == nullptr) return;
-    const uint32_t* destEnd = destBits + int64_t(mWidth) * mHeight;
-    if (src->mBits == nullptr && src->mPaletteColors != nullptr) {
-        Stretch(PaletteSource{src->mPaletteIndices, src->mPaletteColors, src->mWidth}, srcRect, s, destBits, mWidth,
-                destRect, destEnd);
+    const bool palette = src->mBits == nullptr && src->mPaletteColors != nullptr;
+    const uint32_t* bits = palette ? nullptr : src->GetBits();
+    if (!palette && bits == nullptr) return;
+
+    Scratch& scratch = ThreadScratch();
+    PlanColumns(srcRect, s, scratch.columns);
+    PlanRows(srcRect, s, scratch.rows);
+    scratch.partial.resize(size_t(s.SW) * kChannels);
+    scratch.sums.resize(size_t(s.DW) * kChannels);
+    if (palette) {
+        scratch.pixels.resize(size_t(s.SW));
+        PaletteRows rows{src->mPaletteIndices + int64_t(s.Y0) * src->mWidth + s.X0, src->mPaletteColors, src->mWidth,
+                         s.SW, scratch.pixels};
+        StretchRows(rows, s, scratch, destBits, mWidth, destRect);
+    } else if (bits == destBits) {
+        // Drawn onto itself, every source pixel is read before any is written: the span
+        // is copied first.
+        scratch.pixels.resize(size_t(s.SW) * size_t(s.SH));
+        for (int r = 0; r < s.SH; ++r) {
+            std::memcpy(scratch.pixels.data() + size_t(r) * size_t(s.SW), bits + int64_t(s.Y0 + r) * mWidth + s.X0,
+                        size_t(s.SW) * sizeof(uint32_t));
+        }
+        BitsRows rows{scratch.pixels.data(), s.SW};
+        StretchRows(rows, s, scratch, destBits, mWidth, destRect);
     } else {
-        const uint32_t* bits = src->GetBits();
-        if (bits == nullptr) return;
-        Stretch(BitsSource{bits, src->mWidth}, srcRect, s, destBits, mWidth, destRect, destEnd);
+        BitsRows rows{bits + int64_t(s.Y0) * src->mWidth + s.X0, src->mWidth};
+        StretchRows(rows, s, scratch, destBits, mWidth, destRect);
     }
+    GiveBackLarge(scratch.partial);
+    GiveBackLarge(scratch.sums);
+    GiveBackLarge(scratch.pixels);
     BitsChanged();
 }
 

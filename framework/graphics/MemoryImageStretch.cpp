@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
 
@@ -28,6 +32,73 @@ bool ClipStretch(const Rect& srcRect, const Rect& clip, const Rect& destRect, Do
                          srcRect.mWidth + (double(destOut->mWidth) - destRect.mWidth) * sx,
                          srcRect.mHeight + (double(destOut->mHeight) - destRect.mHeight) * sy);
     return srcOut->mWidth > 0 && srcOut->mHeight > 0;
+}
+
+
+// One source pixel over one destination pixel, the nearest stretch's blend.
+inline uint32_t NearestOver(uint32_t d, uint32_t s) {
+    const uint32_t sa = s >> 24;
+    if (sa == 0) return d;
+    const uint32_t da = d >> 24;
+    // Over an opaque destination the weights need no division: na is 255 and f is sa.
+    const uint32_t na = da == 255 ? 255 : ((255 - da) * sa) / 255 + da;
+    const uint32_t f = da == 255 ? sa : (sa * 255) / na;
+    const uint32_t m = 256 - f;
+    uint32_t out = na << 24;
+    for (uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u}) {
+        out |= ((((d & mask) * m) >> 8) + (((s & mask) * f) >> 8)) & mask;
+    }
+    return out;
+}
+
+void NearestRowScalar(const uint32_t* srcRow, const int* columns, uint32_t* d, int count) {
+    for (int i = 0; i < count; ++i) d[i] = NearestOver(d[i], srcRow[columns[i]]);
+}
+
+#if defined(__SSE2__)
+// Four source pixels over four opaque destination pixels, each lane the scalar blend:
+// f = sa, m = 256 - f. Blue floors its two products apart; green and red floor their
+// sum (their masks keep the products' low bits until the final mask).
+inline __m128i NearestOverOpaque4(__m128i d, __m128i s) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto half = [&](__m128i d16, __m128i s16) {
+        const __m128i f = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        const __m128i keep = _mm_mullo_epi16(d16, _mm_sub_epi16(full, f));
+        const __m128i add = _mm_mullo_epi16(s16, f);
+        const __m128i joint = _mm_srli_epi16(_mm_add_epi16(keep, add), 8);
+        const __m128i apart = _mm_add_epi16(_mm_srli_epi16(keep, 8), _mm_srli_epi16(add, 8));
+        return _mm_or_si128(_mm_and_si128(blueLanes, apart), _mm_andnot_si128(blueLanes, joint));
+    };
+    const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
+    const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
+    return _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)),
+                        _mm_set1_epi32(int(0xFF000000u)));
+}
+#endif
+
+// Groups of four: all transparent sources are skipped, over an all-opaque destination
+// the group is blended at once, otherwise pixel by pixel.
+void NearestRow(const uint32_t* srcRow, const int* columns, uint32_t* d, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i s = _mm_set_epi32(int(srcRow[columns[i + 3]]), int(srcRow[columns[i + 2]]),
+                                        int(srcRow[columns[i + 1]]), int(srcRow[columns[i]]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
+        __m128i* at = reinterpret_cast<__m128i*>(d + i);
+        const __m128i dv = _mm_loadu_si128(at);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(at, NearestOverOpaque4(dv, s));
+            continue;
+        }
+        NearestRowScalar(srcRow, columns + i, d + i, 4);
+    }
+#endif
+    NearestRowScalar(srcRow, columns + i, d + i, count - i);
 }
 
 }  // namespace
@@ -80,27 +151,19 @@ void MemoryImage::FastStretchBlit(Image* source, const Rect& destRect, const Dou
         for (int i = 0; i < dest.mWidth; ++i) {
             columns[size_t(i)] = std::clamp(int(srcRect.mX + (i + offX) * dx), 0, src->mWidth - 1);
         }
+        // Drawn onto itself, a row may read pixels it has already written; pixel by pixel
+        // keeps that order.
+        const bool onItself = srcBits == destBits;
         for (int j = 0; j < dest.mHeight; ++j) {
             // Sample positions are kept inside the source even where rounding of the
             // steps would land on the pixel just past its edge.
             const int sy = std::clamp(int(srcRect.mY + (j + offY) * dy), 0, src->mHeight - 1);
             const uint32_t* srcRow = srcBits + int64_t(sy) * src->mWidth;
             uint32_t* d = destBits + int64_t(dest.mY + j) * mWidth + dest.mX;
-            for (int i = 0; i < dest.mWidth; ++i, ++d) {
-                const uint32_t s = srcRow[columns[size_t(i)]];
-                const uint32_t sa = s >> 24;
-                if (sa == 0) continue;
-                const uint32_t da = *d >> 24;
-                // Over an opaque destination the weights need no division: na is 255 and
-                // f is sa.
-                const uint32_t na = da == 255 ? 255 : ((255 - da) * sa) / 255 + da;
-                const uint32_t f = da == 255 ? sa : (sa * 255) / na;
-                const uint32_t m = 256 - f;
-                uint32_t out = na << 24;
-                for (uint32_t mask : {0xFFu, 0xFF00u, 0xFF0000u}) {
-                    out |= ((((*d & mask) * m) >> 8) + (((s & mask) * f) >> 8)) & mask;
-                }
-                *d = out;
+            if (onItself) {
+                NearestRowScalar(srcRow, columns.data(), d, dest.mWidth);
+            } else {
+                NearestRow(srcRow, columns.data(), d, dest.mWidth);
             }
         }
     }

@@ -28,11 +28,24 @@ PixelBudgetScope::PixelBudgetScope(size_t pixels) : mSaved(gPixelBudget) {
 
 PixelBudgetScope::~PixelBudgetScope() { gPixelBudget = mSaved; }
 
-uint32_t* AllocImageBits(int64_t width, int64_t height) {
+namespace {
+
+bool FitsBudget(int64_t width, int64_t height) {
     const int64_t budget = int64_t(PixelBudget());
-    if (width < 1 || height < 1) return nullptr;
-    if (width > budget || height > budget / width) return nullptr;
+    if (width < 1 || height < 1) return false;
+    return width <= budget && height <= budget / width;
+}
+
+}  // namespace
+
+uint32_t* AllocImageBits(int64_t width, int64_t height) {
+    if (!FitsBudget(width, height)) return nullptr;
     return new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+}
+
+uint32_t* AllocImageBitsForOverwrite(int64_t width, int64_t height) {
+    if (!FitsBudget(width, height)) return nullptr;
+    return new (std::nothrow) uint32_t[size_t(width) * size_t(height)];
 }
 
 namespace {

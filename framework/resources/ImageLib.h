@@ -60,6 +60,10 @@ private:
 // product passes PixelBudget().
 uint32_t* AllocImageBits(int64_t width, int64_t height);
 
+// The same array left unset, for a reader that writes every pixel itself: clearing
+// megabytes only to overwrite them costs as much as a fast decoder's colour conversion.
+uint32_t* AllocImageBitsForOverwrite(int64_t width, int64_t height);
+
 extern bool gAutoLoadAlpha;
 // Per thread: an image loading on one thread never sees the colour set on another.
 extern thread_local uint32_t gAlphaComposeColor;

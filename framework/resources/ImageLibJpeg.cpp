@@ -5,12 +5,15 @@
 
 #include <jerror.h>
 
+#include <algorithm>
+#include <bit>
+
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 
 namespace Orvo::ImageLib {
 
-constexpr int JPEG_SOURCE_BUFFER_SIZE = 4096;
+constexpr int JPEG_SOURCE_BUFFER_SIZE = 65536;
 
 struct JpegPakSourceMgr {
     jpeg_source_mgr mPub;
@@ -111,15 +114,26 @@ void LimitDecoderMemory(j_decompress_ptr cinfo) {
     cinfo->mem->max_memory_to_use = long(budget - pixels);
 }
 
-void ConvertJpegRow(const JSAMPLE* row, int width, int components, uint32_t* out) {
-    for (int x = 0; x < width; ++x) {
-        if (components == 1) {
-            const uint32_t v = row[x];
-            out[x] = 0xFF000000u | v << 16 | v << 8 | v;
-        } else {
-            const JSAMPLE* p = row + size_t(x) * 3;
-            out[x] = 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-        }
+// Our pixels are 0xAARRGGBB words, whose bytes run B, G, R, A in memory: the decoder
+// writes that layout itself, opaque alpha included, for grey and colour files alike, so
+// the rows need no conversion of ours.
+static_assert(std::endian::native == std::endian::little, "pixels are written as little-endian words");
+constexpr J_COLOR_SPACE ARGB_WORD_SPACE = JCS_EXT_BGRA;
+constexpr int ARGB_WORD_COMPONENTS = 4;
+
+// Rows handed to the decoder per call; it fills as many as one pass of its pipeline gives.
+constexpr int JPEG_ROWS_PER_CALL = 16;
+
+// Decodes straight into the pixel array. A source that never suspends always gets rows;
+// should none come, the loop stops and the decoder's finish reports the rows missing.
+void ReadJpegRows(j_decompress_ptr cinfo, uint32_t* bits) {
+    const size_t width = cinfo->output_width;
+    JSAMPROW rows[JPEG_ROWS_PER_CALL];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION count = std::min<JDIMENSION>(JPEG_ROWS_PER_CALL, cinfo->output_height - first);
+        for (JDIMENSION i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(bits + (first + i) * width);
+        if (jpeg_read_scanlines(cinfo, rows, count) == 0) return;
     }
 }
 
@@ -150,28 +164,21 @@ Image* ReadJpegImage(const std::string& fileName) {
     cinfo.progress = &progress;
     JpegPakSource(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    // Only grey and colour files decode to one or three components; a size the budget
-    // can't hold is refused before the library allocates for it.
+    // Only grey and colour files decode to our layout; a size the budget can't hold is
+    // refused before the library allocates for it.
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
     }
     LimitDecoderMemory(&cinfo);
+    cinfo.out_color_space = ARGB_WORD_SPACE;
     jpeg_start_decompress(&cinfo);
-    const int components = cinfo.output_components;
-    if (components != 1 && components != 3) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
+    if (cinfo.output_components != ARGB_WORD_COMPONENTS) ERREXIT(&cinfo, JERR_CONVERSION_NOTIMPL);
 
     const int width = int(cinfo.output_width);
     const int height = int(cinfo.output_height);
-    JSAMPARRAY rowBuffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                      JDIMENSION(width * components), 1);
-    bits = AllocImageBits(width, height);
+    bits = AllocImageBitsForOverwrite(width, height);
     if (bits == nullptr) ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
-
-    while (cinfo.output_scanline < cinfo.output_height) {
-        uint32_t* out = bits + size_t(cinfo.output_scanline) * size_t(width);
-        if (jpeg_read_scanlines(&cinfo, rowBuffer, 1) != 1) break;
-        ConvertJpegRow(rowBuffer[0], width, components, out);
-    }
+    ReadJpegRows(&cinfo, bits);
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     PakFClose(file);

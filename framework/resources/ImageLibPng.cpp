@@ -3,7 +3,10 @@
 // the library has a destructor, and what changes after setjmp is volatile.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstring>
+#include <vector>
 
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
@@ -13,11 +16,41 @@ namespace Orvo::ImageLib {
 // Wider or taller images are refused by libpng before anything is allocated.
 constexpr png_uint_32 PNG_MAX_SIDE = 1u << 16;
 
-void PngPakRead(png_structp png, png_bytep data, png_size_t length) {
-    PakFileHandle* file = static_cast<PakFileHandle*>(png_get_io_ptr(png));
-    if (length > png_size_t(INT32_MAX) || PakFRead(data, 1, int(length), file) != int(length)) {
-        png_error(png, "Read Error");
+// libpng asks for a few bytes at a time (chunk headers, then image data a few KiB at a
+// time); reading the file in large pieces saves a system call per request, which is a
+// measurable share of a decode.
+constexpr size_t PNG_READ_BUFFER_SIZE = 65536;
+
+struct PngPakSource {
+    PakFileHandle* mFile;
+    std::vector<uint8_t> mBuffer;
+    size_t mPos = 0;
+    size_t mEnd = 0;
+
+    // Copies length bytes out, refilling from the file; false when the file ends first.
+    bool Read(uint8_t* out, size_t length) {
+        while (length > 0) {
+            if (mPos == mEnd && !Refill()) return false;
+            const size_t part = std::min(length, mEnd - mPos);
+            std::memcpy(out, mBuffer.data() + mPos, part);
+            mPos += part;
+            out += part;
+            length -= part;
+        }
+        return true;
     }
+
+    bool Refill() {
+        const int count = PakFRead(mBuffer.data(), 1, int(mBuffer.size()), mFile);
+        mPos = 0;
+        mEnd = size_t(std::max(count, 0));
+        return mEnd > 0;
+    }
+};
+
+void PngPakRead(png_structp png, png_bytep data, png_size_t length) {
+    PngPakSource* source = static_cast<PngPakSource*>(png_get_io_ptr(png));
+    if (!source->Read(data, length)) png_error(png, "Read Error");
 }
 
 namespace {
@@ -48,7 +81,8 @@ Image* ReadPngImage(const std::string& fileName) {
         PakFClose(file);
         return nullptr;
     }
-    png_set_read_fn(png, file, PngPakRead);
+    PngPakSource source{file, std::vector<uint8_t>(PNG_READ_BUFFER_SIZE)};
+    png_set_read_fn(png, &source, PngPakRead);
     png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
 
     uint32_t* volatile bits = nullptr;
@@ -68,7 +102,9 @@ Image* ReadPngImage(const std::string& fileName) {
     png_read_update_info(png, info);
 
     if (png_get_rowbytes(png, info) != png_size_t(width) * 4) png_error(png, "Unexpected row size");
-    bits = AllocImageBits(width, height);
+    // Left unset: each pass writes its own pixels of every row, the passes together cover
+    // the image, and a read that stops short ends in png_error, which frees the array.
+    bits = AllocImageBitsForOverwrite(width, height);
     if (bits == nullptr) png_error(png, "Image too large");
 
     for (int pass = 0; pass < passes; ++pass) {

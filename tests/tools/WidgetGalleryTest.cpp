@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/OutputLines.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowCheck.h"
 #include "tests/support/WindowDump.h"
@@ -64,23 +65,28 @@ protected:
         mPid = Spawn({std::string(ORVO_BINARY_DIR) + "/tools/widgetgallery"}, mEnv, fds[1]);
         close(fds[1]);
         mOut = fds[0];
+        mOutput = std::make_unique<OutputLines>(mOut);
         return mPid > 0;
     }
 
-    bool WaitFor(const std::string& text, int milliseconds = 10000) {
-        return ReadUntil(mOut, mOutput, text, milliseconds);
+    // The gallery reports the same kinds of line again and again ("no" after every
+    // move): each wait takes the next matching line after the last one taken, never an
+    // older report.
+    bool WaitFor(const std::string& words, std::string* line = nullptr, int milliseconds = 10000) {
+        return mOutput->WaitFor(words, line, milliseconds);
     }
 
-    // The numbers after the last line that starts with the word.
-    Place LastPlace(const std::string& word) {
+    // The next report of the given kind as a place; all zero when none came.
+    Place NextPlace(const std::string& word) {
         Place place;
-        const size_t at = mOutput.rfind("\n" + word + " ");
-        if (at != std::string::npos) {
-            std::sscanf(mOutput.c_str() + at + word.size() + 2, "%d %d %d %d", &place.x, &place.y, &place.width,
-                        &place.height);
+        std::string line;
+        if (WaitFor(word, &line)) {
+            std::sscanf(line.c_str() + word.size(), "%d %d %d %d", &place.x, &place.y, &place.width, &place.height);
         }
         return place;
     }
+
+    std::string Output() const { return mOutput != nullptr ? mOutput->Text() : std::string(); }
 
     void Xdotool(const std::vector<std::string>& args) {
         std::vector<std::string> command = {mXdotool};
@@ -102,11 +108,11 @@ protected:
         Xdotool(args);
     }
 
-    // Clicks until the output holds the text; input can be lost on a busy machine.
-    bool ClickUntil(int x, int y, const std::string& text) {
+    // Clicks until the output reports the line; input can be lost on a busy machine.
+    bool ClickUntil(int x, int y, const std::string& words) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             Click(x, y);
-            if (WaitFor(text)) return true;
+            if (WaitFor(words)) return true;
         }
         return false;
     }
@@ -124,19 +130,15 @@ protected:
     std::vector<std::string> mEnv;
     pid_t mPid = -1;
     int mOut = -1;
-    std::string mOutput = "\n";
+    std::unique_ptr<OutputLines> mOutput;
     int mOriginX = 0, mOriginY = 0;
 };
 
-// Switched off: now and then, after the drag, the dialog is drawn over its own NO button
-// and takes the clicks meant for it (the gallery is stuck with an open dialog). Until
-// that ordering fault is found, this run cannot tell a fault in the gallery from it.
-// Run it by hand with --gtest_also_run_disabled_tests.
-TEST_F(WidgetGalleryTest, DISABLED_OpensDragsAndAnswersADialog) {
+TEST_F(WidgetGalleryTest, OpensDragsAndAnswersADialog) {
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(WaitFor("ready ", 30000)) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    ASSERT_EQ(std::sscanf(mOutput.c_str() + mOutput.find("ready "), "ready %d %d", &mOriginX, &mOriginY), 2);
+    std::string line;
+    ASSERT_TRUE(WaitFor("ready", &line, 30000)) << Output();
+    ASSERT_EQ(std::sscanf(line.c_str(), "ready %d %d", &mOriginX, &mOriginY), 2) << line;
     Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Orvo Widget Gallery$", "windowfocus"});
 
     std::string failure;
@@ -152,23 +154,21 @@ TEST_F(WidgetGalleryTest, DISABLED_OpensDragsAndAnswersADialog) {
         << failure;
 
     // The first row of the sorted list, "Alder", lies from y 264.
-    ASSERT_TRUE(ClickUntil(60, 268, "list 0\n")) << mOutput;
+    ASSERT_TRUE(ClickUntil(60, 268, "list 0")) << Output();
 
     // Typed into the edit field after a click at its start, and entered.
     Click(362, 52);
     Xdotool({"type", "--delay", "50", "abc"});
     Xdotool({"key", "Return"});
-    ASSERT_TRUE(WaitFor("\nentered ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    EXPECT_NE(mOutput.find("\nentered abcType here\n"), std::string::npos) << mOutput;
+    ASSERT_TRUE(WaitFor("entered", &line)) << Output();
+    EXPECT_EQ(line, "entered abcType here");
 
-    ASSERT_TRUE(ClickUntil(60, 56, "button 1\n")) << mOutput;
-    ASSERT_TRUE(WaitFor("\nno ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    const Place opened = LastPlace("dialog");
-    EXPECT_EQ(opened.x, 200) << mOutput;
-    EXPECT_EQ(opened.y, 120) << mOutput;
-    EXPECT_EQ(opened.width, 400) << mOutput;
+    ASSERT_TRUE(ClickUntil(60, 56, "button 1")) << Output();
+    const Place opened = NextPlace("dialog");
+    EXPECT_EQ(opened.x, 200) << Output();
+    EXPECT_EQ(opened.y, 120) << Output();
+    EXPECT_EQ(opened.width, 400) << Output();
+    ASSERT_TRUE(WaitFor("no")) << Output();
 
     // Grabbed on the frame, away from the text and the buttons, and moved by (100, 60).
     std::vector<std::string> drag = {"mousemove"};
@@ -179,10 +179,11 @@ TEST_F(WidgetGalleryTest, DISABLED_OpensDragsAndAnswersADialog) {
     for (const std::string& s : At(opened.x + 130, opened.y + 90)) drag.push_back(s);
     drag.insert(drag.end(), {"sleep", "0.2", "mouseup", "1"});
     Xdotool(drag);
-    ASSERT_TRUE(WaitFor("\ndialog 300 180 ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\nno ")) << mOutput;
-    ASSERT_TRUE(WaitFor("\n", 5000));
-    const Place no = LastPlace("no");
+    ASSERT_TRUE(WaitFor("dialog 300 180")) << Output();
+    // Where NO went with the dialog: the report after the move, not the one from opening
+    // (that place now lies inside the moved dialog's frame).
+    const Place no = NextPlace("no");
+    ASSERT_GT(no.width, 0) << Output();
     EXPECT_TRUE(Shows({{312, 192, WHITE, "moved dialog outline"},
                        {316, 196, FRAME_FILL, "moved dialog inside"},
                        {216, 136, BACKDROP, "where the dialog was"},
@@ -190,8 +191,8 @@ TEST_F(WidgetGalleryTest, DISABLED_OpensDragsAndAnswersADialog) {
                       &failure))
         << failure;
 
-    ASSERT_TRUE(ClickUntil(no.x + no.width / 2, no.y + no.height / 2, "button 3100\n")) << mOutput;
-    EXPECT_TRUE(WaitFor("closed\n")) << mOutput;
+    ASSERT_TRUE(ClickUntil(no.x + no.width / 2, no.y + no.height / 2, "button 3100")) << Output();
+    EXPECT_TRUE(WaitFor("closed")) << Output();
     EXPECT_TRUE(Shows({{316, 196, BACKDROP, "the dialog is gone"}, {no.x + 2, no.y + 2, BACKDROP, "so is NO"}},
                       &failure))
         << failure;

@@ -577,4 +577,51 @@ TEST(DDImageBlitTest, CopyRouteFromAPalettizedSource) {
     }
 }
 
+
+// A display picture and a plain memory image go through the same formulas, plain and
+// mirrored; an image without pixels of its own draws nothing in any mode.
+TEST(DDImageBlitTest, SourcesOfEveryKind) {
+    const DDPIXELFORMAT f = DirectDrawRgbFormat(32);
+    TestDisplay t(f);
+    const int width = int(kMixedRow.size());
+    auto picture = t.Picture(kMixedRow, width, 1);
+    Orvo::MemoryImage memory(nullptr);
+    memory.SetBits(kMixedRow.data(), width, 1);
+    Orvo::Image bare;
+    bare.mWidth = width;
+    bare.mHeight = 1;
+    const std::vector<uint32_t> before = ColouredRow(f, width);
+    struct Case {
+        const char* name;
+        Orvo::Image* source;
+        bool mirrored;
+        int mode;
+    } cases[] = {
+        {"picture", picture.get(), false, DRAW_MODE_NORMAL},
+        {"memory", &memory, false, DRAW_MODE_NORMAL},
+        {"picture mirrored", picture.get(), true, DRAW_MODE_NORMAL},
+        {"memory mirrored", &memory, true, DRAW_MODE_NORMAL},
+        {"bare", &bare, false, DRAW_MODE_NORMAL},
+        {"bare mirrored", &bare, true, DRAW_MODE_NORMAL},
+        {"bare additive", &bare, false, DRAW_MODE_ADDITIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = t.Screen(width, 1);
+        SetRow(*screen, before);
+        if (c.mirrored) {
+            screen->BlitMirrored(c.source, 0, 0, Rect(0, 0, width, 1), Color::White, c.mode);
+        } else {
+            screen->Blit(c.source, 0, 0, Rect(0, 0, width, 1), Color::White, c.mode);
+        }
+        for (int i = 0; i < width; ++i) {
+            const int column = c.mirrored ? width - 1 - i : i;
+            const uint32_t want = c.source == &bare ? before[size_t(column)]
+                                                    : RunLengthPixel(before[size_t(column)], kMixedRow[size_t(i)], f,
+                                                                     Color::White);
+            EXPECT_EQ(Raw(*screen, column, 0), want) << i;
+        }
+    }
+}
+
 }  // namespace

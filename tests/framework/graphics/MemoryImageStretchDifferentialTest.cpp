@@ -1,7 +1,8 @@
-// The nearest-pixel stretch, which works out its source columns once per call and skips
-// the divisions over opaque pixels, against the per-pixel formula: random sources and
-// destinations (some translucent pixels), scales up and down, rectangles cut by the clip
-// and by the image edge give the same pixels bit for bit.
+// The nearest-pixel stretch, which works out its source columns once per call, skips the
+// divisions over opaque pixels and blends groups of pixels at once, against the per-pixel
+// formula: random sources and destinations (some translucent pixels, some wholly opaque),
+// scales up and down, rectangles cut by the clip and by the image edge, and an image
+// stretched onto itself give the same pixels bit for bit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,8 @@ namespace {
 using namespace Orvo;
 
 // The stretch of already clipped rectangles as the formula reads, one pixel at a time.
-void ReferenceStretch(std::vector<uint32_t>& dest, int destWidth, int destHeight, const std::vector<uint32_t>& source,
+// The source may be the destination itself: each pixel then reads what earlier ones wrote.
+void ReferenceStretch(std::vector<uint32_t>& dest, int destWidth, int destHeight, const uint32_t* source,
                       int srcWidth, int srcHeight, const Rect& destRect, const DoubleRect& srcRect) {
     const Rect clipped = destRect.Intersection(Rect(0, 0, destWidth, destHeight));
     const double dx = srcRect.mWidth / destRect.mWidth;
@@ -39,10 +41,10 @@ void ReferenceStretch(std::vector<uint32_t>& dest, int destWidth, int destHeight
     }
 }
 
-std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
+std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count, bool opaque = false) {
     std::vector<uint32_t> pixels(count);
     for (uint32_t& p : pixels) {
-        const int roll = int(random() % 10);
+        const int roll = opaque ? 0 : int(random() % 10);
         const uint32_t alpha = roll < 6 ? 255u : (roll < 8 ? 0u : random() % 256);
         p = alpha << 24 | (random() & 0xFFFFFF);
     }
@@ -52,13 +54,22 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, size_t count) {
 TEST(MemoryImageStretchDifferentialTest, FastStretchMatchesThePerPixelFormula) {
     constexpr int WIDTH = 40, HEIGHT = 30;
     std::mt19937 random(282);
-    for (int round = 0; round < 300; ++round) {
-        const int srcWidth = 1 + int(random() % 24), srcHeight = 1 + int(random() % 24);
+    for (int round = 0; round < 600; ++round) {
+        // Every third destination is opaque, where whole groups blend at once; every
+        // fifth round stretches the destination onto itself.
+        const bool onItself = round % 5 == 4;
+        const int srcWidth = onItself ? WIDTH : 1 + int(random() % 24);
+        const int srcHeight = onItself ? HEIGHT : 1 + int(random() % 24);
         const std::vector<uint32_t> source = RandomPixels(random, size_t(srcWidth) * srcHeight);
-        std::vector<uint32_t> dest = RandomPixels(random, size_t(WIDTH) * HEIGHT);
+        std::vector<uint32_t> dest = RandomPixels(random, size_t(WIDTH) * HEIGHT, round % 3 == 0);
         const int sx = int(random() % uint32_t(srcWidth)), sy = int(random() % uint32_t(srcHeight));
-        const Rect srcRect(sx, sy, 1 + int(random() % uint32_t(srcWidth - sx)), 1 + int(random() % uint32_t(srcHeight - sy)));
-        const Rect destRect(int(random() % 50) - 10, int(random() % 40) - 10, 1 + int(random() % 60), 1 + int(random() % 50));
+        Rect srcRect(sx, sy, 1 + int(random() % uint32_t(srcWidth - sx)), 1 + int(random() % uint32_t(srcHeight - sy)));
+        Rect destRect(int(random() % 50) - 10, int(random() % 40) - 10, 1 + int(random() % 60), 1 + int(random() % 50));
+        if (onItself && round % 2 == 0) {
+            // Enlarged from the same corner, a row reads pixels the same row has just written.
+            srcRect = Rect(0, 0, 1 + int(random() % 20), 1 + int(random() % 15));
+            destRect = Rect(0, 0, srcRect.mWidth + int(random() % 20), srcRect.mHeight + int(random() % 15));
+        }
         const Rect clip(int(random() % 20), int(random() % 15), 5 + int(random() % 40), 5 + int(random() % 30));
 
         MemoryImage src;
@@ -68,11 +79,12 @@ TEST(MemoryImageStretchDifferentialTest, FastStretchMatchesThePerPixelFormula) {
         Rect destOut;
         if (MemoryImage::ClipStretchRects(srcRect, clip.Intersection(Rect(0, 0, WIDTH, HEIGHT)), destRect, &srcOut,
                                           &destOut)) {
-            ReferenceStretch(want, WIDTH, HEIGHT, source, srcWidth, srcHeight, destOut, srcOut);
+            ReferenceStretch(want, WIDTH, HEIGHT, onItself ? want.data() : source.data(), srcWidth, srcHeight, destOut,
+                             srcOut);
         }
         MemoryImage image;
         image.SetBits(dest.data(), WIDTH, HEIGHT, false);
-        image.BlitStretched(&src, destRect, srcRect, clip, Color::White, DRAW_MODE_NORMAL, true);
+        image.BlitStretched(onItself ? &image : &src, destRect, srcRect, clip, Color::White, DRAW_MODE_NORMAL, true);
         const uint32_t* got = image.GetBits();
         for (size_t i = 0; i < want.size(); ++i) {
             ASSERT_EQ(got[i], want[i]) << "round " << round << " pixel " << i % WIDTH << "," << i / WIDTH;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "platform/Library.h"
@@ -246,6 +247,41 @@ TEST(ImageLibReadersTest, PngVariantsBecomeArgb) {
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(image->GetWidth() * image->GetHeight(), int(c.want.size())) << c.name;
         EXPECT_EQ(Pixels(image.get()), c.want) << c.name;
+    }
+}
+
+// Random RGBA rows do not compress: the file spans several of the reader's input reads,
+// plain and interlaced, and a cut in a later read still ends in null.
+TEST(ImageLibReadersTest, PngLargerThanOneInputRead) {
+    TempDir dir;
+    std::mt19937 random(7);
+    PngRecipe recipe;
+    recipe.width = 200;
+    recipe.height = 130;
+    recipe.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    std::vector<uint32_t> want;
+    for (int y = 0; y < recipe.height; ++y) {
+        std::string row;
+        for (int x = 0; x < recipe.width; ++x) {
+            const uint32_t rgba = uint32_t(random());
+            row += std::string{char(rgba >> 24), char(rgba >> 16), char(rgba >> 8), char(rgba)};
+            want.push_back((rgba & 0xFF) << 24 | rgba >> 8);
+        }
+        recipe.rows.push_back(row);
+    }
+    for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7}) {
+        recipe.interlace = interlace;
+        ASSERT_TRUE(WritePng(dir.File("big.png"), recipe));
+        ImagePtr image(ImageLib::ReadPngImage(dir.File("big.png")));
+        ASSERT_NE(image, nullptr) << interlace;
+        EXPECT_EQ(Pixels(image.get()), want) << interlace;
+
+        const std::string whole = ReadWholeFile(dir.File("big.png"));
+        ASSERT_GT(whole.size(), 100000u);
+        for (size_t cut : {size_t(70000), whole.size() - 20}) {
+            dir.Write("cut.png", whole.substr(0, cut));
+            EXPECT_EQ(ImagePtr(ImageLib::ReadPngImage(dir.File("cut.png"))), nullptr) << interlace << " " << cut;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The dialog: buttons by mode with their ids and labels, label colours, preferred height,
 // button geometry, the drawn frame, moving by mouse with its clamps, its buttons kept
-// above it in the tree, button events to its listener, and the wait for a result.
+// above it in the tree and on screen after a drag, button events to its listener, and the
+// wait for a result.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -269,6 +270,66 @@ TEST(DialogTest, MovingTakesTheButtonsAlongAndADoubleClickDoesNotDrag) {
     manager.MouseDrag(300, 300);
     EXPECT_EQ(dialog->mX, 150);
     manager.MouseUp(300, 300, 2);
+    manager.RemoveWidget(dialog.get());
+}
+
+// The gallery's course without a window: a modal dialog over a backdrop is grabbed on its
+// frame, dragged in steps with a dirty-area redraw after every event, and answered with
+// NO. After the drag NO still shows its own face over the frame and takes the click.
+TEST(DialogTest, AfterADragTheButtonsAreDrawnOverTheDialogAndTakeTheClicks) {
+    ScriptedHost host;
+    EventRecorder events;
+    host.mDialogListener = &events;
+    LogWidget backdrop("backdrop", nullptr, 0, 0, 800, 600);
+    backdrop.mOnDraw = [](Graphics* g) {
+        g->SetColor(Color(40, 70, 100));
+        g->FillRect(0, 0, 800, 600);
+    };
+    MemoryImage screen;
+    MakeSolid(screen, 800, 600, BACKGROUND);
+    TestManager manager;
+    manager.mScreenImage = &screen;
+    manager.AddWidget(&backdrop);
+    auto dialog = MakeDialog(DLG_YES_NO, "Head", "body", "");
+    dialog->Resize(200, 120, 400, 158);
+    manager.AddWidget(dialog.get());
+    manager.PushModal(dialog.get());
+    manager.DrawScreen();
+    const uint32_t backdropPixel = At(screen, 5, 5);
+    const uint32_t face = At(screen, dialog->mNoButton->mX + 2, dialog->mNoButton->mY + 2);
+    const uint32_t frameFill = At(screen, 216, 136);
+    ASSERT_EQ(frameFill, 0xFF505050u);
+    ASSERT_NE(face, frameFill);
+    ASSERT_NE(face, backdropPixel);
+
+    const std::pair<int, int> path[] = {{230, 150}, {280, 180}, {330, 210}};
+    manager.MouseMove(path[0].first, path[0].second);
+    manager.DrawScreen();
+    manager.MouseDown(path[0].first, path[0].second, 1);
+    manager.DrawScreen();
+    for (const auto& [x, y] : path) {
+        manager.MouseDrag(x, y);
+        manager.DrawScreen();
+    }
+    manager.MouseUp(path[2].first, path[2].second, 1);
+    manager.DrawScreen();
+
+    ASSERT_EQ(dialog->GetRect(), Rect(300, 180, 400, 158));
+    const Rect no = dialog->mNoButton->GetRect();
+    EXPECT_EQ(no, Rect(504, 290, 172, 24));
+    EXPECT_EQ(TopLevel(manager).back(), dialog->mNoButton);
+    EXPECT_EQ(At(screen, no.mX + 2, no.mY + 2), face) << "NO's face";
+    EXPECT_EQ(At(screen, 316, 196), frameFill) << "the moved dialog inside";
+    EXPECT_EQ(At(screen, 216, 136), backdropPixel) << "where the dialog was";
+    EXPECT_EQ(At(screen, 404 + 2, 230 + 2), frameFill) << "where NO was, now inside the moved frame";
+
+    const int noX = no.mX + no.mWidth / 2, noY = no.mY + no.mHeight / 2;
+    manager.MouseMove(noX, noY);
+    manager.MouseDown(noX, noY, 1);
+    manager.MouseUp(noX, noY, 1);
+    EXPECT_EQ(dialog->mResult, DLG_ID_NO);
+    EXPECT_EQ(events.mLog, (std::vector<std::string>{"dialog pressed 5 1001", "dialog clicked 5 1001"}));
+    manager.PopModal(dialog.get());
     manager.RemoveWidget(dialog.get());
 }
 
