@@ -110,6 +110,9 @@ int SWTri_DrawTriStrip(const TriangleVertex* vertices, int count, MemoryImage* t
                        const Rect& clip, uint32_t* pixels, int pitch, int pixelFormat, bool linearFilter,
                        bool vertexColors) {
     StripJob job{};
+    // Right and bottom are the clip rectangle's last column and row themselves, and the scan
+    // leaves a span's right end and a triangle's bottom row out: that column and row are
+    // never written, and a rectangle one pixel wide or high draws nothing.
     job.left = float(clip.mX);
     job.top = float(clip.mY);
     job.right = float(double(clip.mX) + clip.mWidth - 1);
