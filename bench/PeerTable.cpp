@@ -497,6 +497,6 @@ int main() {
         std::printf("opaque tiles: MemoryImage %.3f ms, memcpy row by row %.3f ms: %.2fx\n", row.ours, memcpyRows,
                     row.ours / memcpyRows);
     }
-    decodepeers::PrintTable(TimeOf);
+    decodepeers::PrintTable();
     return 0;
 }
