@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -228,29 +230,46 @@ struct Row {
 using Decoder = Orvo::ImageLib::Image* (*)(const std::string&);
 using PeerDecoder = bool (*)(const std::string&, Pixels&);
 
+// Milliseconds of one call of each side: the best of many short batches taken in turn,
+// so that load from other work on the machine falls on both sides alike.
+inline std::pair<double, double> BestInTurn(const std::function<void()>& ours, const std::function<void()>& peer) {
+    using Clock = std::chrono::steady_clock;
+    constexpr int ROUNDS = 30;
+    constexpr int BATCH = 4;
+    auto batch = [](const std::function<void()>& work) {
+        const auto start = Clock::now();
+        for (int i = 0; i < BATCH; ++i) work();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / BATCH;
+    };
+    ours();
+    peer();
+    double oursBest = 1e300, peerBest = 1e300;
+    for (int round = 0; round < ROUNDS; ++round) {
+        oursBest = std::min(oursBest, batch(ours));
+        peerBest = std::min(peerBest, batch(peer));
+    }
+    return {oursBest, peerBest};
+}
+
 // Times both sides on one file and checks once that they decode to the same pixels.
 inline Row Compare(const char* work, const char* peerName, const std::string& path, Decoder ours,
-                   PeerDecoder peer, const std::function<double(const std::function<void()>&)>& timeOf) {
+                   PeerDecoder peer) {
     std::unique_ptr<Orvo::ImageLib::Image> image(ours(path));
     Pixels reference;
     const bool decoded = image != nullptr && peer(path, reference);
     const bool same = decoded && image->GetWidth() == reference.width && image->GetHeight() == reference.height &&
                       std::memcmp(image->GetBits(), reference.bits.get(),
                                   size_t(reference.width) * size_t(reference.height) * 4) == 0;
-    // Turn about, best of each: load from other work on the machine falls on both sides.
-    double oursMs = 1e300, peerMs = 1e300;
-    for (int round = 0; round < 3; ++round) {
-        oursMs = std::min(oursMs, timeOf([&] { std::unique_ptr<Orvo::ImageLib::Image>(ours(path)); }));
-        peerMs = std::min(peerMs, timeOf([&] {
-                              Pixels pixels;
-                              peer(path, pixels);
-                          }));
-    }
+    const auto [oursMs, peerMs] = BestInTurn([&] { std::unique_ptr<Orvo::ImageLib::Image>(ours(path)); },
+                                             [&] {
+                                                 Pixels pixels;
+                                                 peer(path, pixels);
+                                             });
     return Row{work, peerName, oursMs, peerMs, same};
 }
 
 // The decode rows under their own heading: each has one peer library.
-inline void PrintTable(const std::function<double(const std::function<void()>&)>& timeOf) {
+inline void PrintTable() {
     const std::vector<uint8_t> rgb = PictureRgb();
     const std::string jpeg = TempPath(".jpg"), png = TempPath(".png"), gif = TempPath(".gif");
     if (!WriteJpeg(jpeg, rgb) || !WritePng(png, rgb) || !WriteGif(gif, rgb)) {
@@ -258,9 +277,9 @@ inline void PrintTable(const std::function<double(const std::function<void()>&)>
         return;
     }
     const std::vector<Row> rows = {
-        Compare("JPEG q80 1024x1024 decode", "libjpeg-turbo", jpeg, Orvo::ImageLib::ReadJpegImage, PeerJpeg, timeOf),
-        Compare("PNG RGBA 1024x1024 decode", "libpng", png, Orvo::ImageLib::ReadPngImage, PeerPng, timeOf),
-        Compare("GIF 256-colour 1024x1024", "giflib", gif, Orvo::ImageLib::ReadGifImage, PeerGif, timeOf),
+        Compare("JPEG q80 1024x1024 decode", "libjpeg-turbo", jpeg, Orvo::ImageLib::ReadJpegImage, PeerJpeg),
+        Compare("PNG RGBA 1024x1024 decode", "libpng", png, Orvo::ImageLib::ReadPngImage, PeerPng),
+        Compare("GIF 256-colour 1024x1024", "giflib", gif, Orvo::ImageLib::ReadGifImage, PeerGif),
     };
     std::printf("\n%-28s %-20s %10s %10s %-14s %8s\n", "work", "route", "ours ms", "peer ms", "peer", "ratio");
     for (const Row& row : rows) {

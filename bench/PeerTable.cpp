@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -206,6 +207,68 @@ struct StretchScene {
     SDL_Surface* surface;
 };
 
+// Tinted and alpha-modulated sprite tiles. pixman has no colour modulation of its own:
+// each tile is first multiplied by the colour (a solid mask with component alpha) into a
+// scratch tile, then laid over; the alpha modulation is one pass with a solid mask. SDL
+// modulates in its blitter.
+struct ModulatedSprites {
+    static constexpr int RED = 255, GREEN = 160, BLUE = 96, HALF = 128;
+
+    ModulatedSprites(PixmanScene& pixmanScene, SdlScene& sdlScene) : pixman(pixmanScene), sdl(sdlScene) {
+        scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, nullptr, TILE * 4);
+        const pixman_color_t tint{uint16_t(RED * 257), uint16_t(GREEN * 257), uint16_t(BLUE * 257), 0xFFFF};
+        tintMask = pixman_image_create_solid_fill(&tint);
+        pixman_image_set_component_alpha(tintMask, 1);
+        const pixman_color_t half{0, 0, 0, uint16_t(HALF * 257)};
+        halfMask = pixman_image_create_solid_fill(&half);
+    }
+    ~ModulatedSprites() {
+        pixman_image_unref(scratch);
+        pixman_image_unref(tintMask);
+        pixman_image_unref(halfMask);
+    }
+    void PixmanTinted() {
+        EachTile([&](int x, int y) {
+            pixman_image_composite32(PIXMAN_OP_SRC, pixman.spriteImage, tintMask, scratch, 0, 0, 0, 0, 0, 0, TILE, TILE);
+            pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, pixman.dest, 0, 0, 0, 0, x, y, TILE, TILE);
+        });
+    }
+    void PixmanHalf() {
+        EachTile([&](int x, int y) {
+            pixman_image_composite32(PIXMAN_OP_OVER, pixman.spriteImage, halfMask, pixman.dest, 0, 0, 0, 0, x, y, TILE,
+                                     TILE);
+        });
+    }
+    void SdlTinted() {
+        SDL_SetSurfaceColorMod(sdl.spriteSurface, RED, GREEN, BLUE);
+        sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceColorMod(sdl.spriteSurface, 255, 255, 255);
+    }
+    void SdlHalf() {
+        SDL_SetSurfaceAlphaMod(sdl.spriteSurface, HALF);
+        sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND);
+        SDL_SetSurfaceAlphaMod(sdl.spriteSurface, 255);
+    }
+
+    PixmanScene& pixman;
+    SdlScene& sdl;
+    pixman_image_t* scratch;
+    pixman_image_t* tintMask;
+    pixman_image_t* halfMask;
+};
+
+// The same opaque tiles copied row by row with memcpy: the floor for a tile copy.
+double MemcpyTiles(std::vector<uint32_t>& screen, const std::vector<uint32_t>& tile) {
+    return TimeOf([&] {
+        EachTile([&](int x, int y) {
+            for (int row = 0; row < TILE; ++row) {
+                std::memcpy(&screen[size_t(y + row) * SCREEN_WIDTH + size_t(x)], &tile[size_t(row) * TILE],
+                            TILE * sizeof(uint32_t));
+            }
+        });
+    });
+}
+
 struct Row {
     std::string work;
     std::string route;
@@ -379,6 +442,19 @@ int main() {
                     TimeOf([&] { sdl.Tiles(sdl.groundSurface, SDL_BLENDMODE_NONE); })});
     rows.push_back({"sprite tiles", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_NORMAL)), pixmanOver,
                     sdlBlend});
+    ModulatedSprites modulated(pixman, sdl);
+    const Color tinted(ModulatedSprites::RED, ModulatedSprites::GREEN, ModulatedSprites::BLUE, 255);
+    const Color halfAlpha(255, 255, 255, ModulatedSprites::HALF);
+    rows.push_back({"tinted sprites", "MemoryImage", TimeOf([&] {
+                        EachTile([&](int x, int y) { memoryScreen.Blit(&spriteTile, x, y, tileRect, tinted, DRAW_MODE_NORMAL); });
+                    }),
+                    TimeOf([&] { modulated.PixmanTinted(); }), TimeOf([&] { modulated.SdlTinted(); })});
+    rows.push_back({"alpha-modulated sprites", "MemoryImage", TimeOf([&] {
+                        EachTile([&](int x, int y) {
+                            memoryScreen.Blit(&spriteTile, x, y, tileRect, halfAlpha, DRAW_MODE_NORMAL);
+                        });
+                    }),
+                    TimeOf([&] { modulated.PixmanHalf(); }), TimeOf([&] { modulated.SdlHalf(); })});
     rows.push_back({"additive sprites", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_ADDITIVE)),
                     pixmanAdd, sdlAdd});
     rows.push_back({"additive sprites", "DDImage 32-bit", TimeOf([&] {
@@ -415,6 +491,12 @@ int main() {
     AddSlowStretchRows(rows, memoryScreen, pixman.dest);
     AddRotatedRows(rows, memoryScreen, *surfaceScreen, surface.display, screenPixels);
     PrintTable(rows);
-    decodepeers::PrintTable(TimeOf);
+    const double memcpyRows = MemcpyTiles(pixman.frame, ground);
+    for (const Row& row : rows) {
+        if (row.work != "opaque tiles" || row.route != "MemoryImage") continue;
+        std::printf("opaque tiles: MemoryImage %.3f ms, memcpy row by row %.3f ms: %.2fx\n", row.ours, memcpyRows,
+                    row.ours / memcpyRows);
+    }
+    decodepeers::PrintTable();
     return 0;
 }

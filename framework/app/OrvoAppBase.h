@@ -96,7 +96,7 @@ public:
     virtual void OnShutdownStart() {}
     // Crash reporting: told of a crash, the application's own text for the report, extra
     // fields of an upload, and a file to attach instead of the demo ("" for none).
-    virtual void OnCrashDetected() {}
+    virtual void OnCrashDetected() { mCrashed = true; }
     virtual std::string GetCrashInfoText() { return ""; }
     virtual void AddCrashReportFields(std::map<std::string, std::string>& /*fields*/) {}
     virtual std::string GetCrashAttachmentPath() { return ""; }

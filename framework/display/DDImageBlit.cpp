@@ -17,6 +17,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
 
@@ -497,6 +498,15 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
         AdditiveUntinted untinted{base};
         untinted.byteChannels = sizeof(Pixel) == 4 && display.mRedBitCount == 8 && display.mGreenBitCount == 8 &&
                                 display.mBlueBitCount == 8 && ByteMasks(base.m);
+        if constexpr (sizeof(Pixel) == 4 && Dir == 1) {
+            // Direct pixels on byte channels go through the row kernels, which take a pixel
+            // without colour for the black runs the table marks and leave it alone.
+            if (untinted.byteChannels && source.mPaletteColors == nullptr && walk.destPitch >= 0) {
+                const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                     walk.sourcePitch, walk.width,             walk.height};
+                return ActiveBlitRows().addNative(rows, base.m.red | base.m.green | base.m.blue);
+            }
+        }
         return AdditiveWith<Pixel, Dir>(walk, source, native, runs, untinted);
     }
     AdditiveWith<Pixel, Dir>(walk, source, native, runs, AdditiveTinted{base, tint.red, tint.green, tint.blue});

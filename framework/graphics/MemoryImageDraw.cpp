@@ -4,59 +4,12 @@
 #include <cmath>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "framework/graphics/BlitRowKernels.h"
 #include "framework/graphics/LineWalk.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/PixelBlend.h"
 
 namespace Orvo {
-namespace {
-
-// One row of the translucent fill: each pixel d becomes OverBlendSumFirst(d, c, weights
-// of ca over d's alpha). Four opaque pixels at a time take the same integer formula in
-// 32-bit lanes (the channel products fit 16 bits, so 16-bit multiplies give them exactly
-// and the 32-bit adds carry between channels as the scalar sums do); other pixels, and
-// the tail, go one by one.
-void FillRowTranslucent(uint32_t* d, int width, uint32_t c, uint32_t ca) {
-    const OverWeights opaque = OverBlendWeights(ca, 255);
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i redBlueMask = _mm_set1_epi32(0x00FF00FF);
-    const __m128i greenMask = _mm_set1_epi32(0x0000FF00);
-    const __m128i lowByte = _mm_set1_epi32(0x000000FF);
-    const __m128i keep = _mm_set1_epi16(int16_t(opaque.m));
-    const __m128i colorRedBlue = _mm_set1_epi32(int((c & 0x00FF00FFu) * opaque.f));
-    const __m128i colorGreen = _mm_set1_epi32(int((c & 0x0000FF00u) * opaque.f));
-    for (; i + 4 <= width; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i opaqueLanes = _mm_cmpeq_epi32(_mm_and_si128(pixels, alphaMask), alphaMask);
-        if (_mm_movemask_epi8(opaqueLanes) != 0xFFFF) {
-            for (int k = i; k < i + 4; ++k) {
-                const uint32_t da = d[k] >> 24;
-                d[k] = OverBlendSumFirst(d[k], c, da == 255 ? opaque : OverBlendWeights(ca, da));
-            }
-            continue;
-        }
-        const __m128i redBlue = _mm_add_epi32(_mm_mullo_epi16(_mm_and_si128(pixels, redBlueMask), keep), colorRedBlue);
-        const __m128i greenProduct = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(pixels, 8), lowByte), keep);
-        const __m128i green = _mm_add_epi32(_mm_slli_epi32(greenProduct, 8), colorGreen);
-        const __m128i result = _mm_or_si128(
-            alphaMask, _mm_or_si128(_mm_and_si128(_mm_srli_epi32(redBlue, 8), redBlueMask),
-                                    _mm_and_si128(_mm_srli_epi32(green, 8), greenMask)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), result);
-    }
-#endif
-    for (; i < width; ++i) {
-        const uint32_t da = d[i] >> 24;
-        d[i] = OverBlendSumFirst(d[i], c, da == 255 ? opaque : OverBlendWeights(ca, da));
-    }
-}
-
-}  // namespace
 
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*/) {
     // A rectangle clipped to nothing changes nothing, and keeps the derived tables.
@@ -71,7 +24,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int /*drawMode*
     if (color.mAlpha == 255) {
         for (int row = 0; row < height; ++row) FillPixels32(bits + size_t(top + row) * stride + size_t(left), size_t(width), c);
     } else if (ca != 0) {
-        for (int row = 0; row < height; ++row) FillRowTranslucent(bits + size_t(top + row) * stride + size_t(left), width, c, ca);
+        const PixelRows rows{bits + size_t(top) * stride + size_t(left), stride, nullptr, 0, width, height};
+        ActiveBlitRows().fillTranslucent(rows, c, ca);
     }
     BitsChanged();
 }

@@ -8,11 +8,14 @@
 // one destination row at a time, rows first (the plan's source rows into one row of
 // partial sums) and columns second, so memory is walked row by row and the scratch is
 // one row of sums. Integer sums wrap alike in any order, so the result does not depend
-// on it.
+// on it. Where the row weights add up to at most 256, as they do short of rounding, the
+// partial sums fit 16-bit lanes and four destination pixels are summed and blended at
+// once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -58,6 +61,14 @@ struct Plan {
     std::vector<uint32_t> start;  // entries of cell k: start[k] .. start[k + 1] - 1
     std::vector<int32_t> index;   // source column or row, counted from X0 or Y0
     std::vector<uint32_t> weight;
+    uint32_t largestSum = 0;        // the largest total weight of a cell
+    // The same entries in pairs, every cell the same number of them (padded with weight
+    // 0 on the span's first pixel), each weight in four 16-bit lanes: the column sums
+    // then run without a branch that depends on the cell.
+    int pairsPerCell = 0;
+    std::vector<int32_t> pairIndex;   // two per pair
+    std::vector<uint16_t> pairWeight;  // eight per pair
+    bool contiguous = false;           // every pair names two neighbouring columns
 
     struct Entry {
         int cell;
@@ -73,10 +84,53 @@ struct Plan {
         index.resize(entries.size());
         weight.resize(entries.size());
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        std::vector<uint32_t> sums(size_t(cells), 0);
         for (const Entry& e : entries) {
             const uint32_t at = next[size_t(e.cell)]++;
             index[at] = e.index;
             weight[at] = e.weight;
+            sums[size_t(e.cell)] += e.weight;
+        }
+        largestSum = sums.empty() ? 0 : *std::max_element(sums.begin(), sums.end());
+    }
+
+    void BuildPairs(int cells) {
+        // A column named twice in a cell (the last one, where an enlarged row has no
+        // next pixel) is named once with the two weights added: the same sum.
+        std::vector<std::pair<int32_t, uint32_t>> merged;
+        std::vector<uint32_t> mergedStart(size_t(cells) + 1, 0);
+        for (int k = 0; k < cells; ++k) {
+            for (uint32_t e = start[size_t(k)]; e < start[size_t(k) + 1]; ++e) {
+                if (merged.size() > mergedStart[size_t(k)] && merged.back().first == index[e]) {
+                    merged.back().second += weight[e];
+                } else {
+                    merged.emplace_back(index[e], weight[e]);
+                }
+            }
+            mergedStart[size_t(k) + 1] = uint32_t(merged.size());
+        }
+        pairsPerCell = 0;
+        for (int k = 0; k < cells; ++k) {
+            pairsPerCell = std::max(pairsPerCell, int((mergedStart[size_t(k) + 1] - mergedStart[size_t(k)] + 1) / 2));
+        }
+        const size_t pairs = size_t(cells) * size_t(pairsPerCell);
+        pairIndex.assign(pairs * 2, 0);
+        pairWeight.assign(pairs * 8, 0);
+        for (int k = 0; k < cells; ++k) {
+            const size_t first = size_t(k) * size_t(pairsPerCell) * 2;
+            for (uint32_t e = mergedStart[size_t(k)]; e < mergedStart[size_t(k) + 1]; ++e) {
+                const size_t slot = first + (e - mergedStart[size_t(k)]);
+                pairIndex[slot] = merged[e].first;
+                std::fill_n(pairWeight.begin() + ptrdiff_t(slot * 4), 4, uint16_t(merged[e].second));
+            }
+        }
+        // The second of a pair without one weighs 0 and names the column after the first
+        // (at most the padding column past the span), so that pairs of neighbours load
+        // as one.
+        contiguous = true;
+        for (size_t p = 0; p < pairs; ++p) {
+            if (pairWeight[p * 8 + 4] == 0) pairIndex[p * 2 + 1] = pairIndex[p * 2] + 1;
+            contiguous = contiguous && pairIndex[p * 2 + 1] == pairIndex[p * 2] + 1;
         }
     }
 };
@@ -178,17 +232,21 @@ struct BitsRows {
     const uint32_t* Row(int r) { return first + r * stride; }
 };
 
-// Palette indices looked up into one row of pixels at a time.
+// Palette indices looked up into rows of pixels, two buffers in turn: the two rows last
+// asked for stay valid.
 struct PaletteRows {
     const uint8_t* first;
     const uint32_t* colors;
     int64_t stride;
     int width;
-    std::vector<uint32_t>& buffer;
+    std::vector<uint32_t>& buffer;  // two rows
+    bool second = false;
     const uint32_t* Row(int r) {
         const uint8_t* indices = first + r * stride;
-        for (int i = 0; i < width; ++i) buffer[size_t(i)] = colors[indices[i]];
-        return buffer.data();
+        uint32_t* out = buffer.data() + (second ? width : 0);
+        second = !second;
+        for (int i = 0; i < width; ++i) out[i] = colors[indices[i]];
+        return out;
     }
 };
 
@@ -221,6 +279,83 @@ void AccumulateRow(uint32_t* sums, const uint32_t* row, uint32_t weight, int wid
         for (size_t k = 0; k < kChannels; ++k) cell[k] = first ? add[k] : cell[k] + add[k];
     }
 }
+
+// The partial sums in 16-bit lanes, for rows whose weights add up to at most 256: no
+// channel sum can then pass 255 x 256.
+// Two rows at a time (`second` may be null): their two products and what the sums hold
+// add up to no more than 255 x 256.
+void AccumulateRow16(uint16_t* sums, const uint32_t* first, uint32_t firstWeight, const uint32_t* second,
+                     uint32_t secondWeight, int width, bool fresh) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w1 = _mm_set1_epi16(int16_t(firstWeight)), w2 = _mm_set1_epi16(int16_t(secondWeight));
+    for (; i + 4 <= width; i += 4) {
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), w1);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(p1, zero), w1);
+        if (second != nullptr) {
+            const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p2, zero), w2));
+            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p2, zero), w2));
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(sums + size_t(i) * kChannels);
+        if (!fresh) {
+            lo = _mm_add_epi16(lo, _mm_loadu_si128(out));
+            hi = _mm_add_epi16(hi, _mm_loadu_si128(out + 1));
+        }
+        _mm_storeu_si128(out, lo);
+        _mm_storeu_si128(out + 1, hi);
+    }
+#endif
+    for (; i < width; ++i) {
+        const uint32_t p1 = first[i], p2 = second != nullptr ? second[i] : 0;
+        uint16_t* cell = sums + size_t(i) * kChannels;
+        for (size_t c = 0; c < kChannels; ++c) {
+            const uint32_t add = ((p1 >> (8 * c)) & 0xFF) * firstWeight + ((p2 >> (8 * c)) & 0xFF) * secondWeight;
+            cell[c] = uint16_t(fresh ? add : cell[c] + add);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// One cell's sums from 16-bit partial sums, two columns' products at a time; the
+// pointers move on to the next cell's pairs. `Pairs` fixes their number (0: `pairs`);
+// `Contiguous` pairs load their two columns at once.
+template <int Pairs, bool Contiguous>
+inline __m128i ColumnSum16(const uint16_t* partial, const int32_t*& index, const uint16_t*& weight, int pairs) {
+    if (Pairs != 0) pairs = Pairs;
+    auto lanes = [&](int32_t column) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + size_t(column) * kChannels));
+    };
+    __m128i acc = _mm_setzero_si128();
+    for (int p = 0; p < pairs; ++p, index += 2, weight += 8) {
+        // Partial sums reach 255 x 256 and weights 514 (a column named twice): the
+        // products need 32 bits.
+        const __m128i u =
+            Contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(partial + size_t(index[0]) * kChannels))
+                       : _mm_unpacklo_epi64(lanes(index[0]), lanes(index[1]));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight));
+        const __m128i lo = _mm_mullo_epi16(u, w), hi = _mm_mulhi_epu16(u, w);
+        acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)));
+    }
+    return acc;
+}
+#else
+// As SumColumns, from 16-bit partial sums.
+void SumColumns16(uint32_t* out, const uint16_t* partial, const Plan& columns, int cells) {
+    const int32_t* index = columns.pairIndex.data();
+    const uint16_t* weight = columns.pairWeight.data();
+    for (int k = 0; k < cells; ++k) {
+        uint32_t acc[kChannels] = {0, 0, 0, 0};
+        for (int p = 0; p < columns.pairsPerCell * 2; ++p, ++index, weight += 4) {
+            const uint16_t* u = partial + size_t(*index) * kChannels;
+            for (size_t c = 0; c < kChannels; ++c) acc[c] += uint32_t(u[c]) * weight[0];
+        }
+        std::memcpy(out + size_t(k) * kChannels, acc, sizeof(acc));
+    }
+}
+#endif
 
 // The sums of one destination row: each cell its plan's columns' partial sums times
 // their weights, wrapping in 32 bits.
@@ -289,21 +424,19 @@ inline __m128i NewAlpha(__m128i d16, __m128i alpha) {
 }
 
 // Four cells over four destination pixels; false when a sum is too large for 16-bit
-// lanes (the pixel-by-pixel blend then takes them).
-inline bool BlendFour(uint32_t* d, const uint32_t* cells) {
-    const __m128i* c = reinterpret_cast<const __m128i*>(cells);
-    const __m128i c0 = _mm_loadu_si128(c), c1 = _mm_loadu_si128(c + 1), c2 = _mm_loadu_si128(c + 2),
-                  c3 = _mm_loadu_si128(c + 3);
+// lanes (the pixel-by-pixel blend then takes them). `bounded` sums, known below 2^24,
+// are not looked at.
+inline bool BlendFour(uint32_t* d, __m128i c0, __m128i c1, __m128i c2, __m128i c3, bool bounded) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), 24);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) return false;
+    if (!bounded) {
+        const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) return false;
+    }
     const __m128i sLo = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
     const __m128i sHi = _mm_packs_epi32(_mm_srli_epi32(c2, 16), _mm_srli_epi32(c3, 16));
-    // Alpha 0 leaves the pixel as it is.
+    // Alpha 0 keeps all of the destination, channels and alpha alike: such pixels
+    // need no test of their own.
     const __m128i alphaBits = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(sLo, sHi), alphaBits), zero)) == 0xFFFF) {
-        return true;
-    }
     __m128i* at = reinterpret_cast<__m128i*>(d);
     const __m128i dv = _mm_loadu_si128(at);
     const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
@@ -326,18 +459,55 @@ void WriteRow(uint32_t* d, const uint32_t* cells, int width) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 4 <= width; i += 4) {
-        if (BlendFour(d + i, cells + size_t(i) * kChannels)) continue;
+        const __m128i* c = reinterpret_cast<const __m128i*>(cells + size_t(i) * kChannels);
+        if (BlendFour(d + i, _mm_loadu_si128(c), _mm_loadu_si128(c + 1), _mm_loadu_si128(c + 2),
+                      _mm_loadu_si128(c + 3), false)) {
+            continue;
+        }
         for (int k = i; k < i + 4; ++k) d[k] = BlendSum(d[k], cells + size_t(k) * kChannels);
     }
 #endif
     for (; i < width; ++i) d[i] = BlendSum(d[i], cells + size_t(i) * kChannels);
 }
 
+#if defined(__SSE2__)
+// One destination row from 16-bit partial sums, four cells summed and blended at a time
+// without passing through memory. Enlarging and mild shrinking take one pair per cell,
+// which is unrolled.
+template <int Pairs, bool Contiguous>
+void SumAndWriteRow16(uint32_t* d, const uint16_t* partial, const Plan& columns, int width) {
+    const int32_t* index = columns.pairIndex.data();
+    const uint16_t* weight = columns.pairWeight.data();
+    const int pairs = columns.pairsPerCell;
+    // Partial sums of at most 255 x 256 times column weights adding up to at most 257
+    // stay below 2^24.
+    const bool bounded = columns.largestSum <= 257;
+    uint32_t cells[4 * kChannels];
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i c[4] = {ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
+                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs)};
+        if (BlendFour(d + i, c[0], c[1], c[2], c[3], bounded)) continue;
+        for (int k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + size_t(k) * kChannels), c[k]);
+            d[i + k] = BlendSum(d[i + k], cells + size_t(k) * kChannels);
+        }
+    }
+    for (; i < width; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs));
+        d[i] = BlendSum(d[i], cells);
+    }
+}
+#endif
+
 // ---- the stretch
 
 struct Scratch {
     Plan columns, rows;
     std::vector<uint32_t> partial;  // one row of sums over the source span
+    std::vector<uint16_t> partial16;
     std::vector<uint32_t> sums;     // one row of sums over the destination
     std::vector<uint32_t> pixels;   // a palette row, or the span of a source drawn onto itself
 };
@@ -353,15 +523,41 @@ void GiveBackLarge(std::vector<uint32_t>& buffer) {
 
 template <class Rows>
 void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* destBits, int destWidth, const Rect& dest) {
+    // Row weights add up to 256 when enlarging and to no more when shrinking, short of
+    // rounding; were they ever to pass it, the partial sums are kept in 32 bits.
+    const bool narrow = scratch.rows.largestSum <= 256;
     for (int j = 0; j < s.DH; ++j) {
         const uint32_t begin = scratch.rows.start[size_t(j)], end = scratch.rows.start[size_t(j) + 1];
         if (begin == end) continue;  // no source row reaches it: its sums are 0
+        const Plan& rows = scratch.rows;
         for (uint32_t e = begin; e < end; ++e) {
-            AccumulateRow(scratch.partial.data(), source.Row(scratch.rows.index[e]), scratch.rows.weight[e], s.SW,
-                          e == begin);
+            if (!narrow) {
+                AccumulateRow(scratch.partial.data(), source.Row(rows.index[e]), rows.weight[e], s.SW, e == begin);
+                continue;
+            }
+            const uint32_t* first = source.Row(rows.index[e]);
+            const bool pair = e + 1 < end;
+            const uint32_t* second = pair ? source.Row(rows.index[e + 1]) : nullptr;
+            AccumulateRow16(scratch.partial16.data(), first, rows.weight[e], second, pair ? rows.weight[e + 1] : 0,
+                            s.SW, e == begin);
+            if (pair) ++e;
         }
-        SumColumns(scratch.sums.data(), scratch.partial.data(), scratch.columns, s.DW);
-        WriteRow(destBits + int64_t(dest.mY + j) * destWidth + dest.mX, scratch.sums.data(), s.DW);
+        uint32_t* d = destBits + int64_t(dest.mY + j) * destWidth + dest.mX;
+        if (!narrow) {
+            SumColumns(scratch.sums.data(), scratch.partial.data(), scratch.columns, s.DW);
+            WriteRow(d, scratch.sums.data(), s.DW);
+            continue;
+        }
+#if defined(__SSE2__)
+        if (scratch.columns.pairsPerCell == 1 && scratch.columns.contiguous) {
+            SumAndWriteRow16<1, true>(d, scratch.partial16.data(), scratch.columns, s.DW);
+        } else {
+            SumAndWriteRow16<0, false>(d, scratch.partial16.data(), scratch.columns, s.DW);
+        }
+#else
+        SumColumns16(scratch.sums.data(), scratch.partial16.data(), scratch.columns, s.DW);
+        WriteRow(d, scratch.sums.data(), s.DW);
+#endif
     }
 }
 
@@ -414,11 +610,17 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
 
     Scratch& scratch = ThreadScratch();
     PlanColumns(srcRect, s, scratch.columns);
+    scratch.columns.BuildPairs(s.DW);
     PlanRows(srcRect, s, scratch.rows);
-    scratch.partial.resize(size_t(s.SW) * kChannels);
+    if (scratch.rows.largestSum <= 256) {
+        // One padding column past the span: pairs with one column name it with weight 0.
+        scratch.partial16.resize(size_t(s.SW + 1) * kChannels);
+    } else {
+        scratch.partial.resize(size_t(s.SW) * kChannels);
+    }
     scratch.sums.resize(size_t(s.DW) * kChannels);
     if (palette) {
-        scratch.pixels.resize(size_t(s.SW));
+        scratch.pixels.resize(size_t(s.SW) * 2);
         PaletteRows rows{src->mPaletteIndices + int64_t(s.Y0) * src->mWidth + s.X0, src->mPaletteColors, src->mWidth,
                          s.SW, scratch.pixels};
         StretchRows(rows, s, scratch, destBits, mWidth, destRect);
@@ -437,6 +639,7 @@ void MemoryImage::SlowStretchBlit(Image* source, const Rect& destRect, const Dou
         StretchRows(rows, s, scratch, destBits, mWidth, destRect);
     }
     GiveBackLarge(scratch.partial);
+    if (scratch.partial16.capacity() > kKeptScratchWords * 2) std::vector<uint16_t>().swap(scratch.partial16);
     GiveBackLarge(scratch.sums);
     GiveBackLarge(scratch.pixels);
     BitsChanged();

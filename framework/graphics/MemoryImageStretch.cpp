@@ -57,44 +57,46 @@ void NearestRowScalar(const uint32_t* srcRow, const int* columns, uint32_t* d, i
 
 #if defined(__SSE2__)
 // Four source pixels over four opaque destination pixels, each lane the scalar blend:
-// f = sa, m = 256 - f. Blue floors its two products apart; green and red floor their
-// sum (their masks keep the products' low bits until the final mask).
+// f = sa, m = 256 - f. Red and blue share a word (16-bit lanes), green has its own; blue
+// floors its two products apart, green and red floor their sum (their masks keep the
+// products' low bits until the final mask). A transparent source pixel gives f = 0 and
+// leaves its destination pixel as it was.
 inline __m128i NearestOverOpaque4(__m128i d, __m128i s) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i full = _mm_set1_epi16(256);
-    const __m128i blueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    auto half = [&](__m128i d16, __m128i s16) {
-        const __m128i f = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-        const __m128i keep = _mm_mullo_epi16(d16, _mm_sub_epi16(full, f));
-        const __m128i add = _mm_mullo_epi16(s16, f);
-        const __m128i joint = _mm_srli_epi16(_mm_add_epi16(keep, add), 8);
-        const __m128i apart = _mm_add_epi16(_mm_srli_epi16(keep, 8), _mm_srli_epi16(add, 8));
-        return _mm_or_si128(_mm_and_si128(blueLanes, apart), _mm_andnot_si128(blueLanes, joint));
-    };
-    const __m128i lo = half(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(s, zero));
-    const __m128i hi = half(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(s, zero));
-    return _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)),
-                        _mm_set1_epi32(int(0xFF000000u)));
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    const __m128i sa = _mm_srli_epi32(s, 24);
+    const __m128i f = _mm_or_si128(sa, _mm_slli_epi32(sa, 16));
+    const __m128i m = _mm_sub_epi16(_mm_set1_epi32(0x01000100), f);
+    const __m128i keepRB = _mm_mullo_epi16(_mm_and_si128(d, redBlue), m);
+    const __m128i addRB = _mm_mullo_epi16(_mm_and_si128(s, redBlue), f);
+    const __m128i apart = _mm_add_epi16(_mm_srli_epi16(keepRB, 8), _mm_srli_epi16(addRB, 8));
+    const __m128i joint = _mm_srli_epi16(_mm_add_epi16(keepRB, addRB), 8);
+    const __m128i blueLane = _mm_set1_epi32(0x0000FFFF);
+    const __m128i rb = _mm_or_si128(_mm_and_si128(blueLane, apart), _mm_andnot_si128(blueLane, joint));
+    const __m128i keepG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(d, 8), low), m);
+    const __m128i addG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(s, 8), low), f);
+    const __m128i g = _mm_and_si128(_mm_add_epi16(keepG, addG), _mm_set1_epi32(0x0000FF00));
+    return _mm_or_si128(_mm_or_si128(rb, g), _mm_set1_epi32(int(0xFF000000u)));
 }
 #endif
 
-// Groups of four: all transparent sources are skipped, over an all-opaque destination
-// the group is blended at once, otherwise pixel by pixel.
+// Groups of four: over an all-opaque destination the group is blended at once, all
+// transparent sources are skipped, otherwise pixel by pixel.
 void NearestRow(const uint32_t* srcRow, const int* columns, uint32_t* d, int count) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i opaque = _mm_set1_epi32(255);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_set_epi32(int(srcRow[columns[i + 3]]), int(srcRow[columns[i + 2]]),
                                         int(srcRow[columns[i + 1]]), int(srcRow[columns[i]]));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
         __m128i* at = reinterpret_cast<__m128i*>(d + i);
         const __m128i dv = _mm_loadu_si128(at);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(dv, 24), opaque)) == 0xFFFF) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) == 0xFFFF) {
             _mm_storeu_si128(at, NearestOverOpaque4(dv, s));
             continue;
         }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
         NearestRowScalar(srcRow, columns + i, d + i, 4);
     }
 #endif

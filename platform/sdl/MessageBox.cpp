@@ -83,7 +83,8 @@ int ShowWithSdl(win32::HWND owner, const MessageBoxRequest& request) {
     }
     SDL_MessageBoxData box{};
     box.flags = SdlFlags(request.type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    box.window = static_cast<SDL_Window*>(SdlWindowOf(owner));
+    // A box without an owner touches no window table (a crash helper shows one).
+    box.window = owner != nullptr ? static_cast<SDL_Window*>(SdlWindowOf(owner)) : nullptr;
     box.title = request.caption.c_str();
     box.message = request.text.c_str();
     box.numbuttons = int(data.size());

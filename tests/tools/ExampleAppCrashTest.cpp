@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
@@ -50,6 +55,53 @@ TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
     EXPECT_NE(errors.find("[message box] Fatal Error!: An unexpected error has occured!\n\nException: Access Violation"),
               std::string::npos)
         << errors;
+}
+
+// With a display the crash window is a real box: the faulting process waits for it past
+// the bound it gives the helper for storing the report, and Enter ("Close Now") ends the
+// program by its signal.
+TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
+    const std::string xvfb = testsupport::FindProgram("Xvfb");
+    const std::string xdotool = testsupport::FindProgram("xdotool");
+    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    testsupport::XServer server(xvfb);
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
+    const std::vector<std::string> env = testsupport::XClientEnvironment(server.Display());
+    TempDir folder("orvo-crashbox");
+    const std::string program = std::string(ORVO_BINARY_DIR) + "/tools/exampleapp";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(folder.Path().c_str()) != 0) _exit(100);
+        for (const std::string& setting : env) putenv(strdup(setting.c_str()));
+        setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        execl(program.c_str(), program.c_str(), "-crash", static_cast<char*>(nullptr));
+        _exit(101);
+    }
+    // The report is stored before the window comes up.
+    int status = 0;
+    for (int wait = 0; wait < 300 && folder.Read("crash.txt").empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (folder.Read("crash.txt").rfind("Exception: Access Violation", 0) != 0) {
+        testsupport::StopChild(child);
+        FAIL() << "no crash report";
+    }
+    // Longer than the faulting process gives its helper for storing the report: it is
+    // still there because the window is up and waits for its answer.
+    std::this_thread::sleep_for(std::chrono::seconds(11));
+    const bool endedEarly = waitpid(child, &status, WNOHANG) != 0;
+    if (endedEarly) FAIL() << "the program did not wait for its crash window (are the X fonts for boxes installed?)";
+
+    // The box sits in the middle of the screen, and keys go to the window under the
+    // pointer (the box's title is UTF-8 only, which xdotool cannot search for).
+    testsupport::RunTool({xdotool, "mousemove", "512", "384", "sleep", "0.3", "key", "Return"}, env, "\x01", 10000);
+    const bool ended = testsupport::WaitExit(child, 20000, &status);
+    if (!ended) testsupport::StopChild(child);
+    ASSERT_TRUE(ended) << "Enter did not close the crash window";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ TEST_F(CrashFlowTest, ACrashFillsTheClipboardTheFileAndTheWindowAndAnswersDebug)
         EXPECT_EQ(report.substr(report.size() - 9), "\r\nlevel=3");
         EXPECT_EQ(app.mClipboard, Buttons{report});
         EXPECT_EQ(mFolder.Read("crash.txt"), report + "\r\n");
+        EXPECT_TRUE(app.mCrashed);
     }
 }
 
