@@ -96,7 +96,7 @@ TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
 
     // The box sits in the middle of the screen, and keys go to the window under the
     // pointer (the box's title is UTF-8 only, which xdotool cannot search for).
-    testsupport::RunTool({xdotool, "mousemove", "512", "384", "sleep", "0.3", "key", "Return"}, env, "\x01", 10000);
+    testsupport::RunTool({xdotool, "mousemove", "512", "384", "sleep", "0.3", "key", "Return"}, env, 10000);
     const bool ended = testsupport::WaitExit(child, 20000, &status);
     if (!ended) testsupport::StopChild(child);
     ASSERT_TRUE(ended) << "Enter did not close the crash window";
