@@ -146,22 +146,14 @@ AVX2 inline __m256i ScaleByAlpha(__m256i s) {
     return _mm256_or_si256(redBlue, _mm256_slli_epi16(green, 8));
 }
 
-// Groups wholly opaque add s - 1 per channel; any other group takes the product, which
-// for a clear pixel is 0.
+// Every group takes the product, without a test: it is exact for opaque and clear pixels
+// too, and cheaper here than telling the groups apart.
 AVX2 void AddWhiteRow(uint32_t* d, const uint32_t* s, int width, bool sourceAlpha) {
-    const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256i one = _mm256_set1_epi8(1);
     const __m256i colourMask = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= width; i += 8) {
-        __m256i add = Load(s + i);
-        if (!sourceAlpha) {
-            add = _mm256_and_si256(add, colourMask);
-        } else if (AllAlpha(add, ones)) {
-            add = _mm256_and_si256(_mm256_subs_epu8(add, one), colourMask);
-        } else {
-            add = ScaleByAlpha(add);
-        }
+        const __m256i source = Load(s + i);
+        const __m256i add = sourceAlpha ? ScaleByAlpha(source) : _mm256_and_si256(source, colourMask);
         Store(d + i, _mm256_adds_epu8(Load(d + i), add));
     }
     for (; i < width; ++i) d[i] = AddWhitePixel(d[i], s[i], sourceAlpha);
