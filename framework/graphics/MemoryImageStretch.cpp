@@ -97,7 +97,9 @@ void NearestRow(const uint32_t* srcRow, const int* columns, uint32_t* d, int cou
             continue;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xFFFF) continue;
-        NearestRowScalar(srcRow, columns + i, d + i, 4);
+        uint32_t sources[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sources), s);
+        for (int k = 0; k < 4; ++k) d[i + k] = NearestOver(d[i + k], sources[k]);
     }
 #endif
     NearestRowScalar(srcRow, columns + i, d + i, count - i);
