@@ -4,6 +4,7 @@
 #include "platform/sdl/Direct3DDevice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -127,10 +128,11 @@ struct RendererCopy {
     uint64_t generation = ~uint64_t(0);
 };
 
-class Direct3DDevice final : public IDirect3DDevice7 {
+// The reference counting both objects here share: they answer no other interfaces and
+// delete themselves at their last release.
+template <typename Interface>
+class StandInObject : public Interface {
 public:
-    Direct3DDevice(RendererWindow window, DirectDrawSurface* target) : mWindow(window) { SetRenderTarget(target, 0); }
-
     HRESULT QueryInterface(REFIID, void** object) override {
         if (object != nullptr) *object = nullptr;
         return E_NOINTERFACE;
@@ -141,6 +143,15 @@ public:
         if (count == 0) delete this;
         return count;
     }
+
+private:
+    std::atomic<ULONG> mRefCount{1};
+};
+
+class Direct3DDevice final : public StandInObject<IDirect3DDevice7> {
+public:
+    Direct3DDevice(RendererWindow window, DirectDrawSurface* target) : mWindow(window) { SetRenderTarget(target, 0); }
+
 
     HRESULT GetCaps(D3DDEVICEDESC7* desc) override {
         if (desc == nullptr) return DDERR_INVALIDPARAMS;
@@ -422,7 +433,6 @@ private:
     }
 
     RendererWindow mWindow;
-    std::atomic<ULONG> mRefCount{1};
     RendererCopy mTarget;
     std::map<DirectDrawSurface*, RendererCopy> mTextures;
     DirectDrawSurface* mTexture = nullptr;  // bound to stage 0; the caller holds it
@@ -432,18 +442,8 @@ private:
     std::map<DWORD, DWORD> mStageStates;
 };
 
-class Direct3DObject final : public IDirect3D7 {
+class Direct3DObject final : public StandInObject<IDirect3D7> {
 public:
-    HRESULT QueryInterface(REFIID, void** object) override {
-        if (object != nullptr) *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++mRefCount; }
-    ULONG Release() override {
-        const ULONG count = --mRefCount;
-        if (count == 0) delete this;
-        return count;
-    }
 
     HRESULT CreateDevice(REFIID deviceType, IDirectDrawSurface7* target, IDirect3DDevice7** device) override {
         if (device == nullptr) return DDERR_INVALIDPARAMS;
@@ -460,7 +460,6 @@ public:
 
 private:
     ~Direct3DObject() = default;
-    std::atomic<ULONG> mRefCount{1};
 };
 
 }  // namespace
