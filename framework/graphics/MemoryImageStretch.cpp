@@ -78,6 +78,23 @@ inline __m128i NearestOverOpaque4(__m128i d, __m128i s) {
     const __m128i g = _mm_and_si128(_mm_add_epi16(keepG, addG), _mm_set1_epi32(0x0000FF00));
     return _mm_or_si128(_mm_or_si128(rb, g), _mm_set1_epi32(int(0xFF000000u)));
 }
+
+// The four source pixels of a group. The usual halving and doubling read pixels that lie
+// side by side, which a load or two and a shuffle give at once; every load stays between
+// the group's first and last source pixel, so none reads past the row.
+inline __m128i GatherFour(const uint32_t* srcRow, const int* c) {
+    const uint32_t* first = srcRow + c[0];
+    if (c[1] == c[0] + 2 && c[2] == c[0] + 4 && c[3] == c[0] + 6) {
+        const __m128 low = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first)));
+        const __m128 high = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 3)));
+        return _mm_castps_si128(_mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    if (c[1] == c[0] && c[2] == c[0] + 1 && c[3] == c[0] + 1) {
+        const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+        return _mm_unpacklo_epi32(pair, pair);
+    }
+    return _mm_set_epi32(int(srcRow[c[3]]), int(srcRow[c[2]]), int(srcRow[c[1]]), int(first[0]));
+}
 #endif
 
 // Groups of four: over an all-opaque destination the group is blended at once, all
@@ -88,8 +105,7 @@ void NearestRow(const uint32_t* srcRow, const int* columns, uint32_t* d, int cou
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= count; i += 4) {
-        const __m128i s = _mm_set_epi32(int(srcRow[columns[i + 3]]), int(srcRow[columns[i + 2]]),
-                                        int(srcRow[columns[i + 1]]), int(srcRow[columns[i]]));
+        const __m128i s = GatherFour(srcRow, columns + i);
         __m128i* at = reinterpret_cast<__m128i*>(d + i);
         const __m128i dv = _mm_loadu_si128(at);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) == 0xFFFF) {

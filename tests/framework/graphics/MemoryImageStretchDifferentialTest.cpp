@@ -70,6 +70,14 @@ TEST(MemoryImageStretchDifferentialTest, FastStretchMatchesThePerPixelFormula) {
             srcRect = Rect(0, 0, 1 + int(random() % 20), 1 + int(random() % 15));
             destRect = Rect(0, 0, srcRect.mWidth + int(random() % 20), srcRect.mHeight + int(random() % 15));
         }
+        if (!onItself && round % 7 == 0) {
+            // Exact halving and doubling, whose groups read source pixels lying side by
+            // side up to the source's last column.
+            const bool halve = round % 2 == 0;
+            srcRect = Rect(sx, sy, srcWidth - sx, srcHeight - sy);
+            destRect.mWidth = halve ? std::max(1, srcRect.mWidth / 2) : srcRect.mWidth * 2;
+            destRect.mHeight = halve ? std::max(1, srcRect.mHeight / 2) : srcRect.mHeight * 2;
+        }
         const Rect clip(int(random() % 20), int(random() % 15), 5 + int(random() % 40), 5 + int(random() % 30));
 
         MemoryImage src;
