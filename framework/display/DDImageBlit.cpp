@@ -17,6 +17,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/SaturatingPack.h"
 #include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
@@ -59,10 +60,6 @@ struct Spread {
 };
 constexpr uint32_t SPREAD_565 = 0x07E0F81F;
 constexpr uint32_t SPREAD_555 = 0x03E07C1F;
-
-struct Masks {
-    uint32_t red, green, blue;
-};
 
 // Every channel mask is one whole byte of the low three.
 bool ByteMasks(const Masks& m) {
@@ -281,19 +278,7 @@ void VolatileRows(const Walk<Pixel>& walk, const Source& source, const Blender& 
 
 // ---- the additive route
 
-struct Additive {
-    Masks m;
-    int redShift, greenShift, blueShift;
-    const int* redTable;
-    const int* greenTable;
-    const int* blueTable;
-    uint32_t Pack(uint32_t red, uint32_t green, uint32_t blue) const {
-        return uint32_t(redTable[red]) << redShift | uint32_t(greenTable[green]) << greenShift |
-               uint32_t(blueTable[blue]) << blueShift;
-    }
-};
-
-struct AdditiveUntinted : Additive {
+struct AdditiveUntinted : SaturatingPack {
     // 32-bit surface whose channels are whole bytes of the low three, with 8-bit saturate
     // tables (min(i, 255)): a channel's sum saturates as a byte does.
     bool byteChannels = false;
@@ -337,7 +322,7 @@ void BlendRun(Pixel* dest, const DirectSource& source, size_t at, int count, con
     for (; k < count; ++k) dest[k * Dir] = Pixel(blender.Blend(dest[k * Dir], source(at + size_t(k))));
 }
 
-struct AdditiveTinted : Additive {
+struct AdditiveTinted : SaturatingPack {
     uint32_t red, green, blue;  // the tint's channels times its alpha, over 255
     uint32_t Blend(uint32_t d, uint32_t v) const {
         return Pack(((d & m.red) >> redShift) + ((((v & m.red) >> redShift) * red) >> 8),
@@ -395,7 +380,7 @@ void RunLengthAlphaWith(const Walk<Pixel>& walk, const MemoryImage& source, cons
 template <int Dir>
 void RunLengthAlpha16(const DDSURFACEDESC& desc, const MemoryImage& source, const uint32_t* native,
                       const uint8_t* runs, const Walk<uint16_t>& walk, const Tint& tint) {
-    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    const Masks masks = MasksOf(desc);
     const bool is565 = masks.green == 0x7E0;
     const bool is555 = masks.green == 0x3E0;
     const bool opaqueRuns = tint.alpha == 255;
@@ -422,7 +407,7 @@ void RunLengthAlpha32(const DDSURFACEDESC& desc, const MemoryImage& source, cons
     const bool opaqueRuns = tint.alpha == 255;
     if (!tint.tinted) return RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs, Untinted32{});
     if (tint.Grey()) return RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs, Grey32{opaqueRuns, tint.red, tint.alpha});
-    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    const Masks masks = MasksOf(desc);
     RunLengthAlphaWith<uint32_t, Dir>(walk, source, native, runs,
                                       TintMasks{opaqueRuns, masks, tint.red, tint.green, tint.blue, tint.alpha});
 }
@@ -461,7 +446,7 @@ template <typename Pixel, typename Source>
 void VolatileRoute(const DDSURFACEDESC& desc, const Source& pixels, const MemoryImage& source, int x, int y,
                    const Rect& srcRect) {
     const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
-    const Masks masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
+    const Masks masks = MasksOf(desc);
     const bool rgbOrder = gDisplayRGBOrder.load(std::memory_order_relaxed);
     if constexpr (sizeof(Pixel) == 2) {
         if (rgbOrder && masks.green == 0x7E0) return VolatileRows(walk, pixels, Volatile16Spread<SPREAD_565>{});
@@ -487,13 +472,7 @@ template <typename Pixel, int Dir>
 void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const DDInterface& display,
                    const uint32_t* native, const uint8_t* runs, int x, int y, const Rect& srcRect, const Tint& tint) {
     const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, Dir < 0);
-    const Additive base{{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask},
-                        display.mRedShift,
-                        display.mGreenShift,
-                        display.mBlueShift,
-                        display.mRedSaturateTable.get(),
-                        display.mGreenSaturateTable.get(),
-                        display.mBlueSaturateTable.get()};
+    const SaturatingPack base = SaturatingPack::Of(MasksOf(desc), display);
     if (!tint.tinted) {
         AdditiveUntinted untinted{base};
         untinted.byteChannels = sizeof(Pixel) == 4 && display.mRedBitCount == 8 && display.mGreenBitCount == 8 &&

@@ -12,6 +12,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/SaturatingPack.h"
 #include "framework/graphics/LineWalk.h"
 #include "framework/graphics/MemoryImageSource.h"
 
@@ -20,14 +21,6 @@ namespace Orvo {
 using namespace win32;
 
 namespace {
-
-struct Masks {
-    uint32_t red, green, blue;
-};
-
-Masks MasksOf(const DDSURFACEDESC& desc) {
-    return Masks{desc.ddpfPixelFormat.dwRBitMask, desc.ddpfPixelFormat.dwGBitMask, desc.ddpfPixelFormat.dwBBitMask};
-}
 
 // The locked surface as rows of pixels, with the part that may be written.
 template <typename Pixel>
@@ -72,16 +65,12 @@ struct PlainBlend {
 };
 
 struct PlainAdd {
-    Masks m;
-    int redShift, greenShift, blueShift;
+    SaturatingPack s;
     uint32_t addRed, addGreen, addBlue;
-    const int* redTable;
-    const int* greenTable;
-    const int* blueTable;
     uint32_t operator()(uint32_t d) const {
-        return uint32_t(redTable[((d & m.red) >> redShift) + addRed]) << redShift |
-               uint32_t(greenTable[((d & m.green) >> greenShift) + addGreen]) << greenShift |
-               uint32_t(blueTable[((d & m.blue) >> blueShift) + addBlue]) << blueShift;
+        const Masks& m = s.m;
+        return s.Pack(((d & m.red) >> s.redShift) + addRed, ((d & m.green) >> s.greenShift) + addGreen,
+                      ((d & m.blue) >> s.blueShift) + addBlue);
     }
 };
 
@@ -227,16 +216,8 @@ void AdditiveLine(const SurfaceGrid<Pixel>& grid, const Masks& m, const DDInterf
                   double x2, double y2, const Color& color) {
     const uint32_t alpha = uint32_t(color.mAlpha);
     const auto amount = [alpha](int c, int bits) { return (uint32_t(c) * alpha / 255) >> (8 - bits); };
-    const PlainAdd add{m,
-                       display.mRedShift,
-                       display.mGreenShift,
-                       display.mBlueShift,
-                       amount(color.mRed, display.mRedBitCount),
-                       amount(color.mGreen, display.mGreenBitCount),
-                       amount(color.mBlue, display.mBlueBitCount),
-                       display.mRedSaturateTable.get(),
-                       display.mGreenSaturateTable.get(),
-                       display.mBlueSaturateTable.get()};
+    const PlainAdd add{SaturatingPack::Of(m, display), amount(color.mRed, display.mRedBitCount),
+                       amount(color.mGreen, display.mGreenBitCount), amount(color.mBlue, display.mBlueBitCount)};
     // A 32-bit surface starts the error term without the fraction of the first point.
     PlainLine(grid, x1, y1, x2, y2, sizeof(Pixel) == 2, add);
 }

@@ -10,6 +10,7 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/SaturatingPack.h"
 #include "framework/graphics/MemoryImageSource.h"
 
 namespace Orvo {
@@ -17,10 +18,6 @@ namespace Orvo {
 using namespace win32;
 
 namespace {
-
-struct Masks {
-    uint32_t red, green, blue;
-};
 
 // ---- the four blends; each skips the source values it has nothing to draw for
 
@@ -49,20 +46,8 @@ struct NormalTinted {
     }
 };
 
-struct Saturate {
-    Masks m;
-    int redShift, greenShift, blueShift;
-    const int* redTable;
-    const int* greenTable;
-    const int* blueTable;
-    uint32_t Pack(uint32_t red, uint32_t green, uint32_t blue) const {
-        return uint32_t(redTable[red]) << redShift | uint32_t(greenTable[green]) << greenShift |
-               uint32_t(blueTable[blue]) << blueShift;
-    }
-};
-
 struct AdditiveWhite {
-    Saturate s;
+    SaturatingPack s;
     bool Draws(uint32_t v) const { return v != 0; }
     uint32_t operator()(uint32_t d, uint32_t v) const {
         const Masks& m = s.m;
@@ -72,7 +57,7 @@ struct AdditiveWhite {
 };
 
 struct AdditiveTinted {
-    Saturate s;
+    SaturatingPack s;
     uint32_t kRed, kGreen, kBlue;
     bool Draws(uint32_t v) const { return v != 0; }
     uint32_t operator()(uint32_t d, uint32_t v) const {
@@ -118,13 +103,7 @@ void StretchWith(const StretchJob& job, const Source& source, const DDPIXELFORMA
     const uint32_t kGreen = uint32_t(color.mGreen) * alpha / 255;
     const uint32_t kBlue = uint32_t(color.mBlue) * alpha / 255;
     if (additive) {
-        const Saturate s{m,
-                         display.mRedShift,
-                         display.mGreenShift,
-                         display.mBlueShift,
-                         display.mRedSaturateTable.get(),
-                         display.mGreenSaturateTable.get(),
-                         display.mBlueSaturateTable.get()};
+        const SaturatingPack s = SaturatingPack::Of(m, display);
         if (white) return StretchRows<Pixel, Dir>(job, source, AdditiveWhite{s});
         return StretchRows<Pixel, Dir>(job, source, AdditiveTinted{s, kRed, kGreen, kBlue});
     }
