@@ -128,8 +128,13 @@ void OrvoAppBase::CreateMainWindow() {
         mDisplayInterface = new DDInterface(this);
         bool is3D = false;
         if (ReadRegistryBool("Is3D", &is3D)) {
-            mEnable3DWhenRecommended = false;
-            mRun3DTest = true;
+            // A stored choice replaces switching on by recommendation with a plain test;
+            // a stored "off" alone asks for no test.
+            if (mEnable3DWhenRecommended) {
+                mEnable3DWhenRecommended = false;
+                mRun3DTest = true;
+            }
+            if (is3D) mRun3DTest = true;
             mDisplayInterface->mIs3D = is3D;
         }
     }
