@@ -247,8 +247,11 @@ win32::LRESULT OrvoAppBase::HandleWindowMessage(win32::HWND window, win32::UINT 
         if (message == win32::WM_ACTIVATEAPP && !mPlayingDemo && window == mMainWindow) mHasFocus = wParam != 0;
         if (mPopupOpen) {
             // A box owns the input; a close waits until the box is gone instead of
-            // destroying the window under it.
-            if (message == win32::WM_CLOSE) return 0;
+            // destroying the window under it, and is carried out then.
+            if (message == win32::WM_CLOSE) {
+                mCloseAfterPopup = window;
+                return 0;
+            }
             return win32::DefWindowProcA(window, message, wParam, lParam);
         }
         const bool keyDown = message == win32::WM_KEYDOWN || message == win32::WM_SYSKEYDOWN;
