@@ -50,6 +50,14 @@ private:
 
 std::string SourceFolder() { return std::string(ORVO_MEDIA_DIR) + "/.."; }
 
+// Runs the loading step in the folder; the boxes it showed.
+std::vector<std::string> LoadIn(GameApp& app, const std::string& folder) {
+    InFolder inside(folder);
+    EXPECT_TRUE(inside.mChanged) << folder;
+    app.LoadingThreadBody();
+    return inside.mBoxes;
+}
+
 }  // namespace
 
 TEST(GameAppTest, LoadsTheGamesMediaAndAddsTheBoard) {
@@ -85,13 +93,7 @@ TEST(GameAppTest, LoadsTheGamesMediaAndAddsTheBoard) {
 TEST(GameAppTest, MissingMediaLeavesImagesOutOfTheDrawing) {
     TempDir empty("game-nomedia");
     GameApp app;
-    std::vector<std::string> boxes;
-    {
-        InFolder folder(empty.Path());
-        ASSERT_TRUE(folder.mChanged);
-        app.LoadingThreadBody();
-        boxes = folder.mBoxes;
-    }
+    const std::vector<std::string> boxes = LoadIn(app, empty.Path());
     // Each box names the file that is missing.
     EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Map failed to load: media/levels/TestLevel1.FMP",
                                                 "Error: Unable to load image: media/images/TestTileset",
@@ -122,12 +124,7 @@ TEST(GameAppTest, MapWithoutImagesOrFontDrawsWithoutThem) {
     std::filesystem::copy_file(std::string(ORVO_MEDIA_DIR) + "/levels/TestLevel1.FMP",
                                folder.Path() + "/media/levels/TestLevel1.FMP");
     GameApp app;
-    std::vector<std::string> boxes;
-    {
-        InFolder inside(folder.Path());
-        app.LoadingThreadBody();
-        boxes = inside.mBoxes;
-    }
+    const std::vector<std::string> boxes = LoadIn(app, folder.Path());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Unable to load image: media/images/TestTileset",
                                                 "Error: Unable to load image: media/images/Target",
                                                 "Error: Unable to load font: media/fonts/Kiloton9.txt"}));
@@ -154,12 +151,7 @@ TEST(GameAppTest, DamagedFilesAreNamed) {
         if (entry.path().stem() == "Target") folder.Write("media/images/" + entry.path().filename().string(), "junk");
     }
     GameApp app;
-    std::vector<std::string> boxes;
-    {
-        InFolder inside(folder.Path());
-        app.LoadingThreadBody();
-        boxes = inside.mBoxes;
-    }
+    const std::vector<std::string> boxes = LoadIn(app, folder.Path());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Invalid file structure: media/levels/TestLevel1.FMP",
                                                 "Error: Unable to load image: media/images/Target"}));
     EXPECT_NE(app.mTileset, nullptr);
