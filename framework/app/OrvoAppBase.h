@@ -4,9 +4,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <list>
@@ -566,6 +568,12 @@ public:
     // --- Image helpers, shared images, Direct3D switch
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+    // The shared images whose first caller is still loading the picture; later callers
+    // wait for it.
+    std::set<const SharedImage*> mSharedImagesLoading;
+    std::mutex mSharedImageLoadMutex;
+    std::condition_variable mSharedImageLoaded;
+    void AwaitSharedImageLoad(const SharedImage* record);
 
     DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
