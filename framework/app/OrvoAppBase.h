@@ -414,9 +414,10 @@ public:
     bool mDemoLoadingComplete = false;
     // The stream ran out (or broke off inside a command); reported once.
     bool mDemoStreamEnded = false;
-    // The command replayed last was a mouse position: a button command right after it
-    // belongs to the same message.
-    bool mDemoReplayedMove = false;
+    // The update at which the command replayed last was a mouse position (-1: it was
+    // not one): a button command right after it at the same update belongs to the same
+    // message.
+    int mDemoMoveUpdate = -1;
     std::map<win32::HANDLE, int> mHandleToIntMap;
     int mCurHandleNum = 0;
     std::list<std::pair<std::string, int>> mDemoMarkerList;

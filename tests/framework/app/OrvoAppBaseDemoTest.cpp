@@ -98,6 +98,30 @@ TEST(DemoReplayTest, RecordedInputReplaysAsTheSameCallsAtTheSameUpdates) {
     EXPECT_EQ(player.mUpdateCount, 95) << "updates stop at the last recorded command";
 }
 
+// A button without a move of its own moves the mouse first, live and in the replay; a
+// move recorded at an earlier update does not stand for it.
+TEST(DemoReplayTest, AButtonAfterAnEarlierUpdatesMoveStillMovesTheMouseFirst) {
+    const std::vector<Step> script = {
+        {1, WM_MOUSEMOVE, 0, 10, 10},
+        {1, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10},
+        {3, WM_MOUSEMOVE, MK_LBUTTON, 20, 20},
+        {6, WM_LBUTTONUP, 0, 20, 20},
+        {9, WM_MOUSEMOVE, 0, 40, 40},
+        {12, WM_RBUTTONDOWN, MK_RBUTTON, 40, 40},
+    };
+    DemoApp recorder;
+    recorder.mRecordingDemo = true;
+    DemoTest::RecordScript(recorder, script);
+    recorder.mRecordingDemo = false;
+    const std::vector<std::string> want = {"1 move 10,10", "1 down 10,10 b0 n1", "3 drag 20,20",      "6 drag 20,20",
+                                           "6 up 20,20 b0 n1",   "9 move 40,40",       "12 down 40,40 b1 n1"};
+    ASSERT_EQ(recorder.mLog, want);
+
+    DemoApp player;
+    PlayStream(player, recorder.mDemoBuffer);
+    EXPECT_EQ(player.mLog, recorder.mLog);
+}
+
 TEST(DemoReplayTest, GapsAreWrittenInFifteensAndReadBackAtTheirUpdates) {
     struct Case {
         int gap;
