@@ -393,6 +393,8 @@ public:
     // The extra updates owed in refresh-locked mode, then the partial update.
     void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
     bool RunDemoFastForward(float updatesPerPeriod);
+    // Brings back the sound a fast-forward muted, once it is over.
+    void EndFastForwardMute();
     void ReportLoadingDone();
     void PutOverlaysOnScreen();
     // One attempt to bring a lost display back.
