@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/FrameClock.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
@@ -65,7 +66,8 @@ class OrvoAppBase : public DisplayHost,
                     public PropertiesHost,
                     public ResourceHost,
                     public ButtonListener,
-                    public DialogListener {
+                    public DialogListener,
+                    public FrameClockState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -334,12 +336,10 @@ public:
 
     // --- Main loop and frame timing
 
+    // The timing arithmetic and its members (mUpdateTimeAcc, ...) are the frame clock's
+    // (FrameClock.h); the application inherits the members.
+    FrameClock mFrameClock{*this};
     int mUpdateCount = 0;
-    int mUpdatesSinceDraw = 0;
-    double mUpdateTimeAcc = 0.0;       // ms owed to updates
-    double mUpdateFractionAcc = 0.0;   // updates owed in refresh-locked mode
-    uint32_t mLastAccumulateTime = 0;  // 0: none yet
-    int mNoCatchUpMs = 0;              // while above 0 the backlog is dropped after each update
     int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
     int mSingleStepState = 0;          // 0 running, 1 one step asked, 2 paused
     bool mUpdatesPaused = false;
@@ -352,9 +352,6 @@ public:
     std::atomic<int> mDrawCount{0};          // read by the cursor thread
     int mTotalDrawTime = 0;
     int mLastBltTime = 0;
-    int mFastSecondCount = 0;
-    uint32_t mFastCheckTime = 0;
-    int mFastCheckUpdates = 0;
     bool mShowFps = false;
     int mFpsMode = 0;  // 0 frames per second, 1 mouse position
     bool mFpsReset = false;
@@ -389,6 +386,8 @@ public:
     void DrawDemoTimeOverlay();
     // Whether refresh-locked timing applies to this step.
     bool RefreshLockedNow() const;
+    // The frame clock's settings for this step.
+    FrameSettings CurrentFrameSettings() const;
     void CheckUpdateSpeed(uint32_t start);
     // The extra updates owed in refresh-locked mode, then the partial update.
     void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);

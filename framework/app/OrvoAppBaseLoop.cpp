@@ -28,9 +28,6 @@ bool gDisplayLost = false;
 
 namespace {
 
-// The most backlog the accumulator keeps, in ms.
-constexpr double MAX_BACKLOG_MS = 200.0;
-
 // Signed difference a - b of two wrapping millisecond clocks.
 int32_t TickDiff(uint32_t a, uint32_t b) { return int32_t(a - b); }
 
@@ -88,19 +85,20 @@ bool OrvoAppBase::RefreshLockedNow() const {
     return !mWindowedNow || (mWaitForVSync && !mSleepForVSync);
 }
 
+FrameSettings OrvoAppBase::CurrentFrameSettings() const {
+    FrameSettings settings;
+    settings.refreshLocked = RefreshLockedNow();
+    settings.refreshRate = mRefreshRate;
+    settings.updateIntervalMs = mUpdateIntervalMs;
+    settings.speed = mSpeedMultiplier;
+    return settings;
+}
+
 bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     if (mShutdownRequested) PerformShutdown();
 
-    const bool refreshLocked = RefreshLockedNow();
-    double period;
-    float updatesPerPeriod;
-    if (refreshLocked) {
-        period = (1000.0 / mRefreshRate) / mSpeedMultiplier;
-        updatesPerPeriod = float(1000.0 / int(mUpdateIntervalMs * mRefreshRate));
-    } else {
-        period = mUpdateIntervalMs / mSpeedMultiplier;
-        updatesPerPeriod = 1.0f;
-    }
+    const FrameSettings settings = CurrentFrameSettings();
+    const float updatesPerPeriod = FrameClock::UpdatesPerPeriod(settings);
 
     if (mPlayingDemo && (mUpdateCount < mDemoFastForwardTarget || mDemoFastForwardToEnd)) {
         return RunDemoFastForward(updatesPerPeriod);
@@ -125,48 +123,32 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
 
     const uint32_t start = win32::timeGetTime();
     int slept = 0;
-    if (!refreshLocked) AccumulateElapsedTime();
-
-    bool didWork = false;
-    if (mStepState == 1) {
-        ++mUpdatesSinceDraw;
-        const int cap = int(std::ceil(10.0 * mSpeedMultiplier));
-        if (!(mUpdatesSinceDraw >= cap && mLoadingDoneReported)) {
-            const bool due = refreshLocked ? (!mDrawPending || int(0.75 * period) <= mUpdateTimeAcc)
-                                           : period <= mUpdateTimeAcc;
-            if (due) {
-                CheckUpdateSpeed(start);
-                if (TryRunUpdate()) mStepState = 2;
-                mDrawPending = true;
-                didWork = true;
-            }
-        }
-    } else if (mStepState == 2) {
+    const FramePass pass =
+        mFrameClock.Plan(mStepState, settings, mLoadingDoneReported, mDrawPending, win32::timeGetTime());
+    switch (pass.action) {
+    case FrameAction::Update:
+        CheckUpdateSpeed(start);
+        if (TryRunUpdate()) mStepState = 2;
+        mDrawPending = true;
+        break;
+    case FrameAction::CatchUp:
         mStepState = 3;
         RunCatchUpUpdates(updatesPerPeriod, true);
-        if (refreshLocked) {
-            mUpdateTimeAcc = std::max(mUpdateTimeAcc - period - double(0.2f), 0.0);
-        } else {
-            mUpdateTimeAcc -= period;
-        }
-        if (mNoCatchUpMs > 0) mUpdateTimeAcc = 0.0;
-        didWork = true;
-    }
-
-    if (!didWork) {
+        mFrameClock.Settle(settings);
+        break;
+    case FrameAction::Draw:
         mStepState = 3;
-        mUpdatesSinceDraw = 0;
-        if (mDrawPending) {
-            RedrawIfNeeded();
-        } else {
-            const int ms = int(period - mUpdateTimeAcc);
-            if (ms > 0) {
-                if (!allowSleep) return false;
-                ++mSleepCount;
-                win32::Sleep(win32::DWORD(ms));
-                slept += ms;
-            }
+        RedrawIfNeeded();
+        break;
+    case FrameAction::Sleep:
+        mStepState = 3;
+        if (pass.sleepMs > 0) {
+            if (!allowSleep) return false;
+            ++mSleepCount;
+            win32::Sleep(win32::DWORD(pass.sleepMs));
+            slept += pass.sleepMs;
         }
+        break;
     }
 
     if (mBoostedForLoading && LoadingThreadRunning()) {
@@ -186,15 +168,7 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
 // in 800 ms or less: the refresh rate it assumed is too low.
 void OrvoAppBase::CheckUpdateSpeed(uint32_t start) {
     if (mPlayingDemo || mSpeedMultiplier != 1.0 || mUpdateIntervalMs <= 0) return;
-    ++mFastCheckUpdates;
-    if (mFastCheckUpdates < (mUpdateIntervalMs + 999) / mUpdateIntervalMs) return;
-    if (TickDiff(start, mFastCheckTime) <= 800) {
-        if (++mFastSecondCount >= 3) mVSyncUnusable = true;
-    } else {
-        mFastSecondCount = 0;
-    }
-    mFastCheckTime = start;
-    mFastCheckUpdates = 0;
+    if (mFrameClock.UpdatesRunFast(start, mUpdateIntervalMs)) mVSyncUnusable = true;
 }
 
 void OrvoAppBase::RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw) {
@@ -253,21 +227,9 @@ void OrvoAppBase::EndFastForwardMute() {
     UnmuteSound(true);
 }
 
-void OrvoAppBase::AccumulateElapsedTime() {
-    const uint32_t now = win32::timeGetTime();
-    if (mLastAccumulateTime != 0) {
-        const int elapsed = TickDiff(now, mLastAccumulateTime);
-        mUpdateTimeAcc = std::min(mUpdateTimeAcc + elapsed, MAX_BACKLOG_MS);
-        if (mNoCatchUpMs >= 1) mNoCatchUpMs = std::max(mNoCatchUpMs - elapsed, 0);
-    }
-    mLastAccumulateTime = now;
-}
+void OrvoAppBase::AccumulateElapsedTime() { mFrameClock.Accumulate(win32::timeGetTime()); }
 
-void OrvoAppBase::ResetFrameTiming(bool holdOff) {
-    mLastAccumulateTime = win32::timeGetTime();
-    mUpdateTimeAcc = 0.0;
-    if (holdOff) mNoCatchUpMs = 1000;
-}
+void OrvoAppBase::ResetFrameTiming(bool holdOff) { mFrameClock.Reset(win32::timeGetTime(), holdOff); }
 
 bool OrvoAppBase::TryRunUpdate() {
     if (gIdleForScreenSaver) return false;
