@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/DemoSession.h"
 #include "framework/app/FrameClock.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
@@ -67,7 +68,8 @@ class OrvoAppBase : public DisplayHost,
                     public ResourceHost,
                     public ButtonListener,
                     public DialogListener,
-                    public FrameClockState {
+                    public FrameClockState,
+                    public DemoSessionState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -197,12 +199,10 @@ public:
 
     // --- Settings, registry, command line, message boxes, cursors, clipboard
 
-    // Input, demo and loop state these services read.
-    bool mRecordingDemo = false;
-    bool mPlayingDemo = false;
+    // Input, demo and loop state these services read (the demo's flags and stream state
+    // are DemoSessionState's).
     std::string mDemoFilePrefix = "orvoapp";
     std::string mDemoFileName = "orvoapp.dmo";
-    bool mCloseRequested = false;
     bool mMouseIn = false;
     bool mForcePresent = false;
     int mUpdateDepth = 0;
@@ -402,26 +402,9 @@ public:
 
     // --- Demo recording and playback: the command stream, the demo file, the results
     // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp).
-    int mLastDemoMouseX = 0;
-    int mLastDemoMouseY = 0;
-    int mDemoLength = 0;
-    int mLastDemoUpdateCnt = 0;
-    int mLastRecordedMouseX = 0;
-    int mLastRecordedMouseY = 0;
-    Buffer mDemoBuffer;
-    bool mDemoNeedsCommand = true;
-    bool mDemoIsShortCmd = false;
-    int mDemoCmdNum = 0;
-    bool mDemoLoadingComplete = false;
-    // The stream ran out (or broke off inside a command); reported once.
-    bool mDemoStreamEnded = false;
-    // The update at which the command replayed last was a mouse position (-1: it was
-    // not one): a button command right after it at the same update belongs to the same
-    // message.
-    int mDemoMoveUpdate = -1;
-    std::map<win32::HANDLE, int> mHandleToIntMap;
-    int mCurHandleNum = 0;
-    std::list<std::pair<std::string, int>> mDemoMarkerList;
+    // The stream protocol, the file and the results of a demo (DemoSession.h); its state
+    // (mDemoBuffer, mDemoCmdNum, mDemoMarkerList, ...) is inherited from DemoSessionState.
+    DemoSession mDemoSession{*this, mUpdateCount, mPrimaryThreadId};
     double mSavedMusicVolume = 0.0;
     double mSavedSfxVolume = 0.0;
 

@@ -64,15 +64,10 @@ bool OrvoAppBase::StoreRegistryValue(const std::string& name, uint32_t type, con
 }
 
 bool OrvoAppBase::TakeDemoResultBit(int code, const char* codeCheckText) {
-    if (!TakeDemoResultCommand(code, codeCheckText) || !DemoBitsRemain(1)) return false;
-    return mDemoBuffer.TakeBits(1, false) == 1;
+    return mDemoSession.ReplayResultBit(code, codeCheckText);
 }
 
-void OrvoAppBase::RecordDemoResultBit(int code, bool success) {
-    if (!mRecordingDemo) return;
-    WriteLongDemoCommand(code);
-    mDemoBuffer.PutBits(success ? 1 : 0, 1);
-}
+void OrvoAppBase::RecordDemoResultBit(int code, bool success) { mDemoSession.RecordResultBit(code, success); }
 
 bool OrvoAppBase::WriteRegistryString(const std::string& name, const std::string& value) {
     return WriteRegistryValue(name, win32::REG_SZ, reinterpret_cast<const uint8_t*>(value.data()),
