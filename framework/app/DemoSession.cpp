@@ -259,6 +259,20 @@ bool DemoSession::ReplayResultFor(int code, int32_t id, int64_t payloadBits) {
     return true;
 }
 
+DemoResultSource DemoSession::SourceOfResult() const {
+    if (!mState.mPlayingDemo) return DemoResultSource::Live;
+    return mState.mCloseRequested ? DemoResultSource::AfterClose : DemoResultSource::Stream;
+}
+
+bool DemoSession::ReplayedBit(int code, const char* codeCheckText, bool closedAnswer, bool* result) {
+    switch (SourceOfResult()) {
+    case DemoResultSource::Live: return false;
+    case DemoResultSource::AfterClose: *result = closedAnswer; return true;
+    case DemoResultSource::Stream: *result = ReplayResultBit(code, codeCheckText); return true;
+    }
+    return false;
+}
+
 bool DemoSession::ReplayResultBit(int code, const char* codeCheckText) {
     if (!ReplayResult(code, codeCheckText) || !BitsRemain(1)) return false;
     return mState.mDemoBuffer.TakeBits(1, false) == 1;
@@ -277,7 +291,7 @@ void DemoSession::SyncBuffer(Buffer& buffer) {
         for (int i = 0; i < buffer.ByteLength(); ++i) mState.mDemoBuffer.PutByte(buffer.mData[size_t(i)]);
         return;
     }
-    if (!ResultsFromStream()) return;
+    if (SourceOfResult() != DemoResultSource::Stream) return;
     if (!ReplayResult(DEMO_SYNC, "mDemoCmdNum == DEMO_SYNC")) return;
     if (!BitsRemain(32)) return;
     const int32_t count = mState.mDemoBuffer.TakeLong();
@@ -317,7 +331,7 @@ void DemoSession::AssertStringEqual(const std::string& value) {
         mState.mDemoBuffer.PutString(value);
         return;
     }
-    if (!ResultsFromStream()) return;
+    if (SourceOfResult() != DemoResultSource::Stream) return;
     if (!ReplayResult(DEMO_ASSERT_STRING_EQUAL, "mDemoCmdNum == DEMO_ASSERT_STRING_EQUAL")) return;
     const std::string recorded = mState.mDemoBuffer.TakeString();
     ORVO_ASSERT(value == recorded, "aString == theString");
@@ -329,7 +343,7 @@ void DemoSession::AssertIntEqual(int value) {
         mState.mDemoBuffer.PutLong(value);
         return;
     }
-    if (!ResultsFromStream()) return;
+    if (SourceOfResult() != DemoResultSource::Stream) return;
     if (!ReplayResult(DEMO_ASSERT_INT_EQUAL, "mDemoCmdNum == DEMO_ASSERT_INT_EQUAL")) return;
     const int recorded = mState.mDemoBuffer.TakeLong();
     ORVO_ASSERT(value == recorded, "anInt == theInt");

@@ -15,6 +15,13 @@
 
 namespace Orvo {
 
+// Where a result that takes part in a demo comes from in this run.
+enum class DemoResultSource {
+    Live,        // no demo replays: the call runs, and a recording stores its result
+    Stream,      // the demo replays it from the stream
+    AfterClose,  // the user closed the window during the replay: the caller's fixed answer
+};
+
 // The stream state, under the application's member names. The application inherits it,
 // so they stay reachable as its own members.
 struct DemoSessionState {
@@ -77,6 +84,11 @@ public:
     // and put or take its payload in the stream.
     bool IsReplaying() const { return mState.mPlayingDemo; }
     bool IsRecording() const { return mState.mRecordingDemo; }
+    // The one playback guard of every result reader.
+    DemoResultSource SourceOfResult() const;
+    // A one-bit result in playback: the recorded bit in *result, or `closedAnswer` after
+    // a close; false when the result is to be had live.
+    bool ReplayedBit(int code, const char* codeCheckText, bool closedAnswer, bool* result);
     // Playback: takes the due result command of the code; false when the stream has none.
     bool ReplayResult(int code, const char* codeCheckText);
     // Playback: takes the due result command of the code only when its payload starts
@@ -102,9 +114,6 @@ public:
     bool WaitOnTrackedHandleTimed(win32::HANDLE handle);
 
 private:
-    // Playback of results ends when the user closed the window during the replay.
-    bool ResultsFromStream() const { return mState.mPlayingDemo && !mState.mCloseRequested; }
-
     DemoSessionState& mState;
     const int& mUpdateCount;
     const uint32_t& mPrimaryThreadId;

@@ -167,6 +167,35 @@ TEST(DemoSessionTest, AStreamCutAnywhereEndsPlaybackOnce) {
     win32::CloseHandle(handle);
 }
 
+// The one playback guard: live without a replay, from the stream while replaying, and
+// the caller's own answer (reading nothing) once the user closed the window.
+TEST(DemoSessionTest, ResultsComeLiveFromTheStreamOrAfterACloseFromTheCaller) {
+    Session recorder;
+    recorder.state.mRecordingDemo = true;
+    recorder.demo.RecordResultBit(DEMO_FILE_WRITE, false);
+    struct Case {
+        bool playing, closed;
+        DemoResultSource source;
+        bool replayed, result;
+        int bitsRead;
+    } cases[] = {
+        {false, false, DemoResultSource::Live, false, true, 0},
+        {true, false, DemoResultSource::Stream, true, false, 11},
+        {true, true, DemoResultSource::AfterClose, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        Session player;
+        player.state.mDemoBuffer = recorder.state.mDemoBuffer;
+        player.state.mPlayingDemo = c.playing;
+        player.state.mCloseRequested = c.closed;
+        EXPECT_EQ(player.demo.SourceOfResult(), c.source);
+        bool result = true;
+        EXPECT_EQ(player.demo.ReplayedBit(DEMO_FILE_WRITE, "write", true, &result), c.replayed);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(player.state.mDemoBuffer.mReadBitPos, c.bitsRead);
+    }
+}
+
 TEST(DemoSessionTest, TheFileKeepsSeedVersionMarkersAndStream) {
     TempDir dir;
     win32::HANDLE handle = win32::CreateEventA(nullptr, win32::TRUE, win32::FALSE, nullptr);
