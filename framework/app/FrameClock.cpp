@@ -44,7 +44,7 @@ FramePass FrameClock::Plan(int stepState, const FrameSettings& settings, bool lo
                            uint32_t now) {
     const double period = Period(settings);
     if (!settings.refreshLocked) Accumulate(now);
-    if (stepState == 1) {
+    if (stepState == STEP_UPDATE_WANTED) {
         ++mState.mUpdatesSinceDraw;
         // At most about ten updates in a row (at speed 1) once loading is over: then a draw.
         const int cap = int(std::ceil(10.0 * settings.speed));
@@ -53,7 +53,7 @@ FramePass FrameClock::Plan(int stepState, const FrameSettings& settings, bool lo
                                                     : period <= mState.mUpdateTimeAcc;
             if (due) return {FrameAction::Update};
         }
-    } else if (stepState == 2) {
+    } else if (stepState == STEP_UPDATE_RAN) {
         return {FrameAction::CatchUp};
     }
     mState.mUpdatesSinceDraw = 0;

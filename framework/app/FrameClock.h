@@ -21,6 +21,14 @@ struct FrameClockState {
     int mFastCheckUpdates = 0;
 };
 
+// The states of the loop's step (the application's mStepState).
+enum StepState : int {
+    STEP_MESSAGES = 0,       // take messages and feed a played-back demo
+    STEP_UPDATE_WANTED = 1,  // a timing pass: an update when one is due
+    STEP_UPDATE_RAN = 2,     // a timing pass after an update: its catch-up burst
+    STEP_PASS_DONE = 3,      // the pass is over; the next step starts with messages
+};
+
 // What one pass of the timing is run with.
 struct FrameSettings {
     bool refreshLocked = false;
@@ -54,7 +62,7 @@ public:
     // Forgets the backlog; with holdOff it is dropped after every update for a second.
     void Reset(uint32_t now, bool holdOff);
 
-    // One pass at step state 1 (an update wanted) or 2 (an update just ran), at time now.
+    // One pass at STEP_UPDATE_WANTED or STEP_UPDATE_RAN, at time now.
     FramePass Plan(int stepState, const FrameSettings& settings, bool loadingReported, bool drawPending,
                    uint32_t now);
     // After the catch-up burst of a pass: the period it ran is taken from the backlog.

@@ -51,24 +51,24 @@ bool OrvoAppBase::RunUntilUpdate() {
 bool OrvoAppBase::StepApp(bool* updated) {
     if (updated != nullptr) *updated = false;
     if (mExitNestedLoop) return false;
-    if (mStepState == 3) mStepState = 0;
+    if (mStepState == STEP_PASS_DONE) mStepState = STEP_MESSAGES;
     ++mUpdateDepth;
 
-    if (mStepState == 0) {
+    if (mStepState == STEP_MESSAGES) {
         win32::MSG msg{};
         while (!mIsShutDown && win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
             win32::TranslateMessage(&msg);
             win32::DispatchMessageA(&msg);
         }
         FeedDemoPlayback();
-        if (!DrainQueuedMessages(true)) mStepState = 1;
+        if (!DrainQueuedMessages(true)) mStepState = STEP_UPDATE_WANTED;
     } else if (mSingleStepState == 0) {
         const int before = mUpdateCount;
         ProcessFrameTiming(true);
         if (updated != nullptr) *updated = mUpdateCount != before;
     } else if (mSingleStepState == 2) {
         win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 0)));
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
     } else {
         mSingleStepState = 2;
         TryRunUpdate();
@@ -111,7 +111,7 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     // that the next step pumps messages again (the keys that lift the pause are messages).
     // The step sleeps one period so that a pause does not spin.
     if (mUpdatesPaused || !(mSpeedMultiplier > 0.0)) {
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
         mUpdatesSinceDraw = 0;
         if (mDrawPending) RedrawIfNeeded();
         if (!allowSleep) return false;
@@ -128,20 +128,20 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     switch (pass.action) {
     case FrameAction::Update:
         CheckUpdateSpeed(start);
-        if (TryRunUpdate()) mStepState = 2;
+        if (TryRunUpdate()) mStepState = STEP_UPDATE_RAN;
         mDrawPending = true;
         break;
     case FrameAction::CatchUp:
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
         RunCatchUpUpdates(updatesPerPeriod, true);
         mFrameClock.Settle(settings);
         break;
     case FrameAction::Draw:
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
         RedrawIfNeeded();
         break;
     case FrameAction::Sleep:
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
         if (pass.sleepMs > 0) {
             if (!allowSleep) return false;
             ++mSleepCount;
@@ -206,7 +206,7 @@ bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
         if (mUpdateCount == before) {
             // A recorded command is due (or loading is not): the pass ends, so that the
             // next step takes messages and feeds the playback.
-            mStepState = 3;
+            mStepState = STEP_PASS_DONE;
             return true;
         }
         if (win32::GetTickCount() - fastForwardTimestamp >= 1000 || mDemoRedrawNow) {
