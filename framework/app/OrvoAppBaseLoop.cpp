@@ -419,6 +419,8 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
     }
 }
 
+void OrvoAppBase::QueueWidgetDelete(Widget* widget) { mSafeDeleteList.push_back({mUpdateDepth, widget}); }
+
 // Deletes the queued widgets whose queue depth the loop is back at. A widget still in the
 // tree leaves it first, and a deleted widget also leaves the overlay queue of the draw
 // pass, so nothing reaches it afterwards.
