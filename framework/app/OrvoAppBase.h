@@ -646,7 +646,7 @@ public:
     // Every live image with a thumbnail, and "_dump\imagelist.html" listing them.
     virtual void DumpImages();
 
-    // --- Widgets and input (OrvoAppBaseWindow.cpp)
+    // --- Widgets and input (OrvoAppBase.cpp; the window procedure sets the flags)
 
     // Control and Alt as the window procedure last saw them go down or up.
     bool mCtrlDown = false;
