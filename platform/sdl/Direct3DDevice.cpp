@@ -11,8 +11,13 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <link.h>
+
+#include <climits>
+#include <cstdlib>
 
 #include "platform/ComRef.h"
+#include "platform/SystemInfo.h"
 #include "platform/sdl/DirectDrawSurface.h"
 #include "platform/sdl/WindowSystem.h"
 
@@ -22,7 +27,8 @@ namespace {
 
 constexpr int GLX_RENDERER_VIDEO_MEMORY_MESA = 0x8187;
 constexpr unsigned GL_RENDERER = 0x1F01;
-
+constexpr unsigned GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX = 0x9047;
+constexpr unsigned GL_TEXTURE_FREE_MEMORY_ATI = 0x87FC;
 // A hidden window with a renderer that can draw into textures.
 struct RendererWindow {
     SDL_Window* window = nullptr;
@@ -47,12 +53,27 @@ struct RendererWindow {
     }
 };
 
+// Each GL driver family answers its own query: Mesa's renderer query in megabytes, the
+// NVX extension with the dedicated memory in kilobytes, the ATI one with the free texture
+// memory in kilobytes (the first of its four numbers). Asked on the current GL context.
 uint64_t OpenGlVideoMemory() {
     using QueryMesa = int (*)(int, unsigned*);
     auto query = reinterpret_cast<QueryMesa>(SDL_GL_GetProcAddress("glXQueryCurrentRendererIntegerMESA"));
     unsigned megabytes = 0;
-    if (query != nullptr && query(GLX_RENDERER_VIDEO_MEMORY_MESA, &megabytes) != 0) {
+    if (query != nullptr && query(GLX_RENDERER_VIDEO_MEMORY_MESA, &megabytes) != 0 && megabytes > 0) {
         return uint64_t(megabytes) << 20;
+    }
+    using GetIntegers = void (*)(unsigned, int*);
+    auto getIntegers = reinterpret_cast<GetIntegers>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    if (getIntegers == nullptr) return 0;
+    int kilobytes[4] = {};
+    if (SDL_GL_ExtensionSupported("GL_NVX_gpu_memory_info")) {
+        getIntegers(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, kilobytes);
+        if (kilobytes[0] > 0) return uint64_t(kilobytes[0]) << 10;
+    }
+    if (SDL_GL_ExtensionSupported("GL_ATI_meminfo")) {
+        getIntegers(GL_TEXTURE_FREE_MEMORY_ATI, kilobytes);
+        if (kilobytes[0] > 0) return uint64_t(kilobytes[0]) << 10;
     }
     return 0;
 }
@@ -62,6 +83,46 @@ std::string OpenGlRendererName() {
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned char* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
     return name != nullptr ? reinterpret_cast<const char*>(name) : "";
+}
+
+}  // namespace
+
+std::string GlDriverFile(const std::vector<std::string>& loaded, const std::string& systemDirectory) {
+    // The hardware driver proper (Mesa's DRI module) names the card best; a vendor's GLX
+    // library comes next, the GL dispatch library last.
+    const char* const kinds[] = {"_dri.so", "libGLX_", "libGL.so"};
+    for (const char* kind : kinds) {
+        for (const std::string& path : loaded) {
+            const size_t slash = path.rfind('/');
+            const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+            if (name.find(kind) == std::string::npos || name.rfind("libGLX.so", 0) == 0) continue;
+            const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+            return !systemDirectory.empty() && directory == systemDirectory ? name : path;
+        }
+    }
+    return "";
+}
+
+namespace {
+
+std::vector<std::string> LoadedLibraries() {
+    std::vector<std::string> paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* context) {
+            if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0') return 0;
+            char resolved[PATH_MAX] = {};
+            const char* name = realpath(info->dlpi_name, resolved) != nullptr ? resolved : info->dlpi_name;
+            static_cast<std::vector<std::string>*>(context)->push_back(name);
+            return 0;
+        },
+        &paths);
+    return paths;
+}
+
+std::string SystemDirectory() {
+    char directory[PATH_MAX] = {};
+    const UINT length = GetSystemDirectoryA(directory, sizeof(directory));
+    return length > 0 && length < sizeof(directory) ? std::string(directory) : std::string();
 }
 
 RendererIdentity ProbeRenderer() {
@@ -79,6 +140,7 @@ RendererIdentity ProbeRenderer() {
             const std::string gl = OpenGlRendererName();
             if (!gl.empty()) identity.description += ": " + gl;
             identity.videoMemory = OpenGlVideoMemory();
+            identity.driverFile = GlDriverFile(LoadedLibraries(), SystemDirectory());
         }
         // Memory SDL's software renderer draws into is not video memory.
         if (!identity.hardware) identity.videoMemory = 0;

@@ -224,6 +224,9 @@ public:
         const char* description =
             identity != nullptr && identity->available ? identity->description.c_str() : "No renderer";
         std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", description);
+        if (identity != nullptr) {
+            std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "%s", identity->driverFile.c_str());
+        }
         if (identity != nullptr) identifier->guidDeviceIdentifier = identity->identifier;
         return DD_OK;
     }
