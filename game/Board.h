@@ -15,7 +15,7 @@ public:
     static constexpr float MIN_SPEED_FACTOR = 1.0f / 30.0f;
     // The tiles a path search expands in the click and then in each update: a search on a
     // large map goes on over several frames instead of holding the window still.
-    static constexpr size_t SEARCH_EXPANSIONS_PER_STEP = 4096;
+    static constexpr size_t SEARCH_EXPANSIONS_PER_STEP = 1024;
 
     explicit Board(GameApp* app);
     ~Board() override;

@@ -21,7 +21,7 @@ void CelAnimation::SetFrameDelay(int index, int delay) {
 }
 
 void CelAnimation::Setup(int numCels, int beginDelay, int endDelay) {
-    mNumCels = numCels < 1 ? 1 : numCels;
+    mNumCels = std::clamp(numCels, 1, MAX_FRAMES);
     if (mFrameDelay < 1) mFrameDelay = 1;
     if (mAnimType == ANIM_PINGPONG && mNumCels > 1) {
         mFrameMap.clear();

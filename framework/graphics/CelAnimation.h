@@ -14,6 +14,10 @@ enum AnimType {
 
 class CelAnimation {
 public:
+    // The most frames an animation has: a manifest's cel grid can name billions, and
+    // every frame takes a delay and a cel entry (two in a ping-pong run).
+    static constexpr int MAX_FRAMES = 1 << 16;
+
     AnimType mAnimType = ANIM_NONE;
     int mFrameDelay = 1;               // time units per frame without per-frame delays
     int mNumCels = 1;                  // number of frames

@@ -133,6 +133,29 @@ TEST(CelAnimationTest, HugeDelaysClampTheRunInsteadOfOverflowing) {
     }
 }
 
+// A manifest's grid of billions of cels makes an animation of MAX_FRAMES frames: its
+// tables hold one entry a frame (two for a ping-pong run), on both sides of the bound.
+TEST(CelAnimationTest, FramesAreBoundedWhateverTheGrid) {
+    const int bound = CelAnimation::MAX_FRAMES;
+    struct Case { AnimType type; int cels, begin; size_t wantFrames, wantDelays, wantMap; } cases[] = {
+        {ANIM_LOOP, bound, 7, size_t(bound), size_t(bound), 0},
+        {ANIM_LOOP, bound + 1, 7, size_t(bound), size_t(bound), 0},
+        {ANIM_LOOP, INT_MAX, 7, size_t(bound), size_t(bound), 0},
+        {ANIM_LOOP, INT_MAX, 0, size_t(bound), 0, 0},
+        {ANIM_PINGPONG, INT_MAX, 0, size_t(2 * bound - 2), 0, size_t(2 * bound - 2)},
+    };
+    for (const Case& c : cases) {
+        CelAnimation anim;
+        anim.mAnimType = c.type;
+        anim.mFrameDelay = 3;
+        anim.Setup(c.cels, c.begin, 0);
+        EXPECT_EQ(size_t(anim.mNumCels), c.wantFrames) << c.cels;
+        EXPECT_EQ(anim.mPerFrameDelay.size(), c.wantDelays) << c.cels;
+        EXPECT_EQ(anim.mFrameMap.size(), c.wantMap) << c.cels;
+        EXPECT_GE(anim.GetCel(anim.mTotalTime - 1), 0) << c.cels;
+    }
+}
+
 TEST(CelAnimationTest, SetupBuildsTables) {
     CelAnimation pingPong;
     pingPong.mAnimType = ANIM_PINGPONG;
