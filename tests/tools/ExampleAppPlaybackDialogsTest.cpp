@@ -57,10 +57,11 @@ protected:
         Xdotool(command);
     }
 
-    // Waits for a visible window of that name; its client area's screen position.
+    // Waits up to three seconds for a visible window of that name; its client area's
+    // screen position.
     bool WaitForWindow(const std::string& namePattern, int* x, int* y) {
         std::string id;
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 30; ++attempt) {
             if (FindVisibleWindow(mXdotool, mEnv, namePattern, &id, x, y)) return true;
             usleep(100 * 1000);
         }
@@ -70,7 +71,7 @@ protected:
     // Sends the key to the main window until the dialog of that name shows; a key sent
     // before the window was mapped and focused can be lost.
     bool OpenDialog(const std::string& key, const std::string& namePattern, int* x, int* y) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
             KeysTo("^Orvo Example$", {"key", key});
             if (WaitForWindow(namePattern, x, y)) return true;
         }
@@ -84,7 +85,7 @@ protected:
     int RecordSession() {
         EXPECT_TRUE(Start({"-record", mDemo}));
         EXPECT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
-        sleep(6);
+        sleep(8);
         std::vector<std::string> click = {"mousemove"};
         for (const std::string& s : At(350, 250)) click.push_back(s);
         click.insert(click.end(), {"click", "1"});
