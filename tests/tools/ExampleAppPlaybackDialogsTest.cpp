@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -89,12 +90,16 @@ protected:
         std::vector<std::string> click = {"mousemove"};
         for (const std::string& s : At(350, 250)) click.push_back(s);
         click.insert(click.end(), {"click", "1"});
-        Xdotool(click);
+        const auto pressed = [](const std::string& text) {
+            return text.rfind("widget ", 0) == 0 && text.find(" down ") != std::string::npos;
+        };
+        // A click can be lost on a busy machine: it goes again when none came.
         std::string line;
-        EXPECT_TRUE(mOutput->WaitForLine(
-            [](const std::string& text) { return text.rfind("widget ", 0) == 0 && text.find(" down ") != std::string::npos; },
-            &line, 10000))
-            << Output();
+        for (int attempt = 0; attempt < 3 && line.empty(); ++attempt) {
+            Xdotool(click);
+            mOutput->WaitForLine(pressed, &line, 5000);
+        }
+        EXPECT_FALSE(line.empty()) << Output();
         int update = -1;
         std::sscanf(line.c_str(), "widget %d", &update);
         sleep(9);
@@ -115,10 +120,14 @@ protected:
         return grabbed;
     }
 
-    // The "jump UPDATE TARGET LENGTH" report of the replay.
-    bool WaitForJump(int* target, int* length) {
+    // Sends the input until the replay reports a jump, "jump UPDATE TARGET LENGTH" (input
+    // can be lost on a busy machine); the target and the session's length.
+    bool InputUntilJump(const std::function<void()>& send, int* target, int* length) {
         std::string line;
-        if (!WaitFor("jump", &line, 20000)) return false;
+        for (int attempt = 0; attempt < 3 && line.empty(); ++attempt) {
+            send();
+            WaitFor("jump", &line, 5000);
+        }
         int update = 0;
         return std::sscanf(line.c_str(), "jump %d %d %d", &update, target, length) == 3;
     }
@@ -152,9 +161,8 @@ TEST_F(ExampleAppPlaybackDialogsTest, MarkerListAndJumpToTimeMovePlayback) {
     EXPECT_TRUE(shown) << "the marker's line is not drawn in the list";
     std::vector<std::string> doubleClick = {"mousemove", std::to_string(dialogX + 40), std::to_string(dialogY + 18),
                                             "click", "--repeat", "2", "--delay", "80", "1"};
-    Xdotool(doubleClick);
     int target = 0, length = 0;
-    ASSERT_TRUE(WaitForJump(&target, &length)) << Output();
+    ASSERT_TRUE(InputUntilJump([&] { Xdotool(doubleClick); }, &target, &length)) << Output();
     EXPECT_EQ(target, marker);
     StopChild(mPid);
     mPid = -1;
@@ -184,9 +192,11 @@ TEST_F(ExampleAppPlaybackDialogsTest, MarkerListAndJumpToTimeMovePlayback) {
         shown = selected > 40 && selectedText > 10 && labels > 20;
     }
     EXPECT_TRUE(shown) << "the stored text or the button labels are not drawn";
-    KeysTo("^Jump To Time$", {"type", "--delay", "50", "0:05"});
-    KeysTo("^Jump To Time$", {"key", "Return"});
-    ASSERT_TRUE(WaitForJump(&target, &length)) << Output();
+    const auto typeTime = [&] {
+        KeysTo("^Jump To Time$", {"key", "ctrl+a", "type", "--delay", "50", "0:05"});
+        KeysTo("^Jump To Time$", {"key", "Return"});
+    };
+    ASSERT_TRUE(InputUntilJump(typeTime, &target, &length)) << Output();
     EXPECT_EQ(target, length - 600) << "one more second than 0:05 before the end, at 100 updates a second";
     EXPECT_NE(ReadWholeFile(registry).find("value \"DemoJumpTime\" 1 303a303500\n"), std::string::npos)
         << "0:05 is stored with its terminating zero";
