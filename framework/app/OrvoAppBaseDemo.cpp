@@ -145,6 +145,8 @@ bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
         return false;
     }
 
+    // An object that loads a second file keeps none of the first one's markers.
+    mDemoMarkerList.clear();
     if (version >= 2) {
         uint32_t markerBytes = 0;
         if (!reader.ReadU32(markerBytes) || markerBytes >= reader.Left() || markerBytes > MAX_STREAM_BYTES) {
@@ -182,6 +184,9 @@ bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
     mDemoNeedsCommand = true;
     mDemoStreamEnded = false;
     mLastDemoUpdateCnt = 0;
+    // Relative moves count from the origin, as they were recorded.
+    mLastDemoMouseX = 0;
+    mLastDemoMouseY = 0;
     return true;
 }
 
