@@ -95,15 +95,19 @@ TEST(GameDemoReplayTest, EveryFrameOfARecordedSessionIsDrawnAgainOnReplay) {
     // Two clicks that start walks (the second while the first is under way), moves in
     // between, an arrow key that pushes the walker, and a click after the walk.
     const std::vector<Input> script = {
+        // Moves far apart are written as positions, near ones (up to 31) as steps either way.
         {3, WM_MOUSEMOVE, 0, 400, 300},
-        {5, WM_MOUSEMOVE, 0, 560, 450},
-        {6, WM_LBUTTONDOWN, MK_LBUTTON, 560, 450},
-        {7, WM_LBUTTONUP, 0, 560, 450},
+        {4, WM_MOUSEMOVE, 0, 560, 450},
+        {5, WM_MOUSEMOVE, 0, 545, 441},
+        {6, WM_LBUTTONDOWN, MK_LBUTTON, 545, 441},
+        {7, WM_LBUTTONUP, 0, 545, 441},
         {40, WM_KEYDOWN, 39, 0, 0},
         {44, WM_KEYUP, 39, 0, 0},
         {90, WM_MOUSEMOVE, 0, 300, 500},
-        {95, WM_LBUTTONDOWN, MK_LBUTTON, 300, 500},
-        {96, WM_LBUTTONUP, 0, 300, 500},
+        {92, WM_MOUSEMOVE, 0, 330, 470},
+        {94, WM_MOUSEMOVE, 0, 310, 490},
+        {95, WM_LBUTTONDOWN, MK_LBUTTON, 310, 490},
+        {96, WM_LBUTTONUP, 0, 310, 490},
         {250, WM_MOUSEMOVE, 0, 120, 100},
         {252, WM_LBUTTONDOWN, MK_LBUTTON, 120, 100},
         {253, WM_LBUTTONUP, 0, 120, 100},
@@ -120,23 +124,21 @@ TEST(GameDemoReplayTest, EveryFrameOfARecordedSessionIsDrawnAgainOnReplay) {
         game.mRandSeed = 4242;
         ASSERT_TRUE(game.Load());
         size_t next = 0;
-        bool wasWalking = false;
         while (game.mUpdateCount < SESSION_UPDATES) {
             while (next < script.size() && script[next].update == game.mUpdateCount) {
                 const Input& in = script[next++];
                 game.Queue(in.message, in.wParam, in.x, in.y);
+                if (in.message == WM_LBUTTONDOWN && game.mPathFound && game.mWalking) ++recordedWalks;
             }
             ASSERT_TRUE(game.TryRunUpdate());
             game.DrawFrame();
-            if (game.mWalking && !wasWalking) ++recordedWalks;
-            wasWalking = game.mWalking;
         }
         recorded = game.mFrames;
         game.SaveDemoFile();
         game.mRecordingDemo = false;
     }
     ASSERT_EQ(recorded.size(), size_t(SESSION_UPDATES));
-    EXPECT_GE(recordedWalks, 2) << "the clicks must start walks";
+    EXPECT_EQ(recordedWalks, 3) << "each click must start a walk";
     // The walks and the key change what is drawn: many frames differ from each other.
     EXPECT_GT(std::set<uint32_t>(recorded.begin(), recorded.end()).size(), 100u);
 
