@@ -365,6 +365,8 @@ TEST(XMLParserTest, CharacterBounds) {
         const Outcome out = ReadAll(parser);
         EXPECT_EQ(out.items, c.items) << c.name;
         EXPECT_EQ(out.error, c.error) << c.name;
+    }
+}
 
 // Every item copies the path of open elements, so the path is bounded: a start tag that
 // would make it longer than MAX_SECTION_LENGTH fails with the parser's error at once,
