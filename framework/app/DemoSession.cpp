@@ -188,11 +188,9 @@ bool DemoSession::Load(const std::string& fileName, const std::string& productVe
     mState.mDemoNeedsCommand = true;
     mState.mDemoStreamEnded = false;
     mState.mLastDemoUpdateCnt = 0;
-    // Relative moves count from the origin, as they were recorded, and no move of an
-    // earlier file goes with the first button of this one.
+    // Relative moves count from the origin, as they were recorded.
     mState.mLastDemoMouseX = 0;
     mState.mLastDemoMouseY = 0;
-    mState.mDemoMoveUpdate = -1;
     return true;
 }
 
