@@ -35,6 +35,12 @@ void PathFinder::SetPathTile(PathTile* record, int x, int y, int destX, int dest
 }
 
 bool PathFinder::FindPath(Level* level, int startX, int startY, int destX, int destY) {
+    if (!SearchPath(level, startX, startY, destX, destY)) return false;
+    SmoothPath(level);
+    return true;
+}
+
+bool PathFinder::SearchPath(Level* level, int startX, int startY, int destX, int destY) {
     ClearPath();
     // Tiles outside the map, and a level without one, count as impassable.
     if (level == nullptr || !level->HasMap() || !IsPassable(level, startX, startY) ||
@@ -73,7 +79,6 @@ bool PathFinder::FindPath(Level* level, int startX, int startY, int destX, int d
         return false;
     }
     BuildPath();
-    SmoothPath(level);
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
 
     // True when a path was found: it is then smoothed and held until the next search.
     bool FindPath(Level* level, int startX, int startY, int destX, int destY);
+    // FindPath without the smoothing: the path holds every tile of the search's route.
+    bool SearchPath(Level* level, int startX, int startY, int destX, int destY);
     int GetPathLength() const { return int(mPath.size()); }
     // Counted from the start (0) to the destination; the index is clamped and kept.
     // Null when there is no path.
