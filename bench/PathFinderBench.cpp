@@ -166,19 +166,23 @@ void BM_PathFinder(benchmark::State& state) {
     state.counters["points"] = finder.GetPathLength();
 }
 
-// The same search without the smoothing, which Boost's search has no counterpart of.
+// The same search without the smoothing, which Boost's search has no counterpart of: it
+// stops one expansion short of the end, where the path would be built and smoothed.
 void BM_PathSearch(benchmark::State& state) {
     const int size = int(state.range(0));
     const bool sealed = state.range(1) != 0;
     Setup& setup = SetupFor(size, sealed);
     PathFinder finder;
-    bool found = false;
+    finder.FindPath(setup.level.get(), 0, 0, size - 1, size - 1);
+    const size_t expansions = size_t(finder.GetClosedCount()) - 1;
+    bool finished = true;
     for (auto _ : state) {
-        found = finder.SearchPath(setup.level.get(), 0, 0, size - 1, size - 1);
-        benchmark::DoNotOptimize(found);
+        finder.StartSearch(setup.level.get(), 0, 0, size - 1, size - 1);
+        finished = finder.ContinueSearch(expansions);
+        benchmark::DoNotOptimize(finished);
     }
-    if (found == sealed) state.SkipWithError("unexpected search result");
-    state.counters["points"] = finder.GetPathLength();
+    if (finished) state.SkipWithError("the search ran to its end");
+    state.counters["closed"] = finder.GetClosedCount();
 }
 
 void BM_BoostAStar(benchmark::State& state) {
