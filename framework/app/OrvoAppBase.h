@@ -695,6 +695,9 @@ std::time_t CurrentTime(std::time_t* value);
 // The playback dialogs on gAppBase: their results, -1 when no dialog could be made.
 int ShowMarkerListDialog();
 int ShowJumpToTimeDialog();
+// The in-memory templates the two dialogs are made from.
+std::vector<uint8_t> MarkerListDialogTemplate();
+std::vector<uint8_t> JumpToTimeDialogTemplate();
 // Silences the music and the sound effects of a played-back demo, or brings them back.
 void ToggleDemoMute();
 
