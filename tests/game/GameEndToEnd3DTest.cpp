@@ -214,8 +214,11 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
             }
         }
         if (shot.empty()) return Failed(failure, "F11 saved no screenshot");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the writer closes the file
-        saved.reset(ImageLib::ReadPngImage(shot));
+        // The writer may still be finishing the file on a busy machine: read until it decodes.
+        for (int attempt = 0; attempt < 60 && saved == nullptr; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            saved.reset(ImageLib::ReadPngImage(shot));
+        }
         for (Shot* switched : {&switchedTo2D, &switchedBack}) {
             keys("shift+F8");
             // The box stands over the game's window (200 x 100 from client (412, 230)), its one

@@ -119,8 +119,12 @@ TEST_F(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     }
     ASSERT_FALSE(shot.empty()) << "no screenshot below " << home.Path() << ListBelow(home.Path());
     EXPECT_NE(shot.find("/_screenshots/image1.png"), std::string::npos) << shot;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the writer closes the file
-    std::unique_ptr<ImageLib::Image> saved(ImageLib::ReadPngImage(shot));
+    // The writer may still be finishing the file on a busy machine: read until it decodes.
+    std::unique_ptr<ImageLib::Image> saved;
+    for (int attempt = 0; attempt < 60 && saved == nullptr; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        saved.reset(ImageLib::ReadPngImage(shot));
+    }
     ASSERT_NE(saved, nullptr) << shot;
     ASSERT_EQ(saved->mWidth, 800);
     ASSERT_EQ(saved->mHeight, 600);
