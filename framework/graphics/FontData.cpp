@@ -161,12 +161,22 @@ Image* FontData::LoadLayerImage(const std::string& fileName) {
     std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(fileName, true));
     if (!file || file->mBits == nullptr || file->mWidth <= 0 || file->mHeight <= 0) return nullptr;
     auto image = std::make_unique<MemoryImage>(mApp);
-    image->SetBits(file->mBits, file->mWidth, file->mHeight);
-    if (image->mWidth != file->mWidth || image->mHeight != file->mHeight) return nullptr;
+    const int width = file->mWidth;
+    const int height = file->mHeight;
+    // Handed over, not copied: the font never holds a picture twice while it loads.
+    image->TakeBits(*file);
+    if (image->mWidth != width || image->mHeight != height) return nullptr;
     image->mFilePath = fileName;
     image->Palettize();
     mOwnedImages.push_back(std::move(image));
     return mOwnedImages.back().get();
+}
+
+Image* FontData::FindOwnedImage(const std::string& fileName) const {
+    for (const auto& image : mOwnedImages) {
+        if (image->mFilePath == fileName) return image.get();
+    }
+    return nullptr;
 }
 
 size_t FontData::OwnedPixels() const {

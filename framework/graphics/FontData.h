@@ -118,6 +118,8 @@ private:
     bool LoadLegacyWidths(FontLayer& layer, const std::string& text, Image* image);
     Image* LoadLayerImage(const std::string& fileName);
     size_t OwnedPixels() const;
+    // The image this data read from the file earlier; null when it holds none.
+    Image* FindOwnedImage(const std::string& fileName) const;
     void ReleaseUnusedImages();
 
     bool DoDefine(ListDataElement* command, Outcome& outcome);

@@ -275,17 +275,17 @@ bool FontData::DoLayerSetImage(ListDataElement* command, Outcome& outcome) {
     if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
     if (!DataToString(command->mElements[2], file)) return InvalidType(outcome);
     const std::string path = ResolvePath(file, GetDirectoryPart(mSourcePath, false));
-    // The image the layer showed goes first (unless another layer shows it too), so the
-    // new one may take all the font's other images leave of its bound.
-    layer->mImage.Release();
-    ReleaseUnusedImages();
-    Image* image = nullptr;
-    {
+    // The layer keeps its image until the new one has loaded, so a failing load leaves it
+    // showing; while both are held they share the font's bound, which every image the
+    // font holds counts toward. A file the font holds already is not read again.
+    Image* image = FindOwnedImage(path);
+    if (image == nullptr) {
         ImageLib::PixelBudgetScope budget(MAX_FONT_IMAGE_PIXELS - std::min(MAX_FONT_IMAGE_PIXELS, OwnedPixels()));
         image = LoadLayerImage(path);
     }
     if (image == nullptr) return Error("Failed to Load Image");
     layer->mImage = image;
+    ReleaseUnusedImages();
     return true;
 }
 

@@ -58,6 +58,11 @@ std::string DefineText(FontData& data, const char* name) {
 }  // namespace
 
 TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
+    // A failed "LayerSetImage" leaves the layer the image it showed.
+    const auto keepsSheet = [](FontData& d) {
+        ASSERT_NE(Main(d).mImage.GetImage(), nullptr);
+        EXPECT_EQ(Main(d).mImage.GetImage()->mWidth, 8);
+    };
     const Case cases[] = {
         {"Bogus 1", false, {{"Unknown Command", 3, "Bogus 1"}}, nullptr},
         {"CreateLayer", false, {{"Invalid Number of Parameters", 3, "CreateLayer"}}, nullptr},
@@ -144,11 +149,11 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
         {"CreateLayer bare;\nLayerSetImageMap bare ('a') ((0 0 1 1))", false,
          {{"Layer image not set", 4, "LayerSetImageMap bare ('a') ((0 0 1 1))"}}, nullptr},
         {"LayerSetImage main 'missing.png'", false,
-         {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, nullptr},
+         {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, keepsSheet},
         {"LayerSetImage main 'truncated.png'", false,
-         {{"Failed to Load Image", 3, "LayerSetImage main 'truncated.png'"}}, nullptr},
+         {{"Failed to Load Image", 3, "LayerSetImage main 'truncated.png'"}}, keepsSheet},
         {"LayerSetImage main 'font.txt'", false, {{"Failed to Load Image", 3, "LayerSetImage main 'font.txt'"}},
-         nullptr},
+         keepsSheet},
         {"LayerPointRange main 10 -1;\nLayerRequireTags main ('bold' 'x');\nLayerExcludeTags main ('Thin')", true, {},
          [](FontData& d) {
              EXPECT_EQ(Main(d).mMinPointSize, 10);
@@ -325,25 +330,32 @@ TEST(FontDataTest, ReplacedLayerImagesAreReleasedAndOneFontHoldsABoundedAmount) 
     EXPECT_EQ(data->mLayerMap.at("B")->mImage.GetImage()->mWidth, 1);
 
     // Two images that each fit one image's bound but not one font's together: the second
-    // is refused before it is read, whichever layer asks; replacing the first is fine.
+    // is refused before it is read, whichever layer asks, also in place of the first (which
+    // the layer holds until its new image has loaded). One file held twice counts once.
     const int height = int(MAX_FONT_IMAGE_PIXELS / 8192 / 2) + 1;
     WriteOneBitPng(dir.File("big.png"), 8192, height);
+    WriteOneBitPng(dir.File("big2.png"), 8192, height);
     struct BigCase {
         const char* text;
-        bool loaded;
+        int failingLine;  // 0: loads
     } cases[] = {
-        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big.png';\n", true},
-        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big.png';\n", false},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big.png';\n", 0},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big.png';\n", 0},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big2.png';\n", 4},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big2.png';\n", 3},
     };
     for (const BigCase& c : cases) {
         RecordingApp bigApp;
         FontDataPtr big = NewFontData();
         big->Load(&bigApp, dir.Write("big.txt", c.text));
-        EXPECT_EQ(big->mLoaded, c.loaded) << c.text;
+        EXPECT_EQ(big->mLoaded, c.failingLine == 0) << c.text;
         EXPECT_EQ(big->mOwnedImages.size(), 1u) << c.text;
-        if (c.loaded) continue;
+        ASSERT_NE(big->mLayerMap.at("A")->mImage.GetImage(), nullptr) << c.text;
+        EXPECT_EQ(big->mLayerMap.at("A")->mImage.GetImage()->mHeight, height) << c.text;
+        if (c.failingLine == 0) continue;
         ASSERT_EQ(bigApp.mErrors.size(), 1u);
-        EXPECT_NE(bigApp.mErrors[0].find("Failed to Load Image on Line 4"), std::string::npos) << bigApp.mErrors[0];
+        const std::string want = "Failed to Load Image on Line " + std::to_string(c.failingLine);
+        EXPECT_NE(bigApp.mErrors[0].find(want), std::string::npos) << bigApp.mErrors[0];
     }
 }
 
