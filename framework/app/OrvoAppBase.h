@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/DemoSession.h"
+#include "framework/app/FrameClock.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
@@ -65,7 +67,9 @@ class OrvoAppBase : public DisplayHost,
                     public PropertiesHost,
                     public ResourceHost,
                     public ButtonListener,
-                    public DialogListener {
+                    public DialogListener,
+                    public FrameClockState,
+                    public DemoSessionState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -73,7 +77,7 @@ public:
     OrvoAppBase(const OrvoAppBase&) = delete;
     OrvoAppBase& operator=(const OrvoAppBase&) = delete;
 
-    // --- Start-up, run and shutdown
+    // --- Start-up, run and shutdown (OrvoAppBase.cpp)
 
     // The start-up sequence: settings, command line, working folder, windows, display,
     // sound. Fatal problems end the process through ExitApp.
@@ -107,28 +111,13 @@ public:
     // True keeps the working folder as it is.
     virtual bool InterceptChangeDirectory(const std::string& dir);
 
-    // Start-up and shutdown steps.
-    void CheckDirectXLibraries();
-    void SetUpSharedDataFolder();
-    void RegisterWindowClasses();
-    void PrintRunStatistics(uint32_t start);
-    void AskAboutHardwareAcceleration();
-    void DeleteSharedImages();
     // The demo file name with the shared data folder in front, unless it is absolute: a
     // drive, a root-relative Windows path or a path from this system's root.
     static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
 
-    // Where the display's picture lies in the game area (set by each display start-up).
-    Rect mScreenRect;
 
-    // Libraries loaded by name for the object's lifetime.
-    win32::HMODULE mVersionModule = nullptr;
-    win32::HMODULE mDDrawModule = nullptr;
-    win32::HMODULE mDSoundModule = nullptr;
-    // GetLastInputInfo of user32, null when missing.
-    win32::FARPROC mGetLastInputInfoFunc = nullptr;
 
-    // --- Identity, options, owned objects and run state
+    // --- Identity, options, owned objects and run state (OrvoAppBase.cpp)
 
     // Identity and options; a game sets these in its own constructor. The display's size,
     // depth, page-flip, 3D, aspect and vertical-sync settings are DisplayHost's.
@@ -193,14 +182,13 @@ public:
     void RestoreDisplaySettings();
     bool IsScreenSaverMode() const { return mScreenSaverMode; }
 
-    // --- Settings, registry, command line, message boxes, cursors, clipboard
+    // --- Settings and registry (OrvoAppBaseRegistry.cpp), command line, message boxes,
+    // cursors, clipboard, the widget-delete queue and the string table (each named below)
 
-    // Input, demo and loop state these services read.
-    bool mRecordingDemo = false;
-    bool mPlayingDemo = false;
+    // Input, demo and loop state these services read (the demo's flags and stream state
+    // are DemoSessionState's).
     std::string mDemoFilePrefix = "orvoapp";
     std::string mDemoFileName = "orvoapp.dmo";
-    bool mCloseRequested = false;
     bool mMouseIn = false;
     bool mForcePresent = false;
     int mUpdateDepth = 0;
@@ -230,22 +218,15 @@ public:
     bool GetRegistrySubKeys(const std::string& keyName, std::vector<std::string>* subKeys);
     virtual void SaveSettingsToRegistry();
     virtual void LoadSettingsFromRegistry();
-    // The live write behind WriteRegistryValue, and the playback and recording sides of
-    // the registry results.
-    bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
-    bool ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length);
-    bool ReplayRegistrySubKeys(std::vector<std::string>* subKeys);
-    bool TakeDemoResultBit(int code, const char* codeCheckText);
-    void RecordDemoResultBit(int code, bool success);
 
-    // Command line.
+    // Command line (OrvoAppBaseCommandLine.cpp).
     virtual void ReadCommandLine();
     virtual void SplitCommandLine(const std::string& text);
     virtual void ApplyCommandLineParam(const std::string& name, const std::string& value);
     // Counts the numbered demo files prefix<N>.dmo; see the command-line options.
     int DeleteOldDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
 
-    // Message boxes and popups.
+    // Message boxes and popups (OrvoAppBaseDialogs.cpp).
     virtual void EnterPopupMode();
     virtual void LeavePopupMode();
     virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, uint32_t flags);
@@ -255,7 +236,7 @@ public:
     // Appends one line to "ScrError.txt" (started afresh by each process); 0 on failure.
     virtual int AppendScreenSaverErrorLog(const std::string& text);
 
-    // Cursors.
+    // Cursors (OrvoAppBaseCursors.cpp).
     AppCursor mCursor = CURSOR_ARROW;
     std::array<Image*, NUM_CURSORS> mCursorImages{};  // not owned
     bool mCustomCursors = false;
@@ -271,21 +252,22 @@ public:
     // Makes the application's own pointing-hand and grabbing-hand cursors.
     void CreateOwnCursors();
 
-    // Clipboard.
+    // Clipboard (OrvoAppBaseClipboard.cpp).
     void SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
 
-    // Widgets deleted at a safe point of the loop.
+    // Widgets deleted at a safe point of the loop (OrvoAppBaseLoop.cpp).
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
     virtual void QueueWidgetDelete(Widget* widget);
 
-    // The string table: user-visible texts by id, with built-in defaults.
+    // The string table: user-visible texts by id, with built-in defaults
+    // (OrvoAppBaseProperties.cpp).
     std::map<std::string, std::wstring> mStringProperties;
     std::string GetStringProperty(const std::string& id, const std::string& defaultText) const;
     void SetStringProperty(const std::string& id, const std::wstring& value) override;
 
     // --- Property tables, properties files and the resource manifest (the string lists
-    // are PropertiesHost's mStringVectorProperties)
+    // are PropertiesHost's mStringVectorProperties) (OrvoAppBaseProperties.cpp)
     std::map<std::string, bool> mBoolProperties;
     std::map<std::string, int> mIntProperties;
     std::map<std::string, double> mDoubleProperties;
@@ -312,7 +294,7 @@ public:
     void DiscardSharedImage(SharedImageHandle& handle) override;
     SoundManager* GetSoundManager() override { return mSoundMgr; }
 
-    // --- Images, drawing and display services
+    // --- Images, drawing and display services (OrvoAppBaseImages.cpp)
 
     // Every live memory image, from the end of its constructor to the start of its
     // destructor; the screen-mode code walks it.
@@ -332,14 +314,10 @@ public:
     std::string GetRegistryKey() const override { return mRegistryKey; }
     bool IsPlayingDemo() const override { return mPlayingDemo; }
 
-    // --- Main loop and frame timing
+    // --- Main loop and frame timing (OrvoAppBaseLoop.cpp, FrameClock.cpp; the overlays in
+    // OrvoAppBaseOverlays.cpp)
 
     int mUpdateCount = 0;
-    int mUpdatesSinceDraw = 0;
-    double mUpdateTimeAcc = 0.0;       // ms owed to updates
-    double mUpdateFractionAcc = 0.0;   // updates owed in refresh-locked mode
-    uint32_t mLastAccumulateTime = 0;  // 0: none yet
-    int mNoCatchUpMs = 0;              // while above 0 the backlog is dropped after each update
     int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
     int mSingleStepState = 0;          // 0 running, 1 one step asked, 2 paused
     bool mUpdatesPaused = false;
@@ -352,9 +330,6 @@ public:
     std::atomic<int> mDrawCount{0};          // read by the cursor thread
     int mTotalDrawTime = 0;
     int mLastBltTime = 0;
-    int mFastSecondCount = 0;
-    uint32_t mFastCheckTime = 0;
-    int mFastCheckUpdates = 0;
     bool mShowFps = false;
     int mFpsMode = 0;  // 0 frames per second, 1 mouse position
     bool mFpsReset = false;
@@ -362,13 +337,6 @@ public:
     bool mDemoFastForwardToEnd = false;
     bool mDemoRedrawNow = false;
     bool mMutedForFastForward = false;
-    uint32_t mLastIdleCheckTime = 0;
-    // Screen-saver watch: the system's settings as last read, and the last input seen.
-    uint32_t mScreenSaverReadTime = 0;
-    int mScreenSaverLimitMs = 60000;
-    bool mScreenSaverEnabled = true;
-    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
-    MemoryImage* mDemoTimeImage = nullptr;  // owned
     uint32_t mDemoTimeDrawnAt = 0;
 
     virtual void RunMainLoop();
@@ -387,64 +355,24 @@ public:
     void DrawFpsOverlay();
     void DrawMouseOverlay(int x, int y);
     void DrawDemoTimeOverlay();
-    // Whether refresh-locked timing applies to this step.
-    bool RefreshLockedNow() const;
-    void CheckUpdateSpeed(uint32_t start);
-    // The extra updates owed in refresh-locked mode, then the partial update.
-    void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
-    bool RunDemoFastForward(float updatesPerPeriod);
-    // Brings back the sound a fast-forward muted, once it is over.
-    void EndFastForwardMute();
-    void ReportLoadingDone();
-    void PutOverlaysOnScreen();
-    // One attempt to bring a lost display back.
-    void RecoverDisplay(uint32_t now);
-    uint32_t mDisplayRecoveryTime = 0;
 
     // --- Demo recording and playback: the command stream, the demo file, the results
-    // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp).
-    int mLastDemoMouseX = 0;
-    int mLastDemoMouseY = 0;
-    int mDemoLength = 0;
-    int mLastDemoUpdateCnt = 0;
-    int mLastRecordedMouseX = 0;
-    int mLastRecordedMouseY = 0;
-    Buffer mDemoBuffer;
-    bool mDemoNeedsCommand = true;
-    bool mDemoIsShortCmd = false;
-    int mDemoCmdNum = 0;
-    bool mDemoLoadingComplete = false;
-    // The stream ran out (or broke off inside a command); reported once.
-    bool mDemoStreamEnded = false;
-    // The update at which the command replayed last was a mouse position (-1: it was
-    // not one): a button command right after it at the same update belongs to the same
-    // message.
-    int mDemoMoveUpdate = -1;
-    std::map<win32::HANDLE, int> mHandleToIntMap;
-    int mCurHandleNum = 0;
-    std::list<std::pair<std::string, int>> mDemoMarkerList;
+    // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp, the file
+    // functions in OrvoAppBaseFiles.cpp).
+    // The stream protocol, the file and the results of a demo (DemoSession.h); its state
+    // (mDemoBuffer, mDemoCmdNum, mDemoMarkerList, ...) is inherited from DemoSessionState.
+    DemoSession mDemoSession{*this, mUpdateCount, mPrimaryThreadId};
     double mSavedMusicVolume = 0.0;
     double mSavedSfxVolume = 0.0;
 
     void FeedDemoPlayback();
-    bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
     bool LoadDemoFile(std::string* errorText);
     void ReadDemoVideoData();
     void SaveDemoFile();
     void WriteDemoCommandStart();
     bool ReadDemoCommandStart(bool required);
-    void RecordQueuedMessage(const win32::MSG& msg);
-    void RecordMousePosition(int x, int y);
-    void RecordLoadingDone();
-    void RecordMouseTransit(bool entered);
     // Writes the header of a long command with its code.
     void WriteLongDemoCommand(int code);
-    // Playback side of a result operation: reads the due header and takes the command,
-    // checking it is the long command of the code; false when the stream has none left.
-    bool TakeDemoResultCommand(int code, const char* codeCheckText);
-    // Whether bits more bits remain in the stream; when not, playback of the stream ends.
-    bool DemoBitsRemain(int64_t bits);
-    void DispatchDemoCommand();
 
     // Values, checks, markers and handle waits that take part in a demo.
     void SyncDemoBuffer(Buffer& buffer);
@@ -470,7 +398,7 @@ public:
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);
 
-    // --- Main window and window procedure
+    // --- Main window and window procedure (OrvoAppBaseWindow.cpp)
 
     std::list<win32::MSG> mMessageQueue;
     bool mHasFocus = true;
@@ -485,9 +413,6 @@ public:
     virtual void CreateMainWindow();
     static win32::LRESULT MainWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                          win32::LPARAM lParam);
-    // The part of the window procedure that needs the application object.
-    win32::LRESULT HandleWindowMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                       win32::LPARAM lParam);
     bool ScreenSaverMessageFilter(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                   win32::LPARAM lParam, win32::LRESULT* result);
     virtual void OnNotifyMessage(win32::WPARAM wParam, win32::LPARAM lParam);
@@ -496,23 +421,16 @@ public:
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     void UpdateActiveState();
-    // Whether the window procedure queues a message for the loop, given what is queued.
-    bool ShouldQueueMessage(win32::UINT message) const;
     // The windowed frame's position for an outer size on a work area.
     win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
     // Answers a display start-up result; false when the caller must stop (a retry ran).
     bool HandleDisplayResult(int result);
-    void FinishMainWindow();
-    win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                          win32::LPARAM lParam);
-    // A close that came while a box was up, carried out when the box goes.
-    win32::HWND mCloseAfterPopup = nullptr;
     // The keys that steer a played-back demo (speed, jumps, pause).
     void HandlePlaybackKey(int ch);
     // Windowed start was refused for the desktop's colour depth.
     bool mWindowedDepthRefused = false;
 
-    // --- Deferred messages and input routing
+    // --- Deferred messages and input routing (OrvoAppBaseInput.cpp)
 
     uint32_t mLastInputTime = 0;
     uint32_t mLastTimerTime = 0;
@@ -528,13 +446,8 @@ public:
     virtual bool HandleDebugKey(int key);
     virtual void OnUrlOpened(const std::string& url);
     virtual void OnUrlOpenFailed(const std::string& url);
-    void RouteMessage(const win32::MSG& msg);
-    void RouteKeyDown(const win32::MSG& msg);
-    void RouteMouse(const win32::MSG& msg);
-    void RouteSize(const win32::MSG& msg);
-    void RouteTimer(const win32::MSG& msg);
 
-    // --- Loading thread and cursor thread
+    // --- Loading thread and cursor thread (OrvoAppBaseThreads.cpp)
 
     std::atomic<bool> mLoadingThreadStarted{false};
     std::atomic<bool> mLoadingThreadDone{false};  // release by the thread, acquire by readers
@@ -554,10 +467,8 @@ public:
     void LaunchCursorThread();
     static void CursorThreadEntry(OrvoAppBase* app);
     void CursorThreadLoop();
-    // The loading thread was started and has not finished.
-    bool LoadingThreadRunning() const;
 
-    // --- Screen modes and image state re-application
+    // --- Screen modes and image state re-application (OrvoAppBaseScreenModes.cpp)
 
     bool mDrawToVideoMemory = false;
     virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
@@ -568,15 +479,9 @@ public:
     virtual void DropImagesNativeData();
     virtual void DropImagesCaches();
 
-    // --- Image helpers, shared images, Direct3D switch
+    // --- Image helpers, shared images, Direct3D switch (OrvoAppBaseImageHelpers.cpp)
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
-    // The shared images whose first caller is still loading the picture; later callers
-    // wait for it.
-    std::set<const SharedImage*> mSharedImagesLoading;
-    std::mutex mSharedImageLoadMutex;
-    std::condition_variable mSharedImageLoaded;
-    void AwaitSharedImageLoad(const SharedImage* record);
 
     DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
@@ -601,7 +506,7 @@ public:
     SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void ReleaseUnusedSharedImages();
 
-    // --- Sound and music
+    // --- Sound and music (OrvoAppBaseSound.cpp)
 
     virtual void PlaySoundEffectPanned(int soundId, int pan);
     virtual void PlaySoundEffect(int soundId);
@@ -647,19 +552,16 @@ public:
     void DialogButtonPressed(int dialogId, int buttonId) override;
     void DialogButtonClicked(int dialogId, int buttonId) override;
 
-    // --- Debug keys, video statistics, screenshots and the image dump
+    // --- Debug keys, video statistics, screenshots and the image dump (OrvoAppBaseDebug.cpp,
+    // OrvoAppBaseScreenshots.cpp; the FPS overlay's switches in OrvoAppBaseOverlays.cpp)
 
-    // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
-    void ToggleFpsOverlay(bool advanceMode);
-    // The FPS overlay shows 0 until a full second has been measured from now.
-    void RestartFpsCount();
     virtual void ShowVideoStats();
     // "_screenshots\imageN.png" below the shared data folder, N one above the highest there.
     virtual void SaveScreenshot();
     // Every live image with a thumbnail, and "_dump\imagelist.html" listing them.
     virtual void DumpImages();
 
-    // --- Widgets and input
+    // --- Widgets and input (OrvoAppBase.cpp; the window procedure sets the flags)
 
     // Control and Alt as the window procedure last saw them go down or up.
     bool mCtrlDown = false;
@@ -667,6 +569,112 @@ public:
     // Forgets every held key: the widget manager's table and the two modifier flags.
     // Keys let go while the window could not see them (a box was up) stay released.
     void ClearKeyStates();
+
+protected:
+    // --- Helpers and state the Parts do not name, by the section they serve.
+
+    // Start-up, run and shutdown
+    // Start-up and shutdown steps.
+    void CheckDirectXLibraries();
+    void SetUpSharedDataFolder();
+    void RegisterWindowClasses();
+    void PrintRunStatistics(uint32_t start);
+    void AskAboutHardwareAcceleration();
+    void DeleteSharedImages();
+    // Where the display's picture lies in the game area (set by each display start-up).
+    Rect mScreenRect;
+    // Libraries loaded by name for the object's lifetime.
+    win32::HMODULE mVersionModule = nullptr;
+    win32::HMODULE mDDrawModule = nullptr;
+    win32::HMODULE mDSoundModule = nullptr;
+    // GetLastInputInfo of user32, null when missing.
+    win32::FARPROC mGetLastInputInfoFunc = nullptr;
+
+    // Settings and registry
+    // The live write behind WriteRegistryValue, and the playback and recording sides of
+    // the registry results.
+    bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    bool ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length);
+    bool ReplayRegistrySubKeys(std::vector<std::string>* subKeys);
+    bool TakeDemoResultBit(int code, const char* codeCheckText);
+    void RecordDemoResultBit(int code, bool success);
+
+    // Main loop and frame timing
+    // The timing arithmetic and its members (mUpdateTimeAcc, ...) are the frame clock's
+    // (FrameClock.h); the application inherits the members.
+    FrameClock mFrameClock{*this};
+    uint32_t mLastIdleCheckTime = 0;
+    // Screen-saver watch: the system's settings as last read, and the last input seen.
+    uint32_t mScreenSaverReadTime = 0;
+    int mScreenSaverLimitMs = 60000;
+    bool mScreenSaverEnabled = true;
+    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
+    MemoryImage* mDemoTimeImage = nullptr;  // owned
+    // Whether refresh-locked timing applies to this step.
+    bool RefreshLockedNow() const;
+    // The frame clock's settings for this step.
+    FrameSettings CurrentFrameSettings() const;
+    void CheckUpdateSpeed(uint32_t start);
+    // The extra updates owed in refresh-locked mode, then the partial update.
+    void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
+    bool RunDemoFastForward(float updatesPerPeriod);
+    // Brings back the sound a fast-forward muted, once it is over.
+    void EndFastForwardMute();
+    void ReportLoadingDone();
+    void PutOverlaysOnScreen();
+    // One attempt to bring a lost display back.
+    void RecoverDisplay(uint32_t now);
+    uint32_t mDisplayRecoveryTime = 0;
+
+    // Demo recording and playback
+    bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
+    void RecordQueuedMessage(const win32::MSG& msg);
+    void RecordMousePosition(int x, int y);
+    void RecordLoadingDone();
+    void RecordMouseTransit(bool entered);
+    // Playback side of a result operation: reads the due header and takes the command,
+    // checking it is the long command of the code; false when the stream has none left.
+    bool TakeDemoResultCommand(int code, const char* codeCheckText);
+    // Whether bits more bits remain in the stream; when not, playback of the stream ends.
+    bool DemoBitsRemain(int64_t bits);
+    void DispatchDemoCommand();
+
+    // Main window and window procedure
+    // The part of the window procedure that needs the application object.
+    win32::LRESULT HandleWindowMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                       win32::LPARAM lParam);
+    // Whether the window procedure queues a message for the loop, given what is queued.
+    bool ShouldQueueMessage(win32::UINT message) const;
+    void FinishMainWindow();
+    win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                          win32::LPARAM lParam);
+    // A close that came while a box was up, carried out when the box goes.
+    win32::HWND mCloseAfterPopup = nullptr;
+
+    // Deferred messages and input routing
+    void RouteMessage(const win32::MSG& msg);
+    void RouteKeyDown(const win32::MSG& msg);
+    void RouteMouse(const win32::MSG& msg);
+    void RouteSize(const win32::MSG& msg);
+    void RouteTimer(const win32::MSG& msg);
+
+    // Loading thread and cursor thread
+    // The loading thread was started and has not finished.
+    bool LoadingThreadRunning() const;
+
+    // Image helpers, shared images, Direct3D switch
+    // The shared images whose first caller is still loading the picture; later callers
+    // wait for it.
+    std::set<const SharedImage*> mSharedImagesLoading;
+    std::mutex mSharedImageLoadMutex;
+    std::condition_variable mSharedImageLoaded;
+    void AwaitSharedImageLoad(const SharedImage* record);
+
+    // Debug keys, video statistics, screenshots and the image dump
+    // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
+    void ToggleFpsOverlay(bool advanceMode);
+    // The FPS overlay shows 0 until a full second has been measured from now.
+    void RestartFpsCount();
 };
 
 // Updates and drawing pause while the system screen saver is due (windowed only).
@@ -687,6 +695,9 @@ std::time_t CurrentTime(std::time_t* value);
 // The playback dialogs on gAppBase: their results, -1 when no dialog could be made.
 int ShowMarkerListDialog();
 int ShowJumpToTimeDialog();
+// The in-memory templates the two dialogs are made from.
+std::vector<uint8_t> MarkerListDialogTemplate();
+std::vector<uint8_t> JumpToTimeDialogTemplate();
 // Silences the music and the sound effects of a played-back demo, or brings them back.
 void ToggleDemoMute();
 

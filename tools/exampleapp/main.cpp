@@ -6,7 +6,9 @@
 // is there, and "click X Y CODE" for every press on the square (widget coordinates).
 // While a demo is recorded or played back (-record, -play, -demofile=...), every input
 // call the square gets is also reported with the update count it came at, "widget UPDATE
-// CALL ...", so that a replay can be compared with its recording.
+// CALL ...", so that a replay can be compared with its recording. A recording marks the
+// demo at every press on the square ("click N"); a replay reports each fast-forward target
+// the playback controls set, "jump UPDATE TARGET LENGTH".
 #include <cstdio>
 #include <string>
 
@@ -49,6 +51,7 @@ public:
     void MouseDown(int x, int y, Orvo::ClickCode code) override {
         ReportCall("down " + At(x, y) + " " + std::to_string(code));
         ++mClicks;
+        if (Orvo::gAppBase != nullptr) Orvo::gAppBase->MarkDemoPosition("click " + std::to_string(mClicks));
         std::printf("click %d %d %d\n", x, y, code);
         std::fflush(stdout);
         MarkDirty();
@@ -94,6 +97,15 @@ public:
         std::fflush(stdout);
     }
 
+    void RunOneUpdate() override {
+        if (mPlayingDemo && mDemoFastForwardTarget != mReportedTarget) {
+            mReportedTarget = mDemoFastForwardTarget;
+            std::printf("jump %d %d %d\n", mUpdateCount, mReportedTarget, mDemoLength);
+            std::fflush(stdout);
+        }
+        Orvo::OrvoAppBase::RunOneUpdate();
+    }
+
     void OnAfterDisplayInit() override {
         std::printf("display windowed=%d %dx%d\n", mWindowedNow ? 1 : 0, mDisplayInterface->mDisplayWidth,
                     mDisplayInterface->mDisplayHeight);
@@ -102,6 +114,7 @@ public:
 
 private:
     ClickSquare mSquare;
+    int mReportedTarget = 0;
 };
 
 }  // namespace
