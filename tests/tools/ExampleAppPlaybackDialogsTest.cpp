@@ -1,8 +1,8 @@
 // The playback dialogs of the example application under a private X server: a session is
 // recorded with a press on the square (which marks the demo), then played back. L opens
-// "Marker List" showing the marker, and a double click on it sets playback's target to
-// the marker; J opens "Jump To Time" showing the stored text selected, and typing 0:05 and
-// Enter stores "0:05" and sets the target to five seconds before the end. Screen grabs show the
+// "Marker List" showing the marker, and a double click on it moves playback there; J
+// opens "Jump To Time" showing the stored text selected, and typing 0:05 and Enter stores
+// "0:05" and moves playback to five seconds before the end. Screen grabs show the
 // controls' text where the controls stand.
 #include <gtest/gtest.h>
 
@@ -164,6 +164,9 @@ TEST_F(ExampleAppPlaybackDialogsTest, MarkerListAndJumpToTimeMovePlayback) {
     int target = 0, length = 0;
     ASSERT_TRUE(InputUntilJump([&] { Xdotool(doubleClick); }, &target, &length)) << Output();
     EXPECT_EQ(target, marker);
+    std::string reached;
+    ASSERT_TRUE(WaitFor("reached", &reached, 20000)) << Output();
+    EXPECT_EQ(reached, "reached " + std::to_string(marker));
     StopChild(mPid);
     mPid = -1;
     ForgetRun();
@@ -198,6 +201,8 @@ TEST_F(ExampleAppPlaybackDialogsTest, MarkerListAndJumpToTimeMovePlayback) {
     };
     ASSERT_TRUE(InputUntilJump(typeTime, &target, &length)) << Output();
     EXPECT_EQ(target, length - 600) << "one more second than 0:05 before the end, at 100 updates a second";
+    ASSERT_TRUE(WaitFor("reached", &reached, 20000)) << Output();
+    EXPECT_EQ(reached, "reached " + std::to_string(target));
     EXPECT_NE(ReadWholeFile(registry).find("value \"DemoJumpTime\" 1 303a303500\n"), std::string::npos)
         << "0:05 is stored with its terminating zero";
 }

@@ -8,7 +8,8 @@
 // call the square gets is also reported with the update count it came at, "widget UPDATE
 // CALL ...", so that a replay can be compared with its recording. A recording marks the
 // demo at every press on the square ("click N"); a replay reports each fast-forward target
-// the playback controls set, "jump UPDATE TARGET LENGTH".
+// the playback controls set, "jump UPDATE TARGET LENGTH", and "reached UPDATE" once the
+// playback gets there.
 #include <cstdio>
 #include <string>
 
@@ -100,10 +101,16 @@ public:
     void RunOneUpdate() override {
         if (mPlayingDemo && mDemoFastForwardTarget != mReportedTarget) {
             mReportedTarget = mDemoFastForwardTarget;
+            mTargetReached = false;
             std::printf("jump %d %d %d\n", mUpdateCount, mReportedTarget, mDemoLength);
             std::fflush(stdout);
         }
         Orvo::OrvoAppBase::RunOneUpdate();
+        if (mPlayingDemo && !mTargetReached && mUpdateCount >= mReportedTarget) {
+            mTargetReached = true;
+            std::printf("reached %d\n", mUpdateCount);
+            std::fflush(stdout);
+        }
     }
 
     void OnAfterDisplayInit() override {
@@ -115,6 +122,7 @@ public:
 private:
     ClickSquare mSquare;
     int mReportedTarget = 0;
+    bool mTargetReached = true;
 };
 
 }  // namespace
