@@ -3,12 +3,13 @@
 // upload of the report to the report host.
 #include "framework/app/CrashReporter.h"
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/app/HTTPTransfer.h"
-#include "framework/app/OrvoAppBase.h"
-#include "framework/core/Buffer.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
 
@@ -27,6 +28,15 @@ constexpr size_t MAX_BOX_LINES = 40;
 // there is no window with an "Abort" button to end it by hand.
 constexpr int UPLOAD_POLL_MS = 20;
 constexpr uint32_t UPLOAD_TIME_LIMIT_MS = 60000;
+
+void ReadWholeFile(const std::string& path, std::string* bytes) {
+    FILE* file = win32::OpenFile(path.c_str(), "rb");
+    if (file == nullptr) return;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes->append(chunk, got);
+    std::fclose(file);
+}
 
 // Our narrow text is Latin-1; boxes take UTF-8.
 std::string Latin1ToUtf8(const std::string& text) {
@@ -79,7 +89,7 @@ std::string AskWithButtons(const std::string& caption, const std::string& text, 
 
 std::vector<std::string> CrashReporter::CrashWindowButtons() {
     // Without an application there is nothing to send or debug through: only closing.
-    const bool withApp = gAppBase != nullptr;
+    const bool withApp = sApplication.mPresent;
     std::vector<std::string> buttons;
     if (withApp && gAllowCrashUpload && !gCrashReportHost.empty()) buttons.push_back(SEND_REPORT);
     if (withApp) buttons.push_back(DEBUG_BUTTON);
@@ -116,20 +126,15 @@ bool CrashReporter::ShowDetailsWindow() {
 }
 
 bool CrashReporter::UploadReport(HTTPTransfer& transfer) {
-    OrvoAppBase* app = gAppBase;
-    if (app == nullptr || !gAllowCrashUpload || gCrashReportHost.empty()) return false;
-    std::map<std::string, std::string> fields;
-    app->AddCrashReportFields(fields);
+    if (!sApplication.mPresent || !gAllowCrashUpload || gCrashReportHost.empty()) return false;
+    // The crashed application's own extra fields cannot be asked for from here.
+    const std::map<std::string, std::string> fields;
     std::string attachment;
-    if (gCrashAttachFile) {
-        Buffer file;
-        // A file that cannot be read is sent empty.
-        if (app->ReadFileToBuffer(gCrashAttachmentPath, file, true) && file.ByteLength() > 0) {
-            attachment.assign(reinterpret_cast<const char*>(file.DataPointer()), size_t(file.ByteLength()));
-        }
-    }
-    const std::string body = BuildUploadBody(fields, app->mProductName, app->mProductVersion, gCrashUserText,
-                                             gCrashErrorTitle, gCrashErrorText, gCrashAttachFile, attachment);
+    // A file that cannot be read is sent empty.
+    if (gCrashAttachFile) ReadWholeFile(gCrashAttachmentPath, &attachment);
+    const std::string body = BuildUploadBody(fields, sApplication.mProductName, sApplication.mProductVersion,
+                                             gCrashUserText, gCrashErrorTitle, gCrashErrorText, gCrashAttachFile,
+                                             attachment);
     transfer.SendPreparedRequest(gCrashReportHost, BuildUploadRequest(gCrashReportHost, body));
     return true;
 }

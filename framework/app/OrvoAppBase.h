@@ -426,7 +426,15 @@ public:
     bool LoadDemoFile(std::string* errorText);
     void ReadDemoVideoData();
     void SaveDemoFile();
+    // A demo file of the given parts, as SaveDemoFile writes it; false when it cannot be
+    // opened. The crash reporter's helper writes a crashed process's demo with it.
+    static bool WriteDemoFile(const std::string& path, uint32_t randSeed, const std::string& productVersion,
+                              const std::list<std::pair<std::string, int>>& markers, int updateCount,
+                              const Buffer& stream);
     void WriteDemoCommandStart();
+    // A command's start in a demo stream: the updates since the last command, in steps of
+    // at most 15 (each further step a padding command).
+    static void PutDemoCommandStart(Buffer& stream, int updateCount, int* lastUpdateCount);
     bool ReadDemoCommandStart(bool required);
     void RecordQueuedMessage(const win32::MSG& msg);
     void RecordMousePosition(int x, int y);

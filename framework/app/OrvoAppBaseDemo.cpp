@@ -93,26 +93,32 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 void OrvoAppBase::SaveDemoFile() {
     if (!mRecordingDemo) return;
-    FILE* file = win32::OpenFile(mDemoFileName.c_str(), "w+b");
-    if (file == nullptr) return;
+    WriteDemoFile(mDemoFileName, mRandSeed, mProductVersion, mDemoMarkerList, mUpdateCount, mDemoBuffer);
+}
+
+bool OrvoAppBase::WriteDemoFile(const std::string& path, uint32_t randSeed, const std::string& productVersion,
+                                const std::list<std::pair<std::string, int>>& markers, int updateCount,
+                                const Buffer& stream) {
+    FILE* file = win32::OpenFile(path.c_str(), "w+b");
+    if (file == nullptr) return false;
     WriteU32(file, DEMO_FILE_ID);
     WriteU32(file, DEMO_FILE_VERSION);
-    WriteU32(file, mRandSeed);
-    WriteU16(file, uint32_t(mProductVersion.size()));
-    std::fwrite(mProductVersion.data(), 1, mProductVersion.size(), file);
+    WriteU32(file, randSeed);
+    WriteU16(file, uint32_t(productVersion.size()));
+    std::fwrite(productVersion.data(), 1, productVersion.size(), file);
 
-    Buffer markers;
-    markers.PutLong(int32_t(mDemoMarkerList.size()));
-    for (const auto& marker : mDemoMarkerList) {
-        markers.PutString(marker.first);
-        markers.PutLong(marker.second);
+    Buffer markerBlock;
+    markerBlock.PutLong(int32_t(markers.size()));
+    for (const auto& marker : markers) {
+        markerBlock.PutString(marker.first);
+        markerBlock.PutLong(marker.second);
     }
-    WriteU32(file, uint32_t(markers.ByteLength()));
-    std::fwrite(markers.DataPointer(), 1, size_t(markers.ByteLength()), file);
+    WriteU32(file, uint32_t(markerBlock.ByteLength()));
+    std::fwrite(markerBlock.DataPointer(), 1, size_t(markerBlock.ByteLength()), file);
 
-    WriteU32(file, uint32_t(mUpdateCount));
-    if (mDemoBuffer.ByteLength() > 0) std::fwrite(mDemoBuffer.DataPointer(), 1, size_t(mDemoBuffer.ByteLength()), file);
-    std::fclose(file);
+    WriteU32(file, uint32_t(updateCount));
+    if (stream.ByteLength() > 0) std::fwrite(stream.DataPointer(), 1, size_t(stream.ByteLength()), file);
+    return std::fclose(file) == 0;
 }
 
 bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
@@ -190,14 +196,18 @@ bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
 void OrvoAppBase::WriteDemoCommandStart() {
     ORVO_ASSERT(win32::GetCurrentThreadId() == mPrimaryThreadId || mPrimaryThreadId == 0,
                 "GetCurrentThreadId() == mPrimaryThreadId");
-    while (mUpdateCount - mLastDemoUpdateCnt > 15) {
-        mDemoBuffer.PutBits(15, DEMO_DELTA_BITS);
-        mLastDemoUpdateCnt += 15;
-        mDemoBuffer.PutBits(0, 1);
-        mDemoBuffer.PutBits(DEMO_PADDING, DEMO_LONG_CODE_BITS);
+    PutDemoCommandStart(mDemoBuffer, mUpdateCount, &mLastDemoUpdateCnt);
+}
+
+void OrvoAppBase::PutDemoCommandStart(Buffer& stream, int updateCount, int* lastUpdateCount) {
+    while (updateCount - *lastUpdateCount > 15) {
+        stream.PutBits(15, DEMO_DELTA_BITS);
+        *lastUpdateCount += 15;
+        stream.PutBits(0, 1);
+        stream.PutBits(DEMO_PADDING, DEMO_LONG_CODE_BITS);
     }
-    mDemoBuffer.PutBits(mUpdateCount - mLastDemoUpdateCnt, DEMO_DELTA_BITS);
-    mLastDemoUpdateCnt = mUpdateCount;
+    stream.PutBits(updateCount - *lastUpdateCount, DEMO_DELTA_BITS);
+    *lastUpdateCount = updateCount;
 }
 
 void OrvoAppBase::WriteLongDemoCommand(int code) {

@@ -14,7 +14,8 @@
 
 #include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
-#include "framework/app/OrvoAppBase.h"
+#include "platform/Clipboard.h"
+#include "platform/GlobalMemory.h"
 #include "platform/MessageBox.h"
 #include "tests/framework/app/LoopbackServer.h"
 #include "tests/support/TempDir.h"
@@ -23,17 +24,41 @@ namespace {
 
 using namespace Orvo;
 
-class CrashApp : public OrvoAppBase {
-public:
-    CrashApp() {
-        mProductName = "Quillmoor";
-        mProductVersion = "1.0";
+// The facts of a crash in this process, as the crash handler would hand them over.
+CrashFacts Facts(uint32_t code, bool withApp) {
+    CrashFacts facts;
+    facts.mHeader.mExceptionCode = code;
+    facts.mHeader.mThreadId = 0x2A;
+    facts.mHeader.mShowWindow = gShowCrashWindow ? 1 : 0;
+    facts.mHeader.mAllowUpload = gAllowCrashUpload ? 1 : 0;
+    facts.mReportHost = gCrashReportHost;
+    if (withApp) {
+        facts.mHeader.mHasApp = 1;
+        facts.mProductName = "Quillmoor";
+        facts.mProductVersion = "1.0";
     }
-    void SetClipboardText(const std::string& text) override { mClipboard.push_back(text); }
-    std::string GetCrashInfoText() override { return "level=3"; }
-    void AddCrashReportFields(std::map<std::string, std::string>& fields) override { fields["level"] = "3"; }
-    std::vector<std::string> mClipboard;
-};
+    return facts;
+}
+
+// Adds a demo being recorded to the facts: two bits of stream at update 0.
+void RecordingInto(CrashFacts* facts, const std::string& file) {
+    facts->mHeader.mRecordingDemo = 1;
+    facts->mHeader.mDemoDataBitSize = 2;
+    facts->mHeader.mDemoWriteBitPos = 2;
+    facts->mDemoFileName = file;
+    facts->mDemoBytes = "\x03";
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!win32::OpenClipboard(nullptr)) return text;
+    if (win32::HANDLE block = win32::GetClipboardData(win32::CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(win32::GlobalLock(block))) text = bytes;
+        win32::GlobalUnlock(block);
+    }
+    win32::CloseClipboard();
+    return text;
+}
 
 // Answers boxes in order: by the label for a box with labelled buttons, "Retry" or
 // "Cancel" for the retry box; once the script is used up, with the default button.
@@ -83,6 +108,7 @@ protected:
         gShowCrashWindow = true;
         gCrashAttachFile = false;
         gCrashAttachmentPath.clear();
+        CrashReporter::sApplication = {};
     }
     // The refused port of a listener that was just closed.
     static std::string RefusingHost() {
@@ -112,21 +138,19 @@ TEST_F(CrashFlowTest, TheCrashWindowOffersUploadOnlyWithAHostAndAnApplication) {
     for (const Case& c : cases) {
         gCrashReportHost = c.host;
         gAllowCrashUpload = c.allowUpload;
-        std::unique_ptr<CrashApp> app(c.withApp ? new CrashApp : nullptr);
+        CrashReporter::sApplication.mPresent = c.withApp;
         EXPECT_EQ(CrashReporter::CrashWindowButtons(), c.want) << c.what;
     }
 }
 
 TEST_F(CrashFlowTest, ACrashFillsTheClipboardTheFileAndTheWindowAndAnswersDebug) {
-    CrashApp app;
     struct Case {
         const char* answer;
         bool wantDebug;
     } cases[] = {{"Debug", true}, {"Close Now", false}, {nullptr, false}};
     for (const Case& c : cases) {
-        app.mClipboard.clear();
         BoxScript boxes(c.answer != nullptr ? Buttons{c.answer} : Buttons{});
-        EXPECT_EQ(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 0x2A), c.wantDebug) << c.answer;
+        EXPECT_EQ(CrashReporter::HandleCrash(Facts(0xC0000005, true)), c.wantDebug) << c.answer;
         ASSERT_EQ(boxes.mBoxes.size(), 1u);
         const platform::MessageBoxRequest& box = boxes.mBoxes[0];
         EXPECT_EQ(box.caption, "Fatal Error!");
@@ -138,29 +162,27 @@ TEST_F(CrashFlowTest, ACrashFillsTheClipboardTheFileAndTheWindowAndAnswersDebug)
 
         const std::string report = gCrashErrorText;
         EXPECT_EQ(gCrashErrorTitle, "Exception at 0000:00000000");
-        EXPECT_EQ(report.substr(report.size() - 9), "\r\nlevel=3");
-        EXPECT_EQ(app.mClipboard, Buttons{report});
+        EXPECT_NE(report.find("\r\nProduct: Quillmoor\r\nVersion: 1.0\r\n"), std::string::npos) << report;
+        EXPECT_EQ(ClipboardText(), report);
         EXPECT_EQ(mFolder.Read("crash.txt"), report + "\r\n");
-        EXPECT_TRUE(app.mCrashed);
     }
 }
 
 TEST_F(CrashFlowTest, WithoutAnApplicationOnlyClosingIsOffered) {
     BoxScript boxes({});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000094, nullptr, nullptr, 1));
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000094, false)));
     ASSERT_EQ(boxes.mBoxes.size(), 1u);
     EXPECT_EQ(boxes.mBoxes[0].buttons, Buttons{"Close Now"});
-    EXPECT_EQ(gCrashErrorText.find("level=3"), std::string::npos);
+    EXPECT_EQ(gCrashErrorText.find("Product: "), std::string::npos);
     EXPECT_EQ(gCrashErrorText.find("DDraw Ver: "), std::string::npos);
     EXPECT_FALSE(gCrashAttachFile);
     EXPECT_EQ(mFolder.Read("crash.txt").rfind("Exception: Integer Divide by Zero", 0), 0u);
 }
 
 TEST_F(CrashFlowTest, NoWindowMeansNoBox) {
-    CrashApp app;
     gShowCrashWindow = false;
     BoxScript boxes({});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 1));
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true)));
     EXPECT_TRUE(boxes.mBoxes.empty());
     EXPECT_FALSE(mFolder.Read("crash.txt").empty());
 }
@@ -182,11 +204,10 @@ TEST_F(CrashFlowTest, ALongReportIsCutInTheBoxOnly) {
 TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheDemoAttached) {
     LoopbackServer server([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
     gCrashReportHost = server.HostAndPort();
-    CrashApp app;
-    app.mRecordingDemo = true;
-    app.mDemoFileName = mFolder.File("crashed.dmo");
+    CrashFacts facts = Facts(0xC0000005, true);
+    RecordingInto(&facts, mFolder.File("crashed.dmo"));
     BoxScript boxes({"Send Report", "Continue"});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
+    EXPECT_FALSE(CrashReporter::HandleCrash(facts));
 
     ASSERT_EQ(boxes.mBoxes.size(), 2u);
     EXPECT_EQ(boxes.mBoxes[0].buttons, (Buttons{"Send Report", "Debug", "Close Now"}));
@@ -202,17 +223,15 @@ TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheDemoAttached) {
     const std::string demo = mFolder.Read("crashed.dmo");
     ASSERT_GE(demo.size(), 8u);
     EXPECT_TRUE(gCrashAttachFile);
-    EXPECT_FALSE(app.mRecordingDemo);
-    const std::string body = CrashReporter::BuildUploadBody({{"level", "3"}}, "Quillmoor", "1.0", "", gCrashErrorTitle,
+    const std::string body = CrashReporter::BuildUploadBody({}, "Quillmoor", "1.0", "", gCrashErrorTitle,
                                                             gCrashErrorText, true, demo);
     EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
 }
 
 TEST_F(CrashFlowTest, AFailedUploadOffersARetryAndCancelEndsIt) {
     gCrashReportHost = RefusingHost();
-    CrashApp app;
     BoxScript boxes({"Send Report", "Continue", "Retry"});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true)));
     // The crash window, the consent box, a retry, and the second failure's box answered
     // by its default, Cancel.
     ASSERT_EQ(boxes.mBoxes.size(), 4u);
@@ -227,7 +246,6 @@ TEST_F(CrashFlowTest, AFailedUploadOffersARetryAndCancelEndsIt) {
 
 TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
     LoopbackServer server([](int, const std::string&) {});
-    CrashApp app;
     struct Case {
         const char* what;
         std::string host;
@@ -244,7 +262,7 @@ TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
         gCrashReportHost = c.host;
         gAllowCrashUpload = c.allowUpload;
         BoxScript boxes(c.answers);
-        EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7)) << c.what;
+        EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true))) << c.what;
         EXPECT_EQ(boxes.mBoxes.size(), c.wantBoxes) << c.what;
         HTTPTransfer transfer;
         if (!c.allowUpload || c.host.empty()) {
@@ -257,11 +275,10 @@ TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
 }
 
 TEST_F(CrashFlowTest, TheSystemLinesNameTheStandInsOnlyWithAnApplication) {
-    const std::string alone = CrashReporter::GetSystemInfoText();
+    const std::string alone = CrashReporter::GetSystemInfoText(false);
     EXPECT_EQ(alone.rfind("System: ", 0), 0u) << alone;
     EXPECT_EQ(alone.find("Ver: "), std::string::npos) << alone;
-    CrashApp app;
-    const std::string withApp = CrashReporter::GetSystemInfoText();
+    const std::string withApp = CrashReporter::GetSystemInfoText(true);
     EXPECT_EQ(withApp.rfind(alone, 0), 0u) << withApp;
     EXPECT_NE(withApp.find("\r\nDDraw Ver: SDL "), std::string::npos) << withApp;
     EXPECT_NE(withApp.find("\r\nDSound Ver: SDL "), std::string::npos) << withApp;
@@ -301,6 +318,21 @@ TEST_F(CrashFlowTest, MapFilesNameTheReportsAddresses) {
         CrashReporter::LookupMapFileLine(report);
         EXPECT_EQ(report, c.want) << c.report;
     }
+}
+
+TEST_F(CrashFlowTest, AProgramsMapNamesOnlyItsOwnAddresses) {
+    mFolder.Write("prog.map", MAP_FILE);
+    const std::string frames = "\r\n\r\nA  B  0001:00000100 prog\r\nA  B  0001:00000100 libc.so.6\r\n";
+    std::string own = "Module: prog\r\nLogical Address: 0001:00000400" + frames;
+    CrashReporter::LookupMapFileLine(own, mFolder.File("prog.map"), "prog");
+    EXPECT_EQ(own, "Module: prog\r\nLogical Address: bar()\r\n    c:\\src\\a.cpp line 15 +0x0\r\n\r\n"
+                   "A  B  foo(int)\r\n    c:\\src\\a.cpp line 12 +0x0 prog\r\nA  B  0001:00000100 libc.so.6\r\n");
+    std::string other = "Module: libc.so.6\r\nLogical Address: 0001:00000400\r\n";
+    CrashReporter::LookupMapFileLine(other, mFolder.File("prog.map"), "prog");
+    EXPECT_EQ(other, "Module: libc.so.6\r\nLogical Address: 0001:00000400\r\n");
+    std::string noMap = own;
+    CrashReporter::LookupMapFileLine(noMap, mFolder.File("missing.map"), "prog");
+    EXPECT_EQ(noMap, own);
 }
 
 constexpr char MAP_NOISE[] = "\0\xFF:\x01\n\n:::::\r\n 0001:zzzzzzzz       x y\n\xFE 0001:00000000       \n";
