@@ -1,6 +1,7 @@
 // OrvoAppBaseDemoControls.cpp - the playback controls reached from the playback keys: the
 // "Marker List" and "Jump To Time" dialogs and the playback mute.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +95,10 @@ std::vector<std::pair<std::string, int>> OrvoAppBase::DemoMarkerListLines() cons
     std::vector<std::pair<std::string, int>> lines;
     for (const auto& marker : mDemoMarkerList) {
         if (marker.second <= mUpdateCount) continue;
-        const int64_t seconds = int64_t(mDemoLength - marker.second) * mUpdateIntervalMs / 1000;
+        // A demo file sets both counts: the difference and the product need 64 bits, and
+        // the time left is shown between zero and what an int of seconds holds.
+        const int64_t updatesLeft = int64_t(mDemoLength) - int64_t(marker.second);
+        const int64_t seconds = std::clamp<int64_t>(updatesLeft * mUpdateIntervalMs / 1000, 0, INT_MAX);
         char line[512];
         std::snprintf(line, sizeof(line), "%s (%02d:%02d:%02d)", marker.first.c_str(), int(seconds / 3600),
                       int(seconds / 60 % 60), int(seconds % 60));

@@ -9,6 +9,7 @@
 
 #include "framework/app/OrvoAppBase.h"
 #include "framework/core/Common.h"
+#include "framework/core/Debug.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/TexturePieceGrid.h"
@@ -30,15 +31,12 @@ constexpr int THUMBNAIL_SIZE = 64;
 constexpr int DUMP_FOLDER_ATTEMPTS = 30;
 constexpr int DUMP_FOLDER_RETRY_MS = 100;
 
-// Writes pixels that stay owned by the caller.
-void WriteBorrowedPixels(bool png, const std::string& path, uint32_t* bits, int width, int height) {
+// Writes pixels that stay owned by the caller; false when the file could not be written.
+bool WriteBorrowedPixels(bool png, const std::string& path, uint32_t* bits, int width, int height) {
     ImageLib::Image image(width, height, bits);
-    if (png) {
-        ImageLib::WritePngImage(path, &image);
-    } else {
-        ImageLib::WriteJpegImage(path, &image);
-    }
+    const bool written = png ? ImageLib::WritePngImage(path, &image) : ImageLib::WriteJpegImage(path, &image);
     image.mBits = nullptr;
+    return written;
 }
 
 // The highest N of the files "imageN.png" in the folder (which ends in a separator).
@@ -182,7 +180,10 @@ void OrvoAppBase::SaveScreenshot() {
         DDImage frame(mDisplayInterface);
         frame.SetSurface(surface);
         uint32_t* bits = frame.GetBits();
-        if (bits != nullptr) WriteBorrowedPixels(true, fileName, bits, frame.mWidth, frame.mHeight);
+        // A folder that cannot be written (a read-only home) must not lose the shot unseen.
+        if (bits != nullptr && !WriteBorrowedPixels(true, fileName, bits, frame.mWidth, frame.mHeight)) {
+            DebugPrintf("Screenshot not saved: cannot write %s\n", fileName.c_str());
+        }
         frame.ReleaseSurface();
         mDisplayInterface->mDrawSurface = surface;
         if (bits == nullptr) return;

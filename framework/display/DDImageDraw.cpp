@@ -180,8 +180,10 @@ void DDImage::BlitMatrix(Image* source, float x, float y, const OrvoMatrix3& mat
         D3D()->BlitTransformed(source, &clip, color, drawMode, srcRect, matrix, blend, x, y, true);
         return;
     }
+    // The rasterizer writes wherever the clip lets it: cut it to the surface first.
+    const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
-        BlitMatrixTo(source, x, y, matrix, clip, color, drawMode, srcRect, pixels, pitch, pixelFormat, blend);
+        BlitMatrixTo(source, x, y, matrix, destClip, color, drawMode, srcRect, pixels, pitch, pixelFormat, blend);
     });
 }
 
@@ -193,8 +195,9 @@ void DDImage::BlitTriangles(Image* texture, const TriangleVertex triangles[][3],
         D3D()->DrawTrianglesTex(triangles, count, color, drawMode, texture, tx, ty, blend);
         return;
     }
+    const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
     RasterizeIntoSurface([&](uint32_t* pixels, LONG pitch, int pixelFormat) {
-        BlitTrianglesTo(texture, triangles, count, clip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
+        BlitTrianglesTo(texture, triangles, count, destClip, color, drawMode, pixels, pitch, pixelFormat, tx, ty, blend);
     });
 }
 

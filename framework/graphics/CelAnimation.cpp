@@ -2,8 +2,17 @@
 #include "framework/graphics/CelAnimation.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace Orvo {
+
+namespace {
+
+// A run longer than an int can count (delays from a manifest can be anything) lasts INT_MAX.
+int ClampedTime(int64_t time) { return int(std::min<int64_t>(time, INT_MAX)); }
+
+}  // namespace
 
 void CelAnimation::SetFrameDelay(int index, int delay) {
     if (index < 0) return;
@@ -23,14 +32,15 @@ void CelAnimation::Setup(int numCels, int beginDelay, int endDelay) {
     if (beginDelay > 0) SetFrameDelay(0, beginDelay);
     if (endDelay > 0) SetFrameDelay(mNumCels - 1, endDelay);
     if (mPerFrameDelay.empty()) {
-        mTotalTime = mFrameDelay * mNumCels;
+        mTotalTime = ClampedTime(int64_t(mFrameDelay) * mNumCels);
     } else {
         mPerFrameDelay.resize(size_t(mNumCels), 0);
-        mTotalTime = 0;
+        int64_t total = 0;
         for (int& delay : mPerFrameDelay) {
             if (delay < 1) delay = mFrameDelay;
-            mTotalTime += delay;
+            total += delay;
         }
+        mTotalTime = ClampedTime(total);
     }
     if (!mFrameMap.empty()) mFrameMap.resize(size_t(mNumCels));
 }

@@ -98,7 +98,9 @@ bool DSoundManager::ReadAuFile(unsigned int id, const std::string& fileName) {
     if (channels == 0 || channels > 0xFFFF) return false;
 
     // The stated size is capped by what the file holds ("unknown" is all ones).
-    const uint64_t inputBytes = std::min<uint64_t>(dataSize, file.Remaining());
+    // A partial last frame (a byte a channel) is left unread.
+    uint64_t inputBytes = std::min<uint64_t>(dataSize, file.Remaining());
+    inputBytes -= inputBytes % channels;
     const bool mulaw = encoding == AU_ENCODING_MULAW;
     const uint64_t pcmBytes = mulaw ? inputBytes * 2 : inputBytes;
     if (pcmBytes > win32::DSBSIZE_MAX) return false;

@@ -124,6 +124,8 @@ bool DSoundManager::ReadWavFile(unsigned int id, const std::string& fileName) {
     if (dataSize > file.Remaining()) return false;
 
     const win32::WAVEFORMATEX pcm = win32::MakePcmFormat(format.channels, format.samplesPerSec, format.bitsPerSample);
+    // A partial last frame holds no whole sample for every channel: it is left unread.
+    if (pcm.nBlockAlign != 0) dataSize -= dataSize % pcm.nBlockAlign;
     if (!CreateSourceBuffer(id, pcm, dataSize)) return false;
     void* data = nullptr;
     win32::DWORD locked = 0;

@@ -56,6 +56,7 @@ bool FlashWidget::StartMovie(const std::string& path) {
         MouseMove(mWidgetManager->mLastMouseX - origin.mX, mWidgetManager->mLastMouseY - origin.mY);
     }
     mState = FLASH_STATE_PLAYING;
+    mMovieStarted = true;
     return true;
 }
 
@@ -67,7 +68,8 @@ void FlashWidget::PauseMovie() {
 
 void FlashWidget::ResumeMovie() {
     --mPauseCount;
-    if (mPauseCount != 0 || mState == FLASH_STATE_ENDED) return;
+    // Without a movie there is nothing to play, and nothing whose end Update could report.
+    if (mPauseCount != 0 || mState == FLASH_STATE_ENDED || !mMovieStarted) return;
     mState = FLASH_STATE_PLAYING;
     if (mControl) mControl->Play();
 }

@@ -47,6 +47,8 @@ public:
     Rect mBkgImageSrcRect;                  // no width or height: the whole image
     Color mBkgColor;
     bool mHasBkgColor = false;
+    // StartMovie has given the player a movie: a resume plays only then.
+    bool mMovieStarted = false;
 
     // With the platform's player (none on this platform).
     FlashWidget(int id, FlashWidgetListener* listener);

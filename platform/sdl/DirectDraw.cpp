@@ -242,15 +242,13 @@ private:
         if ((flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
         if (width == 0 || height == 0) return DDERR_INVALIDPARAMS;
         if (width > MAX_SURFACE_SIDE || height > MAX_SURFACE_SIDE) return DDERR_OUTOFMEMORY;
-        // No surface lives in video memory on this platform. A Direct3D render target is
-        // the exception: it is made in system memory, so that a display asking for 3D
-        // gets as far as the missing Direct3D interface and reports that.
-        if ((caps & DDSCAPS_VIDEOMEMORY) != 0 && (caps & DDSCAPS_3DDEVICE) == 0) return DDERR_OUTOFVIDEOMEMORY;
-        caps &= ~DDSCAPS_VIDEOMEMORY;
+        // Every surface here is memory the process can lock, so one asked for in video
+        // memory is given as a real display would give it and reports that memory; the
+        // others report system memory.
         SurfaceRequest request;
         request.width = width;
         request.height = height;
-        request.caps = caps | DDSCAPS_SYSTEMMEMORY;
+        request.caps = (caps & DDSCAPS_VIDEOMEMORY) != 0 ? caps : caps | DDSCAPS_SYSTEMMEMORY;
         request.format = (flags & DDSD_PIXELFORMAT) != 0 ? format : Display().format;
         if (!UsableFormat(request.format)) return DDERR_INVALIDPIXELFORMAT;
         request.ownerId = mOwnerId;

@@ -2,6 +2,7 @@
 // list sizes), the error texts, smoothing, and point access.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,29 @@ TEST(PathFinderTest, CostsAddUpAlongThePath) {
     EXPECT_EQ(finder.GetPathPoint(0)->GetG(), 5);
     EXPECT_EQ(finder.GetPathPoint(1)->GetG(), 8);
     EXPECT_EQ(finder.GetPathPoint(1)->GetParent()->GetG(), 5) << "the smoothed-out middle tile stays the parent";
+}
+
+// A map file can give any int as a cost: it is held exactly within +-2^24 and clamped
+// outside, so a search over the most costly tiles converts nothing out of range.
+TEST(PathFinderTest, ExtremeCostsAreHeldExactWithinTheirBounds) {
+    const int bound = Quillmoor::MAX_TILE_COST;
+    struct Case { int set, want; } cases[] = {
+        {0, 0}, {-5, -5}, {bound - 1, bound - 1}, {bound, bound}, {bound + 1, bound},
+        {INT_MAX, bound}, {-bound, -bound}, {-bound - 1, -bound}, {INT_MIN, -bound},
+    };
+    for (const Case& c : cases) {
+        Quillmoor::Tile tile;
+        tile.SetCost(c.set);
+        EXPECT_EQ(tile.GetCost(), c.want) << c.set;
+    }
+    auto level = MakeLevel({"...", "...", "..."});
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) level->GetTile(x, y)->SetCost(INT_MAX);
+    }
+    PathFinder finder;
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 2, 2)) << finder.GetError();
+    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), bound);
+    EXPECT_EQ(finder.GetPathPoint(finder.GetPathLength() - 1)->GetG(), 3 * bound + 8);  // two diagonal steps
 }
 
 TEST(PathFinderTest, FailuresSetTheirTexts) {

@@ -180,7 +180,6 @@ TEST_F(DirectDrawTest, CreationFailures) {
         {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 0, 4, DDSCAPS_OFFSCREENPLAIN, nullptr, DDERR_INVALIDPARAMS},
         {DDSD_CAPS | DDSD_WIDTH, 4, 4, DDSCAPS_OFFSCREENPLAIN, nullptr, DDERR_INVALIDPARAMS},
         {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 100000, 4, DDSCAPS_OFFSCREENPLAIN, nullptr, DDERR_OUTOFMEMORY},
-        {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 4, 4, DDSCAPS_VIDEOMEMORY, nullptr, DDERR_OUTOFVIDEOMEMORY},
         {DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, 4, 4, DDSCAPS_OFFSCREENPLAIN, &eightBit,
          DDERR_INVALIDPIXELFORMAT},
     };
@@ -192,6 +191,33 @@ TEST_F(DirectDrawTest, CreationFailures) {
     ScopedDirectDrawFault fault(DirectDrawFault::CreateSurface, DDERR_OUTOFMEMORY);
     IDirectDrawSurface* surface = nullptr;
     EXPECT_EQ(Make(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 4, 4, DDSCAPS_OFFSCREENPLAIN, &surface), DDERR_OUTOFMEMORY);
+}
+
+// A surface asked for in video memory is given, reports that memory and locks like any
+// other; one asked for without a memory reports system memory.
+TEST_F(DirectDrawTest, VideoMemorySurfacesAreGivenAndLockable) {
+    IDirectDrawSurface* primary = nullptr;
+    ASSERT_EQ(Make(DDSD_CAPS, 0, 0, DDSCAPS_PRIMARYSURFACE, &primary), DD_OK);
+    struct Case {
+        DWORD caps, memory;
+    } cases[] = {
+        {DDSCAPS_VIDEOMEMORY, DDSCAPS_VIDEOMEMORY},
+        {DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY, DDSCAPS_VIDEOMEMORY},
+        {DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY, DDSCAPS_VIDEOMEMORY},
+        {DDSCAPS_OFFSCREENPLAIN, DDSCAPS_SYSTEMMEMORY},
+        {DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, DDSCAPS_SYSTEMMEMORY},
+    };
+    for (const Case& c : cases) {
+        IDirectDrawSurface* surface = nullptr;
+        ASSERT_EQ(Make(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, 3, 2, c.caps, &surface), DD_OK) << c.caps;
+        DDSURFACEDESC desc{};
+        desc.dwSize = sizeof(desc);
+        ASSERT_EQ(surface->GetSurfaceDesc(&desc), DD_OK);
+        EXPECT_EQ(desc.ddsCaps.dwCaps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY), c.memory) << c.caps;
+        Fill32(surface, {0xFF102030, 0xFF405060, 0xFF708090, 1, 2, 0xFFFFFFFF}, 3);
+        EXPECT_EQ(Pixel32(surface, 2, 0), 0xFF708090u) << c.caps;
+        EXPECT_EQ(Pixel32(surface, 2, 1), 0xFFFFFFFFu) << c.caps;
+    }
 }
 
 TEST_F(DirectDrawTest, LockRules) {

@@ -3,6 +3,7 @@
 // playback controls (jump targets, marker lines, the mute toggle).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,31 @@ TEST(DemoMarkerTest, OnlyMarkersAheadAreListedWithTheTimeLeftAtThem) {
         {"early (01:06:10)", 3000},
     };
     EXPECT_EQ(app.DemoMarkerListLines(), want);
+}
+
+// Counts from a hostile demo file: the time left is worked out in 64 bits and shown
+// between zero and INT_MAX seconds.
+TEST(DemoMarkerTest, ExtremeCountsAreClampedInsteadOfOverflowing) {
+    struct Case { int length, interval, marker; const char* want; } cases[] = {
+        {INT_MAX, 10, INT_MIN + 1, nullptr},   // behind the update count: not listed
+        {INT_MIN, 10, 1, "m (00:00:00)"},      // the demo ends before the marker: no time left
+        {INT_MAX, 10, 1, "m (5965:13:56)"},    // 2147483646 updates of 10 ms
+        {INT_MAX, INT_MAX, 1, "m (596523:14:07)"},  // clamped to INT_MAX seconds
+    };
+    for (const Case& c : cases) {
+        DemoApp app;
+        app.mDemoLength = c.length;
+        app.mUpdateIntervalMs = c.interval;
+        app.mUpdateCount = 0;
+        app.mDemoMarkerList = {{"m", c.marker}};
+        const auto lines = app.DemoMarkerListLines();
+        if (c.want == nullptr) {
+            EXPECT_TRUE(lines.empty()) << c.length << " " << c.marker;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.length << " " << c.marker;
+        EXPECT_EQ(lines[0].first, c.want) << c.length << " " << c.interval << " " << c.marker;
+    }
 }
 
 TEST(DemoControlsTest, TypedTimesGiveTheUpdateWithOneSecondMoreLeft) {

@@ -16,6 +16,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 #include "tests/framework/display/DisplayWindowFixture.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -79,6 +80,21 @@ TEST_F(ScreenshotTest, NumberingContinuesAfterTheHighestDespiteGaps) {
     ExpectPatternFile(dir.File("_screenshots/image9.png"));
     EXPECT_FALSE(Exists(dir.File("_screenshots/image2.png")));
     EXPECT_FALSE(Exists(dir.File("_screenshots/image31.png")));
+}
+
+// A folder the shot cannot go into (here a file in its place: root writes into read-only
+// folders) loses the shot, and the debug output says so and names the file.
+TEST_F(ScreenshotTest, AShotThatCannotBeWrittenIsReported) {
+    TempDir dir("shots");
+    SharedFolderScope folder(dir.Path() + "/");
+    dir.Write("_screenshots", "a file where the folder belongs");
+    ASSERT_EQ(display->Init(window, true), Orvo::RESULT_OK) << display->mErrorString;
+    DrawPattern();
+    DebugCapture capture;
+    app.SaveScreenshot();
+    EXPECT_NE(capture.Output().find("Screenshot not saved: cannot write "), std::string::npos) << capture.Output();
+    EXPECT_NE(capture.Output().find("image1.png"), std::string::npos) << capture.Output();
+    EXPECT_EQ(dir.Read("_screenshots"), "a file where the folder belongs");
 }
 
 TEST(ScreenshotWithoutDisplayTest, WritesNothing) {

@@ -109,6 +109,30 @@ TEST_F(RasterizerFixture, TriangleBlitKeepsToItsClip) {
     }
 }
 
+TEST_F(RasterizerFixture, AClipLargerThanTheSurfaceIsCutToIt) {
+    // A clip of 64 x 48 over an 8 x 6 surface: both draws cover the surface as a clip of
+    // (0, 0, 8, 6) would (its last column and row are the rasterizer's far edges) and write
+    // nothing past its pixels (the asan build sees any write outside them).
+    const std::vector<std::string> all = {"#######.", "#######.", "#######.", "#######.", "#######.", "........"};
+    for (const SurfaceCase& c : SurfaceCases()) {
+        TestDisplay t(c.format);
+        auto matrixScreen = t.Screen(8, 6);
+        FillRaw(*matrixScreen, c.background);
+        auto source = t.Picture(std::vector<uint32_t>(64 * 48, 0xFFFF0000), 64, 48);
+        matrixScreen->BlitMatrix(source.get(), 32, 24, Orvo::AffineTransform(), Rect(0, 0, 64, 48), Color::White,
+                                 DRAW_MODE_NORMAL, Rect(0, 0, 64, 48), false);
+        EXPECT_EQ(Covered(*matrixScreen, c.red, 8, 6), all) << c.name;
+
+        auto triangleScreen = t.Screen(8, 6);
+        FillRaw(*triangleScreen, c.background);
+        const Orvo::TriangleVertex triangles[2][3] = {{{0, 0, 0, 0}, {64, 0, 1, 0}, {0, 48, 0, 1}},
+                                                      {{64, 0, 1, 0}, {64, 48, 1, 1}, {0, 48, 0, 1}}};
+        triangleScreen->BlitTriangles(source.get(), triangles, 2, Rect(0, 0, 64, 48), Color::White,
+                                      DRAW_MODE_NORMAL, 0, 0, false);
+        EXPECT_EQ(Covered(*triangleScreen, c.red, 8, 6), all) << c.name;
+    }
+}
+
 TEST_F(RasterizerFixture, SixteenBitSurfaceWithoutARasterizerFormatAssertsAndDrawsNothing) {
     TestDisplay t(DirectDrawRgbFormat(16));
     const DDPIXELFORMAT format = Format444();

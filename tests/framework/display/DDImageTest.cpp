@@ -344,16 +344,60 @@ TEST(DDImageTest, DrawingLeavesTheSurfaceTheOnlyCopy) {
     EXPECT_NE(image->mSurface, nullptr);
 }
 
-TEST(DDImageTest, VideoMemorySurfacesAreRefusedAndTheBitsKept) {
-    TestDisplay t(DirectDrawRgbFormat(32));
-    auto image = t.Picture({0xFF112233}, 1, 1);
-    ASSERT_TRUE(image->BuildDDSurface());
-    image->SetSurfaceInVideoMemory(true);
-    EXPECT_EQ(image->mSurface, nullptr);
-    EXPECT_FALSE(image->BuildDDSurface());
-    image->FillRect(Rect(0, 0, 1, 1), Color(255, 0, 0), Orvo::DRAW_MODE_NORMAL);
-    ASSERT_NE(image->mBits, nullptr);
-    EXPECT_EQ(image->mBits[0], 0xFF112233u);  // no surface: the surface fill drew nothing
+DWORD SurfaceCaps(DDImage& image) {
+    DDSURFACEDESC desc{};
+    desc.dwSize = sizeof(desc);
+    image.mSurface->GetSurfaceDesc(&desc);
+    return desc.ddsCaps.dwCaps;
+}
+
+// A 12 x 10 picture of varied opaque colours, so a wrong pixel cannot pass for a right one.
+std::vector<uint32_t> Gradient() {
+    std::vector<uint32_t> pixels(12 * 10);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | (i * 0x0B0713u + 0x203040u) % 0xFFFFFFu;
+    return pixels;
+}
+
+// Every surface route draws the same into a surface asked for in video memory as into one
+// in system memory, and reading either back gives the same bits.
+TEST(DDImageTest, VideoMemoryImagesDrawTheSamePixelsAsSystemMemoryOnes) {
+    for (const Layout& layout : Layouts()) {
+        SCOPED_TRACE(layout.name);
+        TestDisplay t(layout.format);
+        std::vector<uint32_t> sprite(4 * 3, 0xFFC08040u);
+        sprite[0] = 0x00000000u;  // a transparent corner: the source's tables skip it
+        sprite[5] = 0xFF10E0A0u;
+        std::vector<uint32_t> results[2];
+        for (bool video : {false, true}) {
+            auto image = t.Picture(Gradient(), 12, 10);
+            auto source = t.Picture(sprite, 4, 3);
+            image->SetSurfaceInVideoMemory(video);
+            source->SetSurfaceInVideoMemory(video);
+            ASSERT_TRUE(image->BuildDDSurface());
+            EXPECT_EQ(SurfaceCaps(*image) & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY),
+                      video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
+            image->FillRect(Rect(1, 1, 3, 2), Color(200, 30, 90), Orvo::DRAW_MODE_NORMAL);
+            image->FillRect(Rect(2, 2, 4, 4), Color(40, 100, 20), Orvo::DRAW_MODE_ADDITIVE);
+            image->DrawLine(0.0, 9.0, 11.0, 3.0, Color(250, 250, 0), Orvo::DRAW_MODE_NORMAL);
+            image->DrawLineAA(11.0, 0.0, 5.0, 9.0, Color(0, 200, 255), Orvo::DRAW_MODE_NORMAL);
+            image->Blit(source.get(), 6, 1, Rect(0, 0, 4, 3), Color::White, Orvo::DRAW_MODE_NORMAL);
+            image->BlitMirrored(source.get(), 1, 6, Rect(0, 0, 4, 3), Color::White, Orvo::DRAW_MODE_NORMAL);
+            EXPECT_EQ(image->mBits, nullptr) << "drawn into the surface";
+            ASSERT_NE(image->mSurface, nullptr);
+            const uint32_t* bits = image->GetBits();
+            ASSERT_NE(bits, nullptr);
+            results[video].assign(bits, bits + 12 * 10);
+        }
+        EXPECT_EQ(results[1], results[0]);
+        // The routes drew: the fill, the sprite's second pixel and the untouched corner.
+        const uint32_t fillRed = results[0][1 * 12 + 1] >> 16 & 0xFF;
+        EXPECT_GE(fillRed, 192u);
+        EXPECT_LE(fillRed, 200u);
+        const uint32_t spriteGreen = results[0][2 * 12 + 7] >> 8 & 0xFF;
+        EXPECT_GE(spriteGreen, 0xD8u);
+        EXPECT_LE(spriteGreen, 0xE0u);
+        EXPECT_EQ(results[0][0], results[0][0] | 0xFF000000u);
+    }
 }
 
 TEST(DDImageTest, D3DTargetIdentity) {

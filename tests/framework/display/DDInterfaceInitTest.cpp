@@ -304,12 +304,41 @@ TEST_F(DDInterfaceInitTest, AFailedDeviceGivesThe3DFailure) {
     EXPECT_EQ(display->Init(window, true), Orvo::RESULT_OK);
 }
 
-TEST_F(DDInterfaceInitTest, NoVideoMemoryDrawingHere) {
+// A window keeps a video-memory surface beside its draw surface; drawing in video memory
+// moves the screen image onto it and presents from it. Only a refused surface turns the
+// mode off.
+TEST_F(DDInterfaceInitTest, WindowedVideoMemoryDrawingUsesTheSecondarySurface) {
     ASSERT_EQ(display->Init(window, true), Orvo::RESULT_OK);
+    ASSERT_NE(display->mSecondarySurface, nullptr) << "made whatever the mode";
+    EXPECT_FALSE(display->mDrawInVideoMemory);
+    EXPECT_EQ(display->GetScreenImage()->mSurface, display->mDrawSurface);
+
     display->SetDrawInVideoMemory(true);
+    EXPECT_TRUE(display->mDrawInVideoMemory);
+    Orvo::DDImage* screen = display->GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->mSurface, display->mSecondarySurface);
+    EXPECT_TRUE(screen->mLockForbidden);
+    EXPECT_TRUE(screen->mSurfaceInVideoMemory);
+    EXPECT_EQ(screen->GetWidth(), 800);
+    DrawPattern();
+    FillSurface(display->mSecondarySurface, 0x3C5A78);
+    ASSERT_TRUE(display->Redraw(nullptr));
+    EXPECT_EQ(Shown(0, 0), 0x3C5A78u) << "the frame comes from the video-memory surface";
+    EXPECT_EQ(Shown(799, 599), 0x3C5A78u);
+
+    display->SetDrawInVideoMemory(false);
+    EXPECT_EQ(display->GetScreenImage()->mSurface, display->mDrawSurface);
+    EXPECT_FALSE(display->GetScreenImage()->mLockForbidden);
+
+    display->mSecondarySurface->Release();
+    display->mSecondarySurface = nullptr;
+    {
+        ScopedDirectDrawFault fault(DirectDrawFault::CreateSurface, DDERR_OUTOFVIDEOMEMORY);
+        display->SetDrawInVideoMemory(true);
+    }
     EXPECT_FALSE(display->mDrawInVideoMemory);
     EXPECT_EQ(display->mSecondarySurface, nullptr);
-    ASSERT_NE(display->GetScreenImage(), nullptr);
     EXPECT_EQ(display->GetScreenImage()->mSurface, display->mDrawSurface);
     EXPECT_FALSE(display->GetScreenImage()->mLockForbidden);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "framework/graphics/Image.h"
@@ -107,6 +108,28 @@ TEST(CelAnimationTest, FramesOverTime) {
         anim.mFrameDelay = c.delay;
         anim.Setup(c.cels, c.begin, c.end);
         EXPECT_EQ(anim.GetCel(c.time), c.wantCel) << "type " << c.type << " t " << c.time;
+    }
+}
+
+// Delays from a manifest can be anything: a run longer than an int holds lasts INT_MAX,
+// on both sides of that bound, and the cel at any time stays a cel of the animation.
+TEST(CelAnimationTest, HugeDelaysClampTheRunInsteadOfOverflowing) {
+    const int big = INT_MAX;
+    struct Case { int cels, delay, begin, end, wantTotal, time, wantCel; } cases[] = {
+        {1, big, 0, 0, big, big - 1, 0},              // exactly INT_MAX: kept
+        {3, big / 3, 0, 0, big / 3 * 3, big / 3, 1},  // just under
+        {3, big / 3 + 1, 0, 0, big, big - 1, 2},      // one past: clamped
+        {2, big, 0, 0, big, 5, 0},
+        {3, 5, big, big, big, 7, 0},                  // per-frame delays big 5 big
+        {2, 1, 5, big, big, 6, 1},
+    };
+    for (const Case& c : cases) {
+        CelAnimation anim;
+        anim.mAnimType = ANIM_LOOP;
+        anim.mFrameDelay = c.delay;
+        anim.Setup(c.cels, c.begin, c.end);
+        EXPECT_EQ(anim.mTotalTime, c.wantTotal) << c.cels << " x " << c.delay << " + " << c.begin;
+        EXPECT_EQ(anim.GetCel(c.time), c.wantCel) << c.cels << " x " << c.delay << " + " << c.begin;
     }
 }
 

@@ -78,6 +78,11 @@ TEST_F(SoundLoadTest, WavFilesLoadTheirDataChunk) {
         {"not WAVE", "RIFF" + U32(20) + "AVI " + Chunk("data", kPcm), false, 0, 0, 0, ""},
         {"empty data", Riff(Chunk("data", "")), false, 0, 0, 0, ""},
         {"three channels", Riff(Fmt(1, 3, 22050, 16) + Chunk("data", kPcm)), false, 0, 0, 0, ""},
+        {"partial last 16-bit frame dropped", Riff(Fmt(1, 1, 8000, 16) + Chunk("data", kPcm + "\x7F")), true, 1,
+         8000, 16, kPcm},
+        {"partial last stereo frame dropped", Riff(Fmt(1, 2, 8000, 16) + Chunk("data", kPcm + "\x01\x02\x03")), true,
+         2, 8000, 16, kPcm},
+        {"only a partial frame", Riff(Fmt(1, 2, 8000, 16) + Chunk("data", "\x01\x02\x03")), false, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         const std::string path = mDir.Write("case.wav", c.file);
@@ -167,6 +172,10 @@ TEST_F(SoundLoadTest, AuFilesLoadMuLawAndLinear) {
                                          Au(2, 8000, 1, "\x05\x06\x07\x08", 4).substr(8), false, 0, 0, ""},
         {"no channels", Au(2, 8000, 0, "\x05\x06\x07\x08", 4), false, 0, 0, ""},
         {"bad magic", "snd." + Au(2, 8000, 1, "\x05\x06\x07\x08", 4).substr(4), false, 0, 0, ""},
+        {"stereo cut inside its last frame", Au(2, 8000, 2, "\x01\x80\xFF\x10\x20", 5), true, 2, 8,
+         "\x01\x80\xFF\x10"},
+        {"stereo mu-law cut short", Au(1, 8000, 2, "\xFF\xEF\x6F\x80\x11", 0xFFFFFFFFu), true, 2, 16,
+         Samples({0, 128, -128, 31616})},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mManager->LoadAuSound(4, mDir.Write("case.au", c.file)), c.loads) << c.what;

@@ -4,6 +4,8 @@
 // and the mouse forwarded to the player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/FlashWidget.h"
 #include "framework/widgets/FlashWidgetListener.h"
@@ -186,6 +188,27 @@ TEST(FlashWidgetTest, MadeWhileInactiveItsPauseIsUndoneOnActivation) {
     EXPECT_TRUE(t.player->mPlaying);
     t.widget->PauseMovie();
     EXPECT_FALSE(t.player->mPlaying) << "pauses still nest from zero";
+}
+
+TEST(FlashWidgetTest, AResumeWithoutAMovieNeitherPlaysNorEnds) {
+    // Made while inactive, and an active one paused and resumed by its owner: neither has
+    // a movie, so no resume plays and no update reports an end.
+    for (bool madeActive : {false, true}) {
+        FlashBoard t(madeActive);
+        if (madeActive) {
+            t.widget->PauseMovie();
+            t.widget->ResumeMovie();
+        }
+        t.host.mActive = true;
+        t.widget->Update();
+        t.widget->Update();
+        EXPECT_EQ(t.widget->mPauseCount, 0) << madeActive;
+        EXPECT_EQ(t.widget->mState, FLASH_STATE_STOPPED) << madeActive;
+        EXPECT_TRUE(t.listener.mLog.empty()) << madeActive;
+        EXPECT_EQ(std::count(t.calls.begin(), t.calls.end(), "play"), 0) << madeActive;
+        ASSERT_TRUE(t.widget->StartMovie("/m.swf"));
+        EXPECT_TRUE(t.player->mPlaying) << madeActive;
+    }
 }
 
 TEST(FlashWidgetTest, EndedMovieIsToldOnceAndStaysEndedUntilStartedAgain) {
