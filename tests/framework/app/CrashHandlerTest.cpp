@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 namespace {
 
+const std::string CHILD = std::string(ORVO_BINARY_DIR) + "/tests/crashchild";
+
 struct Crash {
     const char* mode;
     int signal;
@@ -26,8 +29,7 @@ struct Crash {
 
 // Runs the crashing program in the folder and gives its wait status; -1 when it did not
 // end in time.
-int RunCrashChild(const TempDir& folder, const char* mode) {
-    const std::string program = std::string(ORVO_BINARY_DIR) + "/tests/crashchild";
+int RunCrashChild(const TempDir& folder, const std::string& program, const char* mode) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -49,12 +51,14 @@ int RunCrashChild(const TempDir& folder, const char* mode) {
 
 TEST(CrashHandlerTest, AFaultAnywhereEndsInAReportTheDemoAndTheSignal) {
     const Crash crashes[] = {
-        {"null-write", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ", " crashchild\r\n"},
-        {"heap", SIGABRT, "Unknown exception: (code 0x40000015) at address ", " crashchild\r\n"},
+        {"null-write", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
+         "  (anonymous namespace)::WriteThroughNull(int volatile*) crashchild\r\n"},
+        {"heap", SIGABRT, "Unknown exception: (code 0x40000015) at address ",
+         "  (anonymous namespace)::CorruptAndFree()+0x"},
     };
     for (const Crash& crash : crashes) {
         TempDir folder("orvo-crashchild");
-        const int status = RunCrashChild(folder, crash.mode);
+        const int status = RunCrashChild(folder, CHILD, crash.mode);
         ASSERT_NE(status, -1) << crash.mode << ": the crashed program did not end";
         ASSERT_TRUE(WIFSIGNALED(status)) << crash.mode << ": " << status;
         EXPECT_EQ(WTERMSIG(status), crash.signal) << crash.mode;
@@ -76,6 +80,23 @@ TEST(CrashHandlerTest, AFaultAnywhereEndsInAReportTheDemoAndTheSignal) {
         const std::string stream = demo.size() >= 7 ? demo.substr(demo.size() - 7) : demo;
         EXPECT_EQ(stream, std::string("\x12\x34\xF5\xFE\xFB\xE7\x03", 7)) << crash.mode;
     }
+}
+
+// A program moved away from its map file reports its own frames by section and offset.
+TEST(CrashHandlerTest, WithoutItsMapFileAProgramsFramesKeepTheirAddresses) {
+    TempDir folder("orvo-crashmoved");
+    const std::string moved = folder.File("crashchild");
+    folder.Write("crashchild", ReadWholeFile(CHILD));
+    ASSERT_EQ(chmod(moved.c_str(), 0700), 0);
+    const int status = RunCrashChild(folder, moved, "null-write");
+    ASSERT_NE(status, -1) << "the crashed program did not end";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+    const std::string report = folder.Read("crash.txt");
+    EXPECT_EQ(report.find("WriteThroughNull"), std::string::npos) << report;
+    const size_t logical = report.find("\r\nLogical Address: 0001:");
+    ASSERT_NE(logical, std::string::npos) << report;
+    const std::string place = report.substr(logical + 19, 13);
+    EXPECT_NE(report.find("  " + place + " crashchild\r\n"), std::string::npos) << report;
 }
 
 }  // namespace
