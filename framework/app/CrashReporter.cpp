@@ -25,7 +25,6 @@
 #include "platform/Files.h"
 #include "platform/GlobalMemory.h"
 #include "platform/Library.h"
-#include "platform/SystemInfo.h"
 
 namespace Orvo {
 
@@ -181,9 +180,8 @@ bool CrashReporter::ParseHexText(const std::string& text, int* out) {
     return true;
 }
 
-// The operating system as this platform names it, then the versions of what stands in for
-// DirectDraw and DirectSound: the module's own product version when it has one, otherwise
-// the library the stand-ins are built on.
+// The operating system as this platform names it, then the product versions of the
+// modules that stand in for DirectDraw and DirectSound.
 std::string CrashReporter::GetSystemInfoText(bool withApplication) {
     std::string text;
     utsname names{};
@@ -201,8 +199,7 @@ std::string CrashReporter::GetSystemInfoText(bool withApplication) {
         if (module == nullptr) continue;
         char fileName[MODULE_NAME_SIZE] = {};
         win32::GetModuleFileNameA(module, fileName, MODULE_NAME_SIZE);
-        (void)fileName;
-        const std::string version = platform::BackendVersionText();
+        const std::string version = OrvoAppBase::ReadFileProductVersion(fileName);
         text += line.label + version + "\r\n";
         win32::FreeLibrary(module);
     }

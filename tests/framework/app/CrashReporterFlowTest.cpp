@@ -280,8 +280,8 @@ TEST_F(CrashFlowTest, TheSystemLinesNameTheStandInsOnlyWithAnApplication) {
     EXPECT_EQ(alone.find("Ver: "), std::string::npos) << alone;
     const std::string withApp = CrashReporter::GetSystemInfoText(true);
     EXPECT_EQ(withApp.rfind(alone, 0), 0u) << withApp;
-    EXPECT_NE(withApp.find("\r\nDDraw Ver: SDL "), std::string::npos) << withApp;
-    EXPECT_NE(withApp.find("\r\nDSound Ver: SDL "), std::string::npos) << withApp;
+    EXPECT_NE(withApp.find("\r\nDDraw Ver: 1.0 (SDL "), std::string::npos) << withApp;
+    EXPECT_NE(withApp.find("\r\nDSound Ver: 1.0 (SDL "), std::string::npos) << withApp;
 }
 
 // Symbol lines: section:offset at 1, the name from 21. Line-number lines: four entries of

@@ -12,6 +12,8 @@
 
 #include "framework/app/CrashHandler.h"
 #include "framework/app/CrashReporter.h"
+#include "framework/app/OrvoAppBase.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -95,6 +97,20 @@ TEST(CrashReporterTest, TheApplicationsLinesCountHoursMinutesAndSeconds) {
     EXPECT_NE(CrashReporter::ApplicationInfoText("P", "2", 100 * 3600 * 1000 + 59999, false, 0xABC)
                   .find("Time Loaded: 100:00:59\r\nFullscreen: Yes\r\nPrimary ThreadId: ABC\r\n"),
               std::string::npos);
+}
+
+TEST(CrashReporterTest, TheApplicationGivesItsLinesAndGoesQuietOnACrash) {
+    OrvoAppBase app;
+    app.mProductName = "Quillmoor";
+    app.mProductVersion = "1.0";
+    app.mWindowedWanted = false;
+    app.mPrimaryThreadId = 0xAB;
+    app.mTimeLoaded = win32::GetTickCount() - 61000;
+    const std::string info = app.GetCrashInfoText();
+    EXPECT_EQ(info.rfind("Product: Quillmoor\r\nVersion: 1.0\r\nTime Loaded: 00:01:0", 0), 0u) << info;
+    EXPECT_EQ(info.substr(info.find("\r\nFullscreen")), "\r\nFullscreen: Yes\r\nPrimary ThreadId: AB\r\n") << info;
+    app.OnCrashDetected();
+    EXPECT_TRUE(app.mCrashed);
 }
 
 TEST(CrashReporterTest, TheCrashRecordSurvivesTheWireAndRefusesDamage) {
