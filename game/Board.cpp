@@ -27,6 +27,13 @@ int CameraFor(float walker, int screen, int mapPixels) {
     return float(limit) > ahead ? int(ahead) : limit;
 }
 
+// The tile index of a map pixel, rounding down: a click left of or above a small map's
+// tiles lands on no tile rather than on the first one.
+int TileOf(int mapPixel, int tileSize) {
+    const int index = mapPixel / tileSize;
+    return mapPixel < 0 && index * tileSize != mapPixel ? index - 1 : index;
+}
+
 }  // namespace
 
 Board::Board(GameApp* app) : mApp(app) {}
@@ -104,8 +111,11 @@ void Board::MouseDown(int x, int y, ClickCode code) {
     if (level == nullptr || !level->HasMap()) return;
     const int tileWidth = level->GetTileWidth();
     const int tileHeight = level->GetTileHeight();
-    app.mTargetX = ((x + app.mCameraX) / tileWidth) * tileWidth;
-    app.mTargetY = ((y + app.mCameraY) / tileHeight) * tileHeight;
+    // The board point on the map as the tiles are drawn there (a small map sits shifted).
+    const int mapX = x - level->DrawShiftX(app.mCameraX, app.mWidth) + app.mCameraX;
+    const int mapY = y - level->DrawShiftY(app.mCameraY, app.mHeight) + app.mCameraY;
+    app.mTargetX = TileOf(mapX, tileWidth) * tileWidth;
+    app.mTargetY = TileOf(mapY, tileHeight) * tileHeight;
     const int startX = int((tileWidth / 2.0 + app.mWalkerX) / tileWidth);
     const int startY = int((tileHeight / 2.0 + app.mWalkerY) / tileHeight);
     app.mPathFound =
@@ -129,6 +139,9 @@ void Board::Draw(Graphics* g) {
 
     const Quillmoor::Level* level = app.mLevel;
     const bool hasMap = level != nullptr && level->HasMap();
+    // Everything placed on the map moves with the tiles: their corner in board pixels.
+    const int originX = (hasMap ? level->DrawShiftX(app.mCameraX, app.mWidth) : 0) - app.mCameraX;
+    const int originY = (hasMap ? level->DrawShiftY(app.mCameraY, app.mHeight) : 0) - app.mCameraY;
     if (hasMap) {
         const int tileWidth = level->GetTileWidth();
         const int tileHeight = level->GetTileHeight();
@@ -139,18 +152,18 @@ void Board::Draw(Graphics* g) {
             for (int i = 0; i < app.mPathFinder->GetPathLength(); ++i) {
                 const Quillmoor::PathTile* point = app.mPathFinder->GetPathPoint(i);
                 g->SetColor(Color(255, 0, 0));
-                g->DrawRect(tileWidth * point->GetTileX() - app.mCameraX, tileHeight * point->GetTileY() - app.mCameraY,
+                g->DrawRect(tileWidth * point->GetTileX() + originX, tileHeight * point->GetTileY() + originY,
                             tileWidth, tileHeight);
             }
         }
     }
     // Images that could not be loaded are left out.
     if (app.mTileset != nullptr) {
-        g->DrawImageCell(app.mTileset.get(), int(app.mWalkerX - float(app.mCameraX)),
-                         int(app.mWalkerY - float(app.mCameraY)), 1, 1);
+        g->DrawImageCell(app.mTileset.get(), int(app.mWalkerX + float(originX)), int(app.mWalkerY + float(originY)),
+                         1, 1);
     }
     if (app.mTargetImage != nullptr) {
-        g->DrawImage(app.mTargetImage.get(), app.mTargetX - app.mCameraX, app.mTargetY - app.mCameraY);
+        g->DrawImage(app.mTargetImage.get(), app.mTargetX + originX, app.mTargetY + originY);
     }
 }
 

@@ -9,6 +9,24 @@
 
 namespace Quillmoor {
 
+namespace {
+
+// The tiles wanted on one axis are those the view spans plus one; where the map has fewer
+// left past the camera's first tile, the drawn block moves by half the missing ones.
+int WantedTiles(int view, int tileSize) { return int(std::ceil(double(view) / double(tileSize))) + 1; }
+
+int DrawnTiles(int camera, int view, int tileSize, int mapTiles) {
+    const int wanted = WantedTiles(view, tileSize);
+    const int left = mapTiles - camera / tileSize;
+    return wanted < left ? wanted : left;
+}
+
+int DrawShift(int camera, int view, int tileSize, int mapTiles) {
+    return ((WantedTiles(view, tileSize) - DrawnTiles(camera, view, tileSize, mapTiles)) / 2) * tileSize;
+}
+
+}  // namespace
+
 Level::Level() = default;
 
 Level::~Level() = default;
@@ -44,12 +62,10 @@ void Level::Draw(DrawContext* context) {
     const int firstRow = context->mCameraY / tileHeight;
     const int offsetX = context->mCameraX - firstColumn * tileWidth;
     const int offsetY = context->mCameraY - firstRow * tileHeight;
-    const int wantedColumns = int(std::ceil(double(context->mViewWidth) / double(tileWidth))) + 1;
-    const int wantedRows = int(std::ceil(double(context->mViewHeight) / double(tileHeight))) + 1;
-    const int columns = wantedColumns < mWidth - firstColumn ? wantedColumns : mWidth - firstColumn;
-    const int rows = wantedRows < mHeight - firstRow ? wantedRows : mHeight - firstRow;
-    const int shiftX = ((wantedColumns - columns) / 2) * tileWidth;
-    const int shiftY = ((wantedRows - rows) / 2) * tileHeight;
+    const int columns = DrawnTiles(context->mCameraX, context->mViewWidth, tileWidth, mWidth);
+    const int rows = DrawnTiles(context->mCameraY, context->mViewHeight, tileHeight, mHeight);
+    const int shiftX = DrawShiftX(context->mCameraX, context->mViewWidth);
+    const int shiftY = DrawShiftY(context->mCameraY, context->mViewHeight);
     for (int i = 0; i < columns; ++i) {
         for (int j = 0; j < rows; ++j) {
             Tile* tile = GetTile(firstColumn + i, firstRow + j);
@@ -58,6 +74,14 @@ void Level::Draw(DrawContext* context) {
                                               j * tileHeight - offsetY + shiftY, tile->GetCel());
         }
     }
+}
+
+int Level::DrawShiftX(int cameraX, int viewWidth) const {
+    return HasMap() ? DrawShift(cameraX, viewWidth, mTileWidth, mWidth) : 0;
+}
+
+int Level::DrawShiftY(int cameraY, int viewHeight) const {
+    return HasMap() ? DrawShift(cameraY, viewHeight, mTileHeight, mHeight) : 0;
 }
 
 }  // namespace Quillmoor

@@ -50,6 +50,12 @@ public:
     Tile* GetTile(int column, int row) const;
     // A grid with tiles of a usable size: what drawing, clicks and searches need.
     bool HasMap() const { return mTiles != nullptr && mTileWidth > 0 && mTileHeight > 0; }
+    // How far right of (and down from) the camera's place the tiles are drawn: where the
+    // view reaches past the map's right or bottom edge, by half the missing whole tiles.
+    // Clicks, path outlines, walker and target take the same shift as the tiles; 0
+    // without a map.
+    int DrawShiftX(int cameraX, int viewWidth) const;
+    int DrawShiftY(int cameraY, int viewHeight) const;
 
 private:
     Orvo::Image* mTileset = nullptr;  // not owned

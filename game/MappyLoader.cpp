@@ -62,12 +62,13 @@ bool MappyLoader::ReadFileHeader(Level*, MapStream& stream) {
 bool MappyLoader::ReadChunk(Level*, MapStream& stream) {
     std::string id = ReadString(stream, 4);
     int32_t length = ReadBigEndian32(stream);
-    // A negative length would move an unknown chunk's skip backwards, over and over.
-    if (length < 0) return Fail("Invalid chunk length");
+    // The known chunks read nothing for a negative length (MPHD its 40 bytes) and go on.
     if (id == "ATHR") return ReadAuthorChunk(stream, length);
     if (id == "MPHD") return ReadMapHeaderChunk(stream, length);
     if (id == "BODY") return ReadBodyChunk(stream, length);
     if (id == "BKDT") return ReadBlockChunk(stream, length);
+    // A negative length would move an unknown chunk's skip backwards, over and over.
+    if (length < 0) return Fail("Invalid chunk length");
     stream.Seek(uint64_t(stream.Tell()) + uint64_t(length));
     return true;
 }

@@ -89,7 +89,8 @@ void PathFinder::ExpandCurrent(Level* level, int destX, int destY) {
             const int y = Clamp(currentY + j, 0, level->GetHeight() - 1);
             if (x == currentX && y == currentY) continue;
             const Tile* tile = level->GetTile(x, y);
-            if (!tile->IsPassable() || IsClosed(x, y)) continue;
+            // A grid entry the loader left empty is impassable, as everywhere else.
+            if (tile == nullptr || !tile->IsPassable() || IsClosed(x, y)) continue;
             // A diagonal step adds 4, a straight one nothing; the tile's cost comes on top.
             const int32_t g =
                 Add32(mCurrent->mG, 4 * (1 - std::abs(std::abs(currentX - x) - std::abs(currentY - y))));

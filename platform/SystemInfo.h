@@ -79,6 +79,19 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
 // fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetVersionExA(OSVERSIONINFOA* info);
 
+// The display's vertical resolution in dots per inch, as the system reports it for the
+// first display; DEFAULT_DISPLAY_DPI where it cannot be read.
+constexpr int DEFAULT_DISPLAY_DPI = 96;
+constexpr int MIN_DISPLAY_DPI = 24;
+constexpr int MAX_DISPLAY_DPI = 960;
+int GetDisplayDpiY();
+// How a report is read: its rounded value when the report succeeded (result 0) and lies
+// within MIN_DISPLAY_DPI..MAX_DISPLAY_DPI (a monitor that misstates its size can report
+// nonsense), else the default.
+int DisplayDpiFromReport(int result, float verticalDpi);
+// Test hook: later reads answer `dpi`; 0 lets the display decide again.
+void SetDisplayDpiForTesting(int dpi);
+
 }  // namespace win32
 
 namespace platform {

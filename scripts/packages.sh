@@ -28,6 +28,28 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
+# Another apt (an unattended upgrade, a second build) may hold the package locks: the
+# install waits for dpkg's lock, and the list update, whose lock that option does not
+# cover, is tried again while its lock is held, for as long.
+LOCK_WAIT_S=600
+APT_WAIT=(-o "DPkg::Lock::Timeout=$LOCK_WAIT_S")
+
+update_lists() {
+    local waited=0 log
+    while true; do
+        if log=$($SUDO apt-get "${APT_WAIT[@]}" update 2>&1); then
+            echo "$log"
+            return 0
+        fi
+        echo "$log"
+        if ! grep -q "Could not get lock" <<<"$log" || [ "$waited" -ge "$LOCK_WAIT_S" ]; then
+            return 1
+        fi
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
+
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+update_lists
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${APT_WAIT[@]}" install -y --no-install-recommends "${missing[@]}"

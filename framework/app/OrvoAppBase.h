@@ -511,6 +511,8 @@ public:
     void FinishMainWindow();
     win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                           win32::LPARAM lParam);
+    // A close that came while a box was up, carried out when the box goes.
+    win32::HWND mCloseAfterPopup = nullptr;
     // The keys that steer a played-back demo (speed, jumps, pause).
     void HandlePlaybackKey(int ch);
     // Windowed start was refused for the desktop's colour depth.

@@ -177,11 +177,15 @@ bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
     }
 
     uint32_t totalUpdates = 0;
-    if (!reader.ReadU32(totalUpdates) || reader.Left() == 0 || reader.Left() > MAX_STREAM_BYTES) {
+    if (!reader.ReadU32(totalUpdates)) {
         *errorText = INVALID_DEMO_FILE;
         return false;
     }
     mDemoLength = int(totalUpdates);
+    if (reader.Left() == 0 || reader.Left() > MAX_STREAM_BYTES) {
+        *errorText = INVALID_DEMO_FILE;
+        return false;
+    }
     mDemoBuffer.ClearAll();
     mDemoBuffer.PutBytes(reader.Here(), int(reader.Left()));
     mDemoBuffer.RewindRead();

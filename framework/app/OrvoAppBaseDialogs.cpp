@@ -109,6 +109,11 @@ void OrvoAppBase::EnterPopupMode() {
 
 void OrvoAppBase::LeavePopupMode() {
     if (!mWindowedNow) mPopupOpen = false;
+    if (!mPopupOpen && mCloseAfterPopup != nullptr) {
+        const win32::HWND window = mCloseAfterPopup;
+        mCloseAfterPopup = nullptr;
+        if (win32::IsWindow(window)) win32::SendMessageA(window, win32::WM_CLOSE, 0, 0);
+    }
     // The time the box was up is not caught up with a burst of updates.
     ResetFrameTiming(false);
     ClearKeyStates();

@@ -1,5 +1,6 @@
 // OrvoAppBaseOverlays.cpp - the small overlays the loop can put in the corner of the
 // screen: frames per second, the mouse position and the time left of a played-back demo.
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -51,6 +52,15 @@ void RedrawOverlay(MemoryImage* image, Font& font, const char* text) {
     ++image->mChangeCount;
 }
 
+// The real time between two refreshes of the demo-time overlay: one second of demo time.
+// A speed of 0 or below stops the demo clock, so the overlay is not refreshed; a tiny
+// speed waits the longest the millisecond clock can tell.
+uint32_t DemoTimeRefreshMs(double speed) {
+    if (!(speed > 0.0)) return UINT32_MAX;
+    const double ms = 1000.0 / speed;
+    return ms < double(UINT32_MAX) ? uint32_t(ms) : UINT32_MAX;
+}
+
 }  // namespace
 
 void OrvoAppBase::DrawFpsOverlay() {
@@ -86,7 +96,7 @@ void OrvoAppBase::DrawDemoTimeOverlay() {
     SysFont& font = OverlayFont(gDemoTimeFont);
     if (mDemoTimeImage == nullptr) mDemoTimeImage = MakeOverlayImage(mDisplayInterface, font.GetHeight() + 4);
     const uint32_t now = win32::GetTickCount();
-    if (mDemoTimeDrawnAt != 0 && now - mDemoTimeDrawnAt < uint32_t(1000 / mSpeedMultiplier)) return;
+    if (mDemoTimeDrawnAt != 0 && now - mDemoTimeDrawnAt < DemoTimeRefreshMs(mSpeedMultiplier)) return;
     mDemoTimeDrawnAt = now;
     const int remaining = (mDemoLength - mUpdateCount) * mUpdateIntervalMs / 1000;
     char text[32];

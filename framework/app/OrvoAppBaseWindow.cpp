@@ -128,8 +128,13 @@ void OrvoAppBase::CreateMainWindow() {
         mDisplayInterface = new DDInterface(this);
         bool is3D = false;
         if (ReadRegistryBool("Is3D", &is3D)) {
-            mEnable3DWhenRecommended = false;
-            mRun3DTest = true;
+            // A stored choice replaces switching on by recommendation with a plain test;
+            // a stored "off" alone asks for no test.
+            if (mEnable3DWhenRecommended) {
+                mEnable3DWhenRecommended = false;
+                mRun3DTest = true;
+            }
+            if (is3D) mRun3DTest = true;
             mDisplayInterface->mIs3D = is3D;
         }
     }
@@ -242,8 +247,11 @@ win32::LRESULT OrvoAppBase::HandleWindowMessage(win32::HWND window, win32::UINT 
         if (message == win32::WM_ACTIVATEAPP && !mPlayingDemo && window == mMainWindow) mHasFocus = wParam != 0;
         if (mPopupOpen) {
             // A box owns the input; a close waits until the box is gone instead of
-            // destroying the window under it.
-            if (message == win32::WM_CLOSE) return 0;
+            // destroying the window under it, and is carried out then.
+            if (message == win32::WM_CLOSE) {
+                mCloseAfterPopup = window;
+                return 0;
+            }
             return win32::DefWindowProcA(window, message, wParam, lParam);
         }
         const bool keyDown = message == win32::WM_KEYDOWN || message == win32::WM_SYSKEYDOWN;

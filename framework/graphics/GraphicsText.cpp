@@ -1,6 +1,7 @@
 // GraphicsText.cpp - text through the drawing context: plain strings, strings with
 // caret colour codes, and word-wrapped text.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "framework/graphics/Font.h"
@@ -131,7 +132,8 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lin
 
     int baselineOffset = mFont->GetAscent() - mFont->GetAscentPadding();
     int indent = lastWidth != nullptr ? *lastWidth : 0;
-    int measured = indent;
+    // Wide enough for a wrap width of INT_MAX plus the newline's forced overflow.
+    int64_t measured = indent;
     int widest = 0;
     size_t lineStart = 0;
     size_t breakAt = std::string::npos;
@@ -174,7 +176,7 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::string& text, int lin
                 breakIsNewline = c == '\n';
             }
             measured += mFont->CharWidthKern(c, prev);
-            if (c == '\n') measured = rect.mWidth + 1;
+            if (c == '\n') measured = int64_t(rect.mWidth) + 1;
             prev = c;
         }
         if (measured <= rect.mWidth) {

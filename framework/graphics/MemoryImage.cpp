@@ -389,8 +389,9 @@ bool MemoryImage::Palettize() {
     if (bits == nullptr) return false;
     const size_t count = PixelCount();
     auto indices = std::make_unique_for_overwrite<uint8_t[]>(count);
-    auto colors = std::make_unique_for_overwrite<uint32_t[]>(256);
-    if (count == 0 || !BuildExactPalette(bits, mWidth, mHeight, indices.get(), colors.get())) {
+    // Zeroed: an image without pixels gets a palette with no colour written into it.
+    auto colors = std::make_unique<uint32_t[]>(256);
+    if (!BuildExactPalette(bits, mWidth, mHeight, indices.get(), colors.get())) {
         mPalettizeRequested = false;
         return false;
     }

@@ -53,7 +53,7 @@ bool XMLParser::OpenXmlFile(const std::string& fileName) {
     }
     if (mFile != nullptr) PakFClose(mFile);
     mFile = file;
-    mPushback.clear();
+    // A text given by SetStringSource stays in front: the file is read after it.
     if (!mForcedEncoding) ChooseReaderFromMark();
     mFileName = fileName;
     ResetState();

@@ -153,10 +153,10 @@ void EditWidget::DeleteSelection() {
     mSelectAnchor = -1;
 }
 
-void EditWidget::Paste() {
+bool EditWidget::Paste() {
     WidgetHost* host = WidgetHost::Current();
     const std::string clip = host != nullptr ? ToAppString(host->GetClipboardText()) : std::string();
-    if (clip.empty()) return;
+    if (clip.empty()) return false;
     std::string pasted;
     for (char c : clip) {
         if (c == '\r' || c == '\n') break;
@@ -173,6 +173,7 @@ void EditWidget::Paste() {
         mSelectAnchor = -1;
     }
     mCaretIndex += int(pasted.size());
+    return true;
 }
 
 void EditWidget::InsertChar(char c, bool& dropSelection, bool& modified) {
@@ -229,8 +230,8 @@ void EditWidget::ProcessKey(int keyCode, char c) {
     } else if (c == CHAR_COPY || c == CHAR_CUT) {
         // Nothing selected: nothing to copy or cut.
     } else if (c == CHAR_PASTE) {
-        Paste();
-        modified = true;
+        // An empty clipboard is no edit: the undo step before it stays.
+        modified = Paste();
     } else if (c == CHAR_UNDO) {
         mLastEditIndex = -1;
         std::swap(mText, mUndoText);
@@ -246,10 +247,10 @@ void EditWidget::ProcessKey(int keyCode, char c) {
                 modified = true;
                 break;
             }
-            if (mCaretIndex > 0) {
-                RemoveRange(mCaretIndex - 1, mCaretIndex);
-                --mCaretIndex;
-            }
+            if (mCaretIndex > 0) RemoveRange(mCaretIndex - 1, mCaretIndex);
+            // At caret 0 it goes to -1 (clamped below), so that a Backspace there after an
+            // edit at 0 is an undo step of its own.
+            --mCaretIndex;
             mSelectAnchor = -1;
             if (mCaretIndex != mLastEditIndex) modified = true;
             mLastEditIndex = mCaretIndex - 1;

@@ -96,7 +96,8 @@ private:
     void EnforceMaxPixels();
     void RemoveRange(int from, int to);
     void DeleteSelection();
-    void Paste();
+    // False when the clipboard held no text: then nothing changed.
+    bool Paste();
     void InsertChar(char c, bool& dropSelection, bool& modified);
 };
 

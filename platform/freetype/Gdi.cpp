@@ -2,6 +2,7 @@
 // One lock guards the tables for the length of each call.
 #include "platform/Gdi.h"
 #include "platform/DirectDraw.h"
+#include "platform/SystemInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -377,10 +378,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
 }
 
 int GetDeviceCaps(HDC, int index) {
-    // Every context here is a 96 dots-per-inch device on the one desktop.
+    // Every context here is a device of the one desktop, at the display's resolution.
     const DirectDrawDesktop desktop = DirectDrawGetDesktop();
     switch (index) {
-        case LOGPIXELSY: return 96;
+        case LOGPIXELSY: return GetDisplayDpiY();
         case HORZRES: return int(desktop.width);
         case VERTRES: return int(desktop.height);
         case BITSPIXEL: return int(desktop.format.dwRGBBitCount);

@@ -6,6 +6,7 @@
 
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
+#include "platform/posix/SessionSignals.h"
 #include "platform/sdl/ScreenPresenter.h"
 #include "platform/sdl/WindowSystem.h"
 
@@ -105,9 +106,17 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     if (change.message) CallProc(change.window, change.message, change.wParam, change.lParam);
 }
 
+// A termination, hang-up or interrupt ends the session: every window is told, as a
+// logout tells them, so that the application shuts down through its usual path.
+void EndSessionOnSignal() {
+    if (!TakeSessionEndSignal()) return;
+    for (HWND window : WindowSystem::Get().Handles()) CallProc(window, win32::WM_ENDSESSION, win32::TRUE, 0);
+}
+
 }  // namespace
 
 void PumpSdlEvents() {
+    EndSessionOnSignal();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {

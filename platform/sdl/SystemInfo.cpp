@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -18,10 +19,12 @@ struct DisplayInfo {
     int height = 768;
     int refresh = 60;
     RECT work{0, 0, 1024, 768};
+    int dpiY = DEFAULT_DISPLAY_DPI;
 };
 
 std::atomic<bool> gQueried{false};
 DisplayInfo gDisplay;
+std::atomic<int> gDpiOverride{0};
 
 // The first query on the main thread reads SDL; others use what it found (or the
 // defaults before that).
@@ -38,6 +41,9 @@ DisplayInfo Display() {
         SDL_Rect usable{0, 0, info.width, info.height};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, info.width, info.height};
         info.work = {usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
+        float verticalDpi = 0.0f;
+        const int dpiResult = SDL_GetDisplayDPI(0, nullptr, nullptr, &verticalDpi);
+        info.dpiY = DisplayDpiFromReport(dpiResult, verticalDpi);
         gDisplay = info;
         gQueried.store(true, std::memory_order_release);
     }
@@ -46,6 +52,19 @@ DisplayInfo Display() {
 }
 
 }  // namespace
+
+int DisplayDpiFromReport(int result, float verticalDpi) {
+    if (result != 0 || !std::isfinite(verticalDpi)) return DEFAULT_DISPLAY_DPI;
+    const long dpi = std::lround(verticalDpi);
+    return dpi >= MIN_DISPLAY_DPI && dpi <= MAX_DISPLAY_DPI ? int(dpi) : DEFAULT_DISPLAY_DPI;
+}
+
+int GetDisplayDpiY() {
+    const int injected = gDpiOverride.load();
+    return injected != 0 ? injected : Display().dpiY;
+}
+
+void SetDisplayDpiForTesting(int dpi) { gDpiOverride.store(dpi); }
 
 int GetSystemMetrics(int index) {
     switch (index) {

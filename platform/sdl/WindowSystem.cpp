@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/posix/SessionSignals.h"
+
 namespace platform::detail {
 namespace {
 
@@ -75,9 +77,11 @@ bool EnsureVideo() {
     std::lock_guard<std::mutex> lock(gVideoMutex);
     if (gVideoStarted.load()) return true;
     if (!IsMainThread()) return false;
-    // Interrupt and termination signals keep their usual effect on the process.
+    // SDL's own handlers would post a quit event nobody reads: the event pump turns the
+    // session-end signals into the end-of-session message instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    CatchSessionEndSignals();
     gVideoStarted.store(true);
     return true;
 }

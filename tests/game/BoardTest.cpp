@@ -32,6 +32,12 @@ public:
         mBoard = std::make_unique<Board>(&mApp);
         mBoard->Resize(0, 0, mApp.mWidth, mApp.mHeight);
     }
+    // A click on the board point that shows the map pixel, wherever the level draws it.
+    void ClickMap(int mapX, int mapY, ClickCode code = 1) {
+        const Quillmoor::Level& level = *mApp.mLevel;
+        mBoard->MouseDown(mapX - mApp.mCameraX + level.DrawShiftX(mApp.mCameraX, mApp.mWidth),
+                          mapY - mApp.mCameraY + level.DrawShiftY(mApp.mCameraY, mApp.mHeight), code);
+    }
     void PlaceWalker(float x, float y) {
         mApp.mWalkerX = x;
         mApp.mWalkerY = y;
@@ -67,7 +73,7 @@ TEST(BoardTest, WalksThroughThePathPointsInTurn) {
     // The wall at (1,0) keeps the middle point: the path is (0,0), (1,1), (2,2).
     BoardFixture game({".#.", "...", "..."});
     game.PlaceWalker(0, 0);
-    game.mBoard->MouseDown(2 * 32 + 5, 2 * 32 + 5, 1);
+    game.ClickMap(2 * 32 + 5, 2 * 32 + 5);
     GameApp& app = game.mApp;
     ASSERT_TRUE(app.mPathFound);
     ASSERT_EQ(app.mLastPathIndex, 2);
@@ -109,7 +115,7 @@ TEST(BoardTest, TileCostSetsTheSpeed) {
         SCOPED_TRACE(std::string(1, c.ground));
         BoardFixture game(OpenMap(10, 1, c.ground));
         game.PlaceWalker(0, 0);
-        game.mBoard->MouseDown(9 * 32, 0, 1);
+        game.ClickMap(9 * 32, 0);
         ASSERT_TRUE(game.mApp.mWalking);
         game.mBoard->Update();
         EXPECT_FLOAT_EQ(game.mApp.mWalkerX, c.step);
@@ -162,15 +168,15 @@ TEST(BoardTest, OwnTileAndOtherButtonsGiveNoWalk) {
     BoardFixture game(OpenMap(10, 10));
     GameApp& app = game.mApp;
     for (ClickCode code : {2, -1, 3, -2}) {
-        game.mBoard->MouseDown(200, 200, code);
+        game.ClickMap(200, 200, code);
         EXPECT_FALSE(app.mPathFound) << code;
         EXPECT_EQ(app.mTargetX, 0) << code;
         EXPECT_EQ(app.mTargetY, 0) << code;
     }
-    game.mBoard->MouseDown(200, 200, 1);
+    game.ClickMap(200, 200);
     ASSERT_TRUE(app.mWalking);
     // A click on the walker's own tile: no path, the walk stops.
-    game.mBoard->MouseDown(2 * 32 + 1, 2 * 32 + 31, 1);
+    game.ClickMap(2 * 32 + 1, 2 * 32 + 31);
     EXPECT_FALSE(app.mPathFound);
     EXPECT_FALSE(app.mWalking);
     EXPECT_EQ(app.mPathFinder->GetError(), "Start and destination squre are the same!");
@@ -179,10 +185,10 @@ TEST(BoardTest, OwnTileAndOtherButtonsGiveNoWalk) {
 TEST(BoardTest, ClickDuringAWalkReplacesThePath) {
     BoardFixture game(OpenMap(10, 10));
     GameApp& app = game.mApp;
-    game.mBoard->MouseDown(9 * 32, 2 * 32, 1);
+    game.ClickMap(9 * 32, 2 * 32);
     for (int i = 0; i < 30; ++i) game.mBoard->Update();  // 60 pixels right: centre (140, 80) on tile (4, 2)
     ASSERT_TRUE(app.mWalking);
-    game.mBoard->MouseDown(4 * 32, 9 * 32, 1);
+    game.ClickMap(4 * 32, 9 * 32);
     ASSERT_TRUE(app.mPathFound);
     EXPECT_EQ(app.mCurrentPathIndex, 0);
     EXPECT_EQ(app.mLastPathIndex, app.mPathFinder->GetPathLength() - 1);
@@ -206,15 +212,15 @@ TEST(BoardTest, ArrowKeysNudgeTheWalkerAnywhere) {
         EXPECT_EQ(app.mWalkerY, y + c.dy) << c.key;
     }
     // Off the map: clicks find no path and walking never looks outside the grid.
-    game.mBoard->MouseDown(10, 10, 1);
+    game.ClickMap(10, 10);
     ASSERT_TRUE(app.mWalking);
     for (int i = 0; i < 20; ++i) game.mBoard->KeyDown(37);
     for (int i = 0; i < 10; ++i) game.mBoard->Update();
     EXPECT_LT(app.mWalkerX, 0.0f);
-    game.mBoard->MouseDown(10, 10, 1);
+    game.ClickMap(10, 10);
     EXPECT_FALSE(app.mPathFound);
     EXPECT_FALSE(app.mWalking);
-    game.mBoard->MouseDown(700, 500, 1);  // past the 4 x 4 map
+    game.ClickMap(700, 500);  // past the 4 x 4 map
     EXPECT_FALSE(app.mPathFound);
 }
 
@@ -293,6 +299,45 @@ TEST(BoardTest, DrawsTilesPathWalkerAndTarget) {
     EXPECT_EQ(testsupport::At(dest, 16, 16), CelColor(1)) << "ground";
     EXPECT_EQ(testsupport::At(dest, 16, 3 * 32 + 16), 0xFF000000u) << "a tile without a picture";
     EXPECT_EQ(testsupport::At(dest, 799, 599), CelColor(1)) << "the view's far corner";
+}
+
+TEST(BoardTest, AMapSmallerThanTheViewTakesClicksWhereItsTilesAreDrawn) {
+    // 4 x 3 tiles of 32 on 800 x 600: 26 columns and 20 rows wanted, so the tiles stand
+    // (26 - 4) / 2 = 11 tiles right and (20 - 3) / 2 = 8 tiles down, at (352, 256).
+    BoardFixture game(OpenMap(4, 3));
+    GameApp& app = game.mApp;
+    app.mTileset = MakeTileset();
+    app.mLevel->SetTileset(app.mTileset.get());
+    auto target = std::make_unique<MemoryImage>();
+    testsupport::Fill(*target, 32, 32, TARGET);
+    app.mTargetImage = std::move(target);
+    game.PlaceWalker(0, 0);
+
+    game.mBoard->MouseDown(10, 10, 1);  // the black margin left of and above the map
+    EXPECT_FALSE(app.mPathFound);
+    EXPECT_EQ(app.mTargetX, -11 * 32);
+    EXPECT_EQ(app.mTargetY, -8 * 32);
+    game.mBoard->MouseDown(352 + 3 * 32 + 5, 256 + 2 * 32 + 5, 1);  // on tile (3, 2) as drawn
+    EXPECT_EQ(app.mTargetX, 3 * 32);
+    EXPECT_EQ(app.mTargetY, 2 * 32);
+    ASSERT_TRUE(app.mPathFound);
+    EXPECT_EQ(app.mPathFinder->GetPathPoint(99)->GetTileX(), 3);
+    EXPECT_EQ(app.mPathFinder->GetPathPoint(99)->GetTileY(), 2);
+
+    MemoryImage dest;
+    testsupport::Fill(dest, 800, 600, 0xFF808080);
+    Graphics g(&dest);
+    game.mBoard->Draw(&g);
+    EXPECT_EQ(testsupport::At(dest, 351, 256), 0xFF000000u) << "left of the map";
+    EXPECT_EQ(testsupport::At(dest, 352 + 3 * 32 + 16, 256 + 2 * 32 + 16), TARGET) << "the target on its tile";
+    EXPECT_EQ(testsupport::At(dest, 352 + 16, 256 + 16), CelColor(3)) << "the walker on tile (0, 0)";
+    // The path's outlines: the right and bottom edges of each point's tile.
+    for (int i = 1; i < app.mPathFinder->GetPathLength(); ++i) {
+        Quillmoor::PathTile* point = app.mPathFinder->GetPathPoint(i);
+        const int x = 352 + point->GetTileX() * 32, y = 256 + point->GetTileY() * 32;
+        EXPECT_EQ(testsupport::At(dest, x + 32, y + 16), 0xFFFF0000u) << i;
+        EXPECT_EQ(testsupport::At(dest, x + 16, y + 32), 0xFFFF0000u) << i;
+    }
 }
 
 TEST(BoardTest, LevelWithoutAMapDrawsTheBackgroundAndTakesNoClicks) {

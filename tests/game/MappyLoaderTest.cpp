@@ -116,6 +116,10 @@ TEST(MappyLoaderTest, OddFilesFollowTheChunkRules) {
         {"a file without FMAP is still built",
          FileHeader("FORM", "PAMF") + header + blocks + Chunk("BODY", Cells({2, 0, 0}, 32)),
          false, "Invalid file structure", {{0, 0, 1, true, 20}}, 3},
+        {"negative lengths: ATHR, BODY and BKDT read nothing, MPHD its 40 bytes",
+         FileHeader() + Chunk("ATHR", "", -1) + Chunk("BODY", "", -2) + Chunk("BKDT", "", -0x7FFFFFFF) +
+             Chunk("MPHD", MapHeader(3, 1, 32, 32), -40) + blocks + Chunk("BODY", Cells({1, 0, 2}, 32)),
+         true, "", {{0, 0, 0, false, 0}, {1, 0, -1, true, 0}, {2, 0, 1, true, 20}}, 3},
         {"a BODY the file ends inside of reads the cut cell as 0",
          FileHeader() + header + blocks + Chunk("BODY", Cells({1, 2}, 32) + "\x40", 6),
          true, "", {{0, 0, 0, false, 0}, {1, 0, 1, true, 20}, {2, 0, -1, true, 0}}, 3},
@@ -154,8 +158,6 @@ TEST(MappyLoaderTest, HostileFilesFailWithAnError) {
     } cases[] = {
         {"a negative length on an unknown chunk", FileHeader() + header + blocks + body + Chunk("XXXX", "", -16),
          "Invalid chunk length", true},
-        {"a negative length before the map", FileHeader() + Chunk("BODY", "", -1) + header + blocks + body,
-         "Invalid chunk length", false},
         {"a huge unknown chunk before the map", FileHeader() + Chunk("XXXX", "abc", 0x7FFFFFFF) + header + blocks + body,
          "Map header missing", false},
         {"a huge BODY length", FileHeader() + header + blocks + Chunk("BODY", Cells({0, 1, 2}, 32), 0x7FFFFFFF),

@@ -104,6 +104,9 @@ TEST(PathFinderTest, ExtremeCostsAreHeldExactWithinTheirBounds) {
 TEST(PathFinderTest, FailuresSetTheirTexts) {
     auto level = MakeLevel({"..#", "###", "..."});
     Level noMap;
+    // A middle column whose grid entries are empty walls the two sides apart.
+    auto gap = MakeLevel({"...", "...", "..."});
+    for (auto& entry : (*gap->GetTiles())[1]) entry.reset();
     struct Case {
         const char* name;
         Level* level;
@@ -117,6 +120,7 @@ TEST(PathFinderTest, FailuresSetTheirTexts) {
         {"start outside the map", level.get(), -1, 0, 0, 0, "Start or destination impassable"},
         {"destination outside the map", level.get(), 0, 0, 3, 0, "Start or destination impassable"},
         {"a level without a map", &noMap, 0, 0, 1, 0, "Start or destination impassable"},
+        {"empty grid entries between", gap.get(), 0, 1, 2, 1, "No path found!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

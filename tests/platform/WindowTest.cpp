@@ -1,6 +1,11 @@
 // Windows: creation messages and size, placement, show states, user data and closing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/Gdi.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"
 #include "tests/platform/WindowTestSupport.h"
@@ -152,6 +157,34 @@ TEST(SystemInfoTest, MetricsWorkAreaAndFixedAnswers) {
     ASSERT_TRUE(GetVersionExA(&version));
     EXPECT_GE(version.dwMajorVersion, 6u);
     EXPECT_EQ(version.dwPlatformId, VER_PLATFORM_WIN32_NT);
+}
+
+// The display's resolution is read from SDL's report, rounded, and 96 wherever that
+// report failed or makes no sense; the device context answers it as LOGPIXELSY.
+TEST(SystemInfoTest, DisplayResolutionFromTheReportWithItsFallback) {
+    struct Case {
+        int result;
+        float dpi;
+        int want;
+    } cases[] = {
+        {0, 96.0f, 96},    {0, 143.6f, 144},  {0, 108.49f, 108}, {-1, 144.0f, 96},
+        {0, 0.0f, 96},     {0, -120.0f, 96},  {0, std::nanf(""), 96}, {0, INFINITY, 96},
+        {0, 23.4f, 96},    {0, 23.5f, 24},    {0, 960.4f, 960},  {0, 960.5f, 96},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DisplayDpiFromReport(c.result, c.dpi), c.want) << c.result << " " << c.dpi;
+
+    HDC screen = GetDC(nullptr);
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && std::string(driver) == "dummy") {
+        EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), DEFAULT_DISPLAY_DPI) << "the dummy driver reports none";
+    }
+    EXPECT_GE(GetDeviceCaps(screen, LOGPIXELSY), MIN_DISPLAY_DPI);
+    EXPECT_LE(GetDeviceCaps(screen, LOGPIXELSY), MAX_DISPLAY_DPI);
+    SetDisplayDpiForTesting(144);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 144);
+    SetDisplayDpiForTesting(0);
+    EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), DEFAULT_DISPLAY_DPI);
+    ReleaseDC(nullptr, screen);
 }
 
 TEST(SystemInfoTest, VersionFormsAreToldApartBySize) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +149,28 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
     const std::string savedMode = endedWindowed ? "00000000" : "01000000";
     EXPECT_NE(settings.find("value \"ScreenMode\" 4 " + savedMode), std::string::npos) << settings;
     EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << settings;
+}
+
+// A logout, `kill` or Ctrl+C ends the session the way a close does: the settings the run
+// changed are saved and the program ends with its normal code.
+TEST_F(ExampleAppTest, SessionEndSignalsShutDownThroughTheUsualPathAndSaveTheSettings) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        ForgetRun();
+        ASSERT_TRUE(Start()) << signal;
+        ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
+        // While it runs the settings say so; only a graceful end puts it back to 0.
+        EXPECT_NE(ReadAllFiles(mHome.File("registry")).find("value \"InProgress\" 4 01000000"), std::string::npos)
+            << signal;
+        kill(mPid, signal);
+        int status = -1;
+        ASSERT_TRUE(WaitExit(mPid, 10000, &status)) << "still running after signal " << signal;
+        mPid = -1;
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " ended it with status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
+        const std::string settings = ReadAllFiles(mHome.File("registry"));
+        EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << signal << settings;
+        EXPECT_NE(settings.find("value \"ScreenMode\" 4 00000000"), std::string::npos) << signal << settings;
+    }
 }
 
 // The "widget" lines of a run's output, in order.

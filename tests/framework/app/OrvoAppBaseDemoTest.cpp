@@ -301,6 +301,21 @@ TEST(DemoFileTest, BadFilesAreRefusedWithTheirMessages) {
     }
 }
 
+// The total update count is read before the stream is looked at, so a file with no
+// stream is refused with the count already taken.
+TEST(DemoFileTest, TheTotalCountIsTakenBeforeTheStreamIsChecked) {
+    TempDir dir;
+    for (uint32_t version : {1u, 2u}) {
+        DemoApp app;
+        app.mProductVersion = "v1";
+        app.mDemoFileName = dir.Write("nostream.dmo", DemoFile(version, "v1", Markers({}, 0), 77, ""));
+        std::string error;
+        EXPECT_FALSE(app.LoadDemoFile(&error)) << version;
+        EXPECT_EQ(error, "Invalid demo file.") << version;
+        EXPECT_EQ(app.mDemoLength, 77) << version;
+    }
+}
+
 TEST(DemoFileTest, EveryTruncationOfAGoodFileIsRefused) {
     TempDir dir;
     const std::string good = DemoFile(2, "v1", Markers({{"mark", 5}}, 1), 77, "\x11\x22");

@@ -95,6 +95,26 @@ TEST(StartupTest, GameAreaAsLargeAsTheScreenStartsFullScreen) {
     EXPECT_FALSE(app.mWindowedNow);
 }
 
+// The stored "Is3D" choice: "on" asks for the 3D test, "off" alone does not, and either
+// replaces switching on by recommendation with the test.
+TEST(StartupTest, TheStoredDirect3DChoiceDecidesTheTest) {
+    struct Case {
+        bool stored;
+        bool enableWhenRecommended;
+        bool runTest;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    win32::DirectDrawSetDesktop(win32::DirectDrawDesktop{1024, 768, win32::DirectDrawRgbFormat(32)});
+    for (const Case& c : cases) {
+        StartupRecorder app;
+        app.mRegistryKey = "Quillmoor\\Stored3D";
+        ASSERT_TRUE(app.WriteRegistryBool("Is3D", c.stored));
+        app.mEnable3DWhenRecommended = c.enableWhenRecommended;
+        app.Initialize();
+        EXPECT_EQ(app.mRun3DTest, c.runTest) << c.stored << c.enableWhenRecommended;
+        EXPECT_FALSE(app.mEnable3DWhenRecommended) << c.stored << c.enableWhenRecommended;
+    }
+}
+
 TEST(ShutdownTest, RunsItsBodyOnce) {
     StartupRecorder app;
     app.mPrimaryThreadId = win32::GetCurrentThreadId();

@@ -108,6 +108,25 @@ TEST(WindowProcTest, CloseIsSwallowedWhileAPopupIsOpenOrWithoutTheApplication) {
     EXPECT_TRUE(app.mMessageQueue.empty());
 }
 
+// The user's close is kept while the box is up and reaches the application once it goes.
+TEST(WindowProcTest, ACloseDuringABoxIsCarriedOutWhenTheBoxCloses) {
+    WindowedApp app;
+    app.mWindowedNow = false;  // only a full-screen box takes the window's input
+    app.mPopupOpen = true;
+    SendMessageA(app.mMainWindow, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(app.mMessageQueue.empty());
+    EXPECT_EQ(app.mCloseRequests, 0);
+
+    app.LeavePopupMode();
+    EXPECT_FALSE(app.mPopupOpen);
+    EXPECT_EQ(app.Queued(), std::vector<UINT>{WM_CLOSE});
+    EXPECT_EQ(app.mCloseRequests, 1);
+    EXPECT_TRUE(IsWindow(app.mMainWindow));
+
+    app.LeavePopupMode();  // carried out once
+    EXPECT_EQ(app.mCloseRequests, 1);
+}
+
 TEST(WindowPlacementTest, CentredAndPulledBackIntoTheWorkArea) {
     WindowedApp app;
     const RECT work{0, 0, 1024, 738};

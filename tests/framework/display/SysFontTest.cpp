@@ -9,6 +9,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/Gdi.h"
+#include "platform/SystemInfo.h"
 #include "platform/freetype/SystemFont.h"
 
 using namespace Orvo;
@@ -82,6 +84,32 @@ TEST_F(SysFontFixture, MetricsWidthsAndEmptyText) {
     Graphics g(&image);
     for (int far : {INT32_MIN, INT32_MIN + 3, INT32_MAX}) font.DrawString(&g, far, far, "ab", Color::White, Rect());
     EXPECT_EQ(ChangedColumns(image).second, -1);
+}
+
+int RequestedHeight(const SysFont& font) {
+    win32::LOGFONTA logFont{};
+    win32::GetObjectA(font.mHFont, sizeof(logFont), &logFont);
+    return logFont.lfHeight;
+}
+
+// The font made for the display sizes its points by the display's resolution (96 where
+// it cannot be read, which the platform tests show); the plain one always by 96.
+TEST_F(SysFontFixture, DisplayFontsSizeByTheDisplayResolution) {
+    struct Case {
+        int dpi, points, height;
+    } cases[] = {{96, 12, -16}, {144, 12, -24}, {120, 10, -17}, {72, 9, -9}};
+    for (const Case& c : cases) {
+        win32::SetDisplayDpiForTesting(c.dpi);
+        SysFont display(nullptr, PINNED_FACE, c.points, 0, false, false, false);
+        SysFont fixed(PINNED_FACE, c.points);
+        win32::SetDisplayDpiForTesting(0);
+        EXPECT_EQ(RequestedHeight(display), c.height) << c.dpi;
+        EXPECT_EQ(RequestedHeight(fixed), -win32::MulDiv(c.points, 96, 72)) << c.dpi;
+        if (c.dpi == 144) {
+            EXPECT_GT(display.GetHeight(), fixed.GetHeight() * 14 / 10) << "the text itself is larger";
+            EXPECT_GT(display.StringWidth("Hello"), fixed.StringWidth("Hello") * 14 / 10);
+        }
+    }
 }
 
 TEST_F(SysFontFixture, MemoryPathBlendsCoverageBelowTheAscent) {

@@ -2,6 +2,7 @@
 // checked on the calls a recording monospace font receives.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "framework/graphics/Graphics.h"
@@ -123,6 +124,8 @@ TEST_F(TextFixture, WrappedTextBreaksLines) {
         {"abc", 3, {{"a", 0, 10}, {"b", 0, 26}, {"c", 0, 42}}, 4 + 42, 8},
         // A trailing newline adds an empty last line.
         {"ab\n", 100, {{"ab", 0, 10}}, 4 + 26, 16},
+        // A newline still breaks at the widest wrap width there is.
+        {"ab\ncd", INT_MAX, {{"ab", 0, 10}, {"cd", 0, 26}}, 4 + 26, 16},
     };
     for (const Case& c : cases) {
         font.mCalls.clear();

@@ -201,6 +201,15 @@ TEST(MemoryImageStorageTest, PalettizeExactColours) {
     // Unused entries repeat colour 0, so the scan of all 256 finds no false transparency.
     EXPECT_FALSE(image.mHasTrans);
     EXPECT_TRUE(image.mHasAlpha);
+
+    // An image without pixels has at most 256 colours too.
+    MemoryImage empty(nullptr);
+    empty.Create(0, 0);
+    ASSERT_TRUE(empty.Palettize());
+    EXPECT_TRUE(empty.mPalettizeRequested);
+    EXPECT_EQ(empty.mBits, nullptr);
+    ASSERT_NE(empty.GetBits(), nullptr);
+    EXPECT_EQ(empty.PixelCount(), 0u);
 }
 
 TEST(MemoryImageStorageTest, BuildExactPaletteMatchesAPlainSearch) {

@@ -156,6 +156,12 @@ TEST(XMLParserTest, OpenFailureAndStateAfterIt) {
     parser.SetStringSource(std::string("<a>"));
     EXPECT_FALSE(parser.HasFailed());
     EXPECT_EQ(ReadAll(parser).items, (Items{"S[]a", "S[a]b", "E[a/b]b"}));
+
+    // So is a text given before the file is opened.
+    XMLParser textFirst;
+    textFirst.SetStringSource(std::string("<a>"));
+    ASSERT_TRUE(textFirst.OpenXmlFile(path));
+    EXPECT_EQ(ReadAll(textFirst).items, (Items{"S[]a", "S[a]b", "E[a/b]b"}));
 }
 
 TEST(XMLParserTest, ReadingGoesOnAfterAFalseResult) {

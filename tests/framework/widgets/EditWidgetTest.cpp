@@ -94,6 +94,8 @@ TEST(EditWidgetTest, KeyAndCharacterSequences) {
         {"undo twice swaps back", "", "abc ^Z ^Z", "abc", 3, -1},
         {"backspace at the start", "ab", "#36 #8", "ab", 0, -1},
         {"backspace and delete", "abcd", "#35 #8 #36 #46", "bc", 0, -1},
+        {"backspace at the start after a delete is an undo step", "abc", "#36 #46 #8 ^Z", "bc", 0, -1},
+        {"an empty paste keeps the undo step before it", "", "abc #36 #46 ^V ^Z", "abc", 0, -1},
         {"shift extends, typing replaces", "abcd", "#36 +16 #39 #39 -16 x", "xcd", 1, -1},
         {"left with a selection goes to its start", "abcd", "#37", "abcd", 0, -1},
         {"right with a selection goes to its end", "abcd", "#36 #39 #39 #39 +16 #37 #37 -16 #39", "abcd", 3, -1},
