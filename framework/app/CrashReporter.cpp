@@ -25,6 +25,7 @@
 #include "platform/Files.h"
 #include "platform/GlobalMemory.h"
 #include "platform/Library.h"
+#include "platform/MessageBox.h"
 
 namespace Orvo {
 
@@ -66,6 +67,7 @@ bool gShowCrashWindow = true;
 bool gAllowCrashUpload = true;
 CrashReporter::CrashedApplication CrashReporter::sApplication;
 int CrashReporter::sReplyChannel = -1;
+bool CrashReporter::sShowAsBox = false;
 
 namespace {
 
@@ -322,6 +324,9 @@ int CrashReporter::RunHelper(int channel) {
         return 1;
     }
     sReplyChannel = channel;
+    // Where nobody can answer a window, the crash window is a box, which logs its text
+    // and answers "Close Now".
+    if (!platform::CanAskUser()) sShowAsBox = true;
     return HandleCrash(facts) ? CrashHandler::HELPER_DEBUG_CHOSEN : 0;
 }
 

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "framework/app/CrashFacts.h"
+#include "platform/Win32Types.h"
 
 namespace Orvo {
 
@@ -60,19 +62,31 @@ public:
     // the file it named; false when it recorded none or the file cannot be written.
     static bool SaveCrashDemo(const CrashFacts& facts);
 
-    // The crash window, as a box with the report and the buttons "Send Report" (only with
-    // a report host), "Debug" and "Close Now"; an upload goes through the transfer. True
-    // when the user chose "Debug".
+    // The crash window ("SEHWindow") with the report in a scrollable field and the
+    // buttons "Send Report" (only with a report host), "Debug" and "Close Now"; its
+    // message loop runs until the user is done. True when the user chose "Debug".
     static bool ShowCrashWindow(const std::string& title, const std::string& report, HTTPTransfer& transfer);
+    // The crash window where nobody can answer it: a box that logs the report.
+    static bool ShowCrashBox(const std::string& title, const std::string& report);
+    // The labels of the crash window's buttons, in their row's order.
     static std::vector<std::string> CrashWindowButtons();
-    // The box that asks before anything is sent; true when the user agrees.
-    static bool ShowDetailsWindow();
+    // Opens the "Error Details" window: the user's description, and what the report's
+    // upload carries and where it goes; nothing is sent before its "Continue".
+    static void ShowDetailsWindow();
     static std::string ConsentText();
     // Builds the upload of the report and starts it on the transfer; false, with nothing
     // sent, when no report host is configured, uploads are off or there is no application.
     static bool UploadReport(HTTPTransfer& transfer);
-    // Follows the upload to its end (bounded), offering a retry when it failed.
+    // Opens the "Submitting Report" window, which follows the upload to its end and has
+    // an Abort that cancels it.
     static void ShowProgressWindow(HTTPTransfer& transfer);
+    // The ids of the windows' controls (GetDlgItem finds them).
+    enum ControlId {
+        ID_HEADER = 100, ID_REPORT, ID_SEND, ID_DEBUG, ID_CLOSE, ID_PROMPT, ID_USER_TEXT, ID_CONTINUE,
+        ID_DETAILS_ABORT, ID_PLEASE_WAIT, ID_PROGRESS_ABORT
+    };
+    // Called with each of the reporter's windows once it is shown (tests drive them).
+    static std::function<void(win32::HWND)> sWindowShown;
     // The multipart body of an upload and the request that carries it.
     static std::string BuildUploadBody(const std::map<std::string, std::string>& fields, const std::string& product,
                                        const std::string& version, const std::string& userText,
@@ -94,6 +108,7 @@ private:
     // its wait for the report helper no longer has a bound.
     static void TellWindowShown();
     static int sReplyChannel;
+    static bool sShowAsBox;
 };
 
 // Whether the upload carries the demo file gCrashAttachmentPath names.
