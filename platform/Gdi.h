@@ -135,6 +135,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* logFont);
 int GetObjectA(HGDIOBJ object, int size, LPVOID out);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ GetStockObject(int which);
+HBRUSH CreateSolidBrush(COLORREF color);
 
 // The context of a window measures but draws nothing (windows are presented elsewhere).
 HDC GetDC(HWND window);
@@ -151,6 +152,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 // Lines end at '\n' unless DT_SINGLELINE; with DT_CALCRECT the rectangle is only sized.
 int DrawTextExA(HDC dc, LPCSTR text, int count, RECT* rect, UINT format, void* params);
+// The width of the text in the selected font and the font's cell height.
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Fills with the selected brush, outlined by the black pen.
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
@@ -167,6 +170,11 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
 }  // namespace win32
 
 namespace platform {
+
+// The colour a brush fills with; false for a handle that is no brush.
+bool BrushColor(win32::HBRUSH brush, win32::COLORREF* color);
+// A brush that DeleteObject leaves alone (the system colour brushes).
+win32::HBRUSH CreatePermanentBrush(win32::COLORREF color);
 
 // A context drawing straight into pixel memory of 16 or 32 bits a pixel (a surface's
 // locked memory), channels given by masks; released with DeleteDC. Null for a bad shape.

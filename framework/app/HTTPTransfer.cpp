@@ -2,6 +2,7 @@
 // reads the reply, and the record and replay of results in demos.
 #include "framework/app/HTTPTransfer.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -218,11 +219,12 @@ void HTTPTransfer::SetFailure(int code) {
 }
 
 bool HTTPTransfer::WaitForSocket(bool read, bool write) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(mSilenceTimeoutMs);
     while (true) {
         if (mStopRequested.load()) return true;
         bool exception = false;
         const int ready = win32::WaitSocket(mSocketHandle, read, write, SOCKET_WAIT_MS, &exception);
-        if (ready == win32::SOCKET_ERROR || exception) {
+        if (ready == win32::SOCKET_ERROR || exception || (ready == 0 && std::chrono::steady_clock::now() >= giveUp)) {
             SetFailure(HTTP_RESULT_SOCKET_ERROR);
             return false;
         }
@@ -265,7 +267,17 @@ void HTTPTransfer::ReceiveReply() {
     while (!mStopRequested.load()) {
         if (!WaitForSocket(true, false) || mStopRequested.load()) break;
         const int got = win32::recv(mSocketHandle, chunk, RECEIVE_CHUNK, 0);
-        if (got <= 0) break;
+        if (got < 0 && win32::WSAGetLastError() == win32::WSAEWOULDBLOCK) continue;
+        if (got < 0) {
+            SetFailure(HTTP_RESULT_SOCKET_ERROR);
+            break;
+        }
+        if (got == 0) {
+            // The server closed: whether that was the reply's end depends on what it said.
+            reader.Finish();
+            if (reader.Result() != HTTP_RESULT_BUSY) SetFailure(reader.Result());
+            break;
+        }
         const bool more = reader.Take(chunk, size_t(got));
         mAnnouncedLength = reader.AnnouncedLength();
         if (reader.Result() != HTTP_RESULT_BUSY) SetFailure(reader.Result());

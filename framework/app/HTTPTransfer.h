@@ -56,6 +56,10 @@ public:
     std::atomic<bool> mAbortRequested{false};
     std::atomic<int> mResultCode{HTTP_RESULT_IDLE};
     int mRecordedResult = HTTP_RESULT_IDLE;
+    // How long the worker waits on a server that neither takes the connection or the
+    // request nor sends a byte before it gives up with HTTP_RESULT_SOCKET_ERROR.
+    static constexpr int DEFAULT_SILENCE_TIMEOUT_MS = 30000;
+    int mSilenceTimeoutMs = DEFAULT_SILENCE_TIMEOUT_MS;
 
 private:
     void StartThread();

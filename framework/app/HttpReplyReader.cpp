@@ -32,6 +32,15 @@ bool HttpReplyReader::Take(const char* data, size_t length) {
     return !mEnded;
 }
 
+void HttpReplyReader::Finish() {
+    if (mEnded) return;
+    if (!mHeaderDone || mChunked || mLengthLeft > 0) {
+        Fail(HTTP_RESULT_SOCKET_ERROR);
+        return;
+    }
+    mEnded = true;
+}
+
 bool HttpReplyReader::Fail(int result) {
     mResult = result;
     mEnded = true;
@@ -72,6 +81,7 @@ bool HttpReplyReader::HeaderStep() {
 
 void HttpReplyReader::TakeHeaderLine(const std::string& line) {
     if (StartsWith(line, STATUS_PREFIX)) {
+        mStatusSeen = true;
         // A status line too short to hold a code is no success either.
         const std::string code = line.size() >= STATUS_CODE_AT + 3 ? line.substr(STATUS_CODE_AT, 3) : "";
         if (code == "404") {
@@ -87,16 +97,19 @@ void HttpReplyReader::TakeHeaderLine(const std::string& line) {
         mLengthLeft = std::atoi(line.c_str() + sizeof(LENGTH_PREFIX) - 1);
         mAnnouncedLength = mLengthLeft;
     } else if (line.empty()) {
+        // Without a status line nothing says the request succeeded.
+        if (!mStatusSeen) Fail(HTTP_RESULT_HTTP_ERROR);
         mHeaderDone = true;
     }
 }
 
 bool HttpReplyReader::ChunkedStep() {
     if (mChunkTrailerLeft > 0) {
-        const size_t skip = std::min(size_t(mChunkTrailerLeft), mReceived.size() - mParsed);
-        if (skip == 0) return false;
-        mParsed += skip;
-        mChunkTrailerLeft -= int(skip);
+        if (mParsed == mReceived.size()) return false;
+        // Anything but the CR LF that closes a chunk means the sizes and the data disagree.
+        if (mReceived[mParsed] != (mChunkTrailerLeft == 2 ? '\r' : '\n')) return Fail(HTTP_RESULT_HTTP_ERROR);
+        ++mParsed;
+        --mChunkTrailerLeft;
         return true;
     }
     if (mChunkLeft == 0) {

@@ -33,6 +33,11 @@ public:
     // ended (a failing status, the whole announced length, the last chunk, a limit).
     bool Take(const char* data, size_t length);
 
+    // The connection has closed. A reply cut short (before its header ended, inside a
+    // chunked body, or short of the announced length) fails with HTTP_RESULT_SOCKET_ERROR;
+    // a body read to the close ends well.
+    void Finish();
+
     // HTTP_RESULT_BUSY until the status or a limit says otherwise.
     int Result() const { return mResult; }
     const std::string& Body() const { return mBody; }
@@ -50,10 +55,11 @@ private:
     std::string mReceived;
     size_t mParsed = 0;
     bool mHeaderDone = false;
+    bool mStatusSeen = false;
     size_t mHeaderBytes = 0;
     bool mChunked = false;
     int mChunkLeft = 0;
-    int mChunkTrailerLeft = 0;  // the CR LF after a chunk, still to pass over
+    int mChunkTrailerLeft = 0;  // the CR LF after a chunk, still to check and pass over
     int mLengthLeft = 0;
     int mAnnouncedLength = 0;
     bool mEnded = false;

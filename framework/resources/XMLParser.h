@@ -38,6 +38,11 @@ struct XmlItem {
 
 class XMLParser {
 public:
+    // The longest path of open elements, in characters with its '/' separators: a start
+    // tag that would make it longer fails with "Nesting Too Deep" (at least 512 levels of
+    // one-letter names fit).
+    static constexpr size_t MAX_SECTION_LENGTH = 1024;
+
     XMLParser();
     virtual ~XMLParser();
     XMLParser(const XMLParser&) = delete;
@@ -98,7 +103,7 @@ private:
     Step HandleChar(XmlItem* item, ReadState& state, char16_t c);
     Step HandleTagChar(XmlItem* item, ReadState& state, char16_t c);
     void TakeChar(XmlItem* item, ReadState& state, char16_t c);
-    void CloseStartTag(XmlItem* item, ReadState& state);
+    Step CloseStartTag(XmlItem* item, ReadState& state);
     Step CloseEndTag(XmlItem* item);
     void StorePending(XmlItem* item, ReadState& state);
 };

@@ -111,10 +111,7 @@ XMLParser::Step XMLParser::HandleTagChar(XmlItem* item, ReadState& state, char16
         return Step::FAILED;
     }
     if (c == '>') {
-        if (kind == XML_ITEM_START) {
-            CloseStartTag(item, state);
-            return Step::DONE;
-        }
+        if (kind == XML_ITEM_START) return CloseStartTag(item, state);
         if (kind == XML_ITEM_END) return CloseEndTag(item);
         Fail("Unexpected '>'");
         return Step::FAILED;
@@ -172,7 +169,14 @@ void XMLParser::TakeChar(XmlItem* item, ReadState& state, char16_t c) {
     }
 }
 
-void XMLParser::CloseStartTag(XmlItem* item, ReadState& state) {
+XMLParser::Step XMLParser::CloseStartTag(XmlItem* item, ReadState& state) {
+    // Every item carries a copy of the path: a bound on its length keeps deep nesting from
+    // costing time by the square of the file's size.
+    const size_t pathLength = mSection.empty() ? item->mValue.size() : mSection.size() + 1 + item->mValue.size();
+    if (pathLength > MAX_SECTION_LENGTH) {
+        Fail("Nesting Too Deep");
+        return Step::FAILED;
+    }
     bool selfClosing = state.attrKey == L"/";
     if (!selfClosing && !state.attrKey.empty()) {
         if (!state.afterEquals && state.attrValue.empty() && state.attrKey.size() > 1 &&
@@ -193,7 +197,9 @@ void XMLParser::CloseStartTag(XmlItem* item, ReadState& state) {
         PushBack("</" + item->mValue + ">");
         state.attrKey.clear();
     }
-    mSection = mSection.empty() ? item->mValue : mSection + "/" + item->mValue;
+    if (!mSection.empty()) mSection += '/';
+    mSection += item->mValue;
+    return Step::DONE;
 }
 
 XMLParser::Step XMLParser::CloseEndTag(XmlItem* item) {

@@ -43,6 +43,7 @@ struct GdiObject {
     FontObject font;
     std::shared_ptr<BitmapObject> bitmap;
     COLORREF brushColor = 0;
+    bool permanent = false;  // a system colour brush, never deleted
 };
 
 enum class ContextKind { WINDOW, MEMORY, PIXELS };
@@ -77,6 +78,20 @@ Tables& GetTables() {
 }
 
 bool IsStockBrush(uintptr_t id) { return id == uintptr_t(WHITE_BRUSH) + 1 || id == uintptr_t(BLACK_BRUSH) + 1; }
+
+GdiObject* FindObject(Tables& tables, uintptr_t id);
+
+// The colour of a stock or made brush, with the tables' lock held.
+bool BrushColorLocked(Tables& tables, uintptr_t id, COLORREF* color) {
+    if (IsStockBrush(id)) {
+        *color = id == uintptr_t(WHITE_BRUSH) + 1 ? 0xFFFFFF : 0;
+        return true;
+    }
+    GdiObject* object = FindObject(tables, id);
+    if (object == nullptr || object->kind != ObjectKind::BRUSH) return false;
+    *color = object->brushColor;
+    return true;
+}
 
 uint32_t RgbFromColorRef(COLORREF color) {
     return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
@@ -329,7 +344,28 @@ BOOL DeleteObject(HGDIOBJ handle) {
     if (IsStockBrush(id) || id == STOCK_DEFAULT_FONT || id == STOCK_DEFAULT_BITMAP) return TRUE;
     Tables& tables = GetTables();
     std::lock_guard<std::mutex> guard(tables.lock);
+    GdiObject* object = FindObject(tables, id);
+    if (object != nullptr && object->permanent) return TRUE;
     return tables.objects.erase(id) > 0 ? TRUE : FALSE;
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+    GdiObject object;
+    object.kind = ObjectKind::BRUSH;
+    object.brushColor = color & 0xFFFFFF;
+    return reinterpret_cast<HBRUSH>(AddObject(std::move(object)));
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size) {
+    if (size == nullptr || count < 0 || (text == nullptr && count > 0)) return FALSE;
+    Tables& tables = GetTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    DeviceContext* context = FindContext(tables, dc);
+    if (context == nullptr) return FALSE;
+    platform::SystemFont* font = ContextFont(tables, *context);
+    size->cx = font != nullptr ? font->TextWidth(text, size_t(count)) : 0;
+    size->cy = font != nullptr ? font->Metrics().height : 0;
+    return TRUE;
 }
 
 HGDIOBJ GetStockObject(int which) {
@@ -525,11 +561,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     Tables& tables = GetTables();
     std::lock_guard<std::mutex> guard(tables.lock);
     DeviceContext* context = FindContext(tables, dc);
-    const uintptr_t id = reinterpret_cast<uintptr_t>(brush);
-    if (context == nullptr || !IsStockBrush(id)) return 0;
+    COLORREF color = 0;
+    if (context == nullptr || !BrushColorLocked(tables, reinterpret_cast<uintptr_t>(brush), &color)) return 0;
     platform::PixelTarget target;
     if (!ContextTarget(tables, *context, target)) return 1;
-    const COLORREF color = id == uintptr_t(WHITE_BRUSH) + 1 ? 0xFFFFFF : 0;
     FillPixels(target, EffectiveClip(*context, target), rect->left, rect->top, rect->right, rect->bottom, color);
     return 1;
 }
@@ -608,6 +643,21 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
 }  // namespace win32
 
 namespace platform {
+
+bool BrushColor(win32::HBRUSH brush, win32::COLORREF* color) {
+    if (color == nullptr) return false;
+    win32::Tables& tables = win32::GetTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    return win32::BrushColorLocked(tables, reinterpret_cast<uintptr_t>(brush), color);
+}
+
+win32::HBRUSH CreatePermanentBrush(win32::COLORREF color) {
+    win32::HBRUSH brush = win32::CreateSolidBrush(color);
+    win32::Tables& tables = win32::GetTables();
+    std::lock_guard<std::mutex> guard(tables.lock);
+    if (win32::GdiObject* object = win32::FindObject(tables, reinterpret_cast<uintptr_t>(brush))) object->permanent = true;
+    return brush;
+}
 
 win32::HDC CreatePixelMemoryDC(void* bits, int width, int height, int pitch, int bitsPerPixel, uint32_t redMask,
                                uint32_t greenMask, uint32_t blueMask) {

@@ -28,6 +28,13 @@ bool PlausibleFormat(uint32_t channels, uint32_t rate) {
     return (channels == 1 || channels == 2) && rate >= 1000 && rate <= 200000;
 }
 
+// Little-endian 16-bit samples appended in one step.
+void AppendSamples(PcmSound& sound, const uint8_t* bytes, size_t count) {
+    const size_t first = sound.samples.size();
+    sound.samples.resize(first + count / 2);
+    for (size_t i = 0; i < count / 2; ++i) sound.samples[first + i] = int16_t(U16(bytes + 2 * i));
+}
+
 std::shared_ptr<PcmSound> DecodeWav(const uint8_t* data, size_t size) {
     if (size < 12 || std::memcmp(data + 8, "WAVE", 4) != 0) return nullptr;
     uint32_t channels = 1, rate = 22050, bits = 16;
@@ -44,15 +51,15 @@ std::shared_ptr<PcmSound> DecodeWav(const uint8_t* data, size_t size) {
         } else if (std::memcmp(data + at, "data", 4) == 0) {
             if (!PlausibleFormat(channels, rate) || (bits != 8 && bits != 16)) return nullptr;
             const size_t bytes = std::min<size_t>(chunkSize, left);
+            const size_t frames = bytes / (bits / 8) / channels;  // a partial last frame is dropped
+            if (frames > MAX_DECODED_FRAMES) return nullptr;
             auto sound = std::make_shared<PcmSound>();
             sound->channels = channels;
             sound->rate = rate;
-            if (bits == 8) {
-                for (size_t i = 0; i < bytes; ++i) sound->samples.push_back(int16_t((int(data[body + i]) - 128) * 256));
-            } else {
-                for (size_t i = 0; i + 1 < bytes; i += 2) sound->samples.push_back(int16_t(U16(data + body + i)));
+            sound->samples.resize(frames * channels);
+            for (size_t i = 0; i < sound->samples.size(); ++i) {
+                sound->samples[i] = bits == 8 ? int16_t((int(data[body + i]) - 128) * 256) : int16_t(U16(data + body + 2 * i));
             }
-            sound->samples.resize(sound->FrameCount() * channels);
             return sound;
         }
         // No filler byte after an odd-sized chunk, as in the framework's own cache files.
@@ -96,6 +103,14 @@ std::shared_ptr<PcmSound> DecodeOgg(const uint8_t* data, size_t size) {
     }
     sound->channels = uint32_t(info->channels);
     sound->rate = uint32_t(info->rate);
+    // The length the last page gives, before anything is decoded.
+    const ogg_int64_t total = ov_pcm_total(&file, -1);
+    if (total > ogg_int64_t(MAX_DECODED_FRAMES)) {
+        ov_clear(&file);
+        return nullptr;
+    }
+    if (total > 0) sound->samples.reserve(size_t(total) * sound->channels);
+    bool tooLong = false;
     char buffer[4096];
     for (;;) {
         int bitstream = 0;
@@ -105,12 +120,13 @@ std::shared_ptr<PcmSound> DecodeOgg(const uint8_t* data, size_t size) {
         // A chained stream may change its format: only the first one's is decoded.
         const vorbis_info* now = ov_info(&file, -1);
         if (now == nullptr || uint32_t(now->channels) != sound->channels) break;
-        for (long i = 0; i + 1 < got; i += 2) sound->samples.push_back(int16_t(U16(reinterpret_cast<uint8_t*>(buffer) + i)));
-        if (sound->FrameCount() > MAX_DECODED_FRAMES) break;
+        AppendSamples(*sound, reinterpret_cast<const uint8_t*>(buffer), size_t(got));
+        tooLong = sound->FrameCount() > MAX_DECODED_FRAMES;
+        if (tooLong) break;
     }
     ov_clear(&file);
-    sound->samples.resize(std::min(sound->FrameCount(), MAX_DECODED_FRAMES) * sound->channels);
-    return sound->samples.empty() ? nullptr : sound;
+    sound->samples.resize(sound->FrameCount() * sound->channels);
+    return sound->samples.empty() || tooLong ? nullptr : sound;
 }
 
 std::shared_ptr<PcmSound> DecodeMp3(const uint8_t* data, size_t size) {
@@ -122,7 +138,10 @@ std::shared_ptr<PcmSound> DecodeMp3(const uint8_t* data, size_t size) {
     mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
     auto sound = std::make_shared<PcmSound>();
     bool formatKnown = false;
-    if (mpg123_open_feed(handle) == MPG123_OK && mpg123_feed(handle, data, size) == MPG123_OK) {
+    bool tooLong = false;
+    // With the whole file fed and its size known, the decoder can tell the length up front.
+    if (mpg123_open_feed(handle) == MPG123_OK && mpg123_set_filesize(handle, off_t(size)) == MPG123_OK &&
+        mpg123_feed(handle, data, size) == MPG123_OK) {
         unsigned char buffer[8192];
         for (;;) {
             size_t done = 0;
@@ -137,17 +156,20 @@ std::shared_ptr<PcmSound> DecodeMp3(const uint8_t* data, size_t size) {
                 sound->channels = uint32_t(channels);
                 sound->rate = uint32_t(rate);
                 formatKnown = true;
+                const off_t length = mpg123_length(handle);
+                tooLong = length > off_t(MAX_DECODED_FRAMES);
+                if (tooLong) break;
+                if (length > 0) sound->samples.reserve(size_t(length) * sound->channels);
                 continue;
             }
-            if (formatKnown) {
-                for (size_t i = 0; i + 1 < done; i += 2) sound->samples.push_back(int16_t(U16(buffer + i)));
-            }
-            if (result != MPG123_OK || sound->FrameCount() > MAX_DECODED_FRAMES) break;
+            if (formatKnown) AppendSamples(*sound, buffer, done);
+            tooLong = sound->FrameCount() > MAX_DECODED_FRAMES;
+            if (result != MPG123_OK || tooLong) break;
         }
     }
     mpg123_delete(handle);
-    sound->samples.resize(std::min(sound->FrameCount(), MAX_DECODED_FRAMES) * sound->channels);
-    return formatKnown && !sound->samples.empty() ? sound : nullptr;
+    sound->samples.resize(sound->FrameCount() * sound->channels);
+    return formatKnown && !tooLong && !sound->samples.empty() ? sound : nullptr;
 }
 
 }  // namespace
@@ -162,15 +184,21 @@ std::shared_ptr<PcmSound> DecodeSoundBytes(const uint8_t* data, size_t size) {
 std::shared_ptr<PcmSound> DecodeSoundFile(const std::string& windowsPath) {
     FILE* file = OpenFile(windowsPath.c_str(), "rb");
     if (file == nullptr) return nullptr;
+    // Far more than any sound within the cap could take: a device or a runaway file.
+    constexpr size_t MAX_FILE_BYTES = MAX_DECODED_FRAMES * 8;
     std::vector<uint8_t> bytes;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        if (length > 0) bytes.reserve(std::min(size_t(length), MAX_FILE_BYTES + 1));
+        std::rewind(file);
+    }
     uint8_t buffer[65536];
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    while (bytes.size() <= MAX_FILE_BYTES && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
         bytes.insert(bytes.end(), buffer, buffer + got);
-        // Far more than any sound this long could take: a device or a runaway file.
-        if (bytes.size() > MAX_DECODED_FRAMES * 8) break;
     }
     std::fclose(file);
+    if (bytes.size() > MAX_FILE_BYTES) return nullptr;
     return DecodeSoundBytes(bytes.data(), bytes.size());
 }
 

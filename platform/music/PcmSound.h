@@ -21,7 +21,8 @@ struct PcmSound {
 };
 
 // Decodes by the content (RIFF WAVE, Ogg, otherwise MP3); null when it is none of them
-// or is damaged. Sounds longer than MAX_DECODED_FRAMES are refused.
+// or is damaged. Sounds longer than MAX_DECODED_FRAMES are refused, by the length the file
+// gives before anything is decoded, and while decoding when that length was wrong.
 std::shared_ptr<PcmSound> DecodeSoundFile(const std::string& windowsPath);
 std::shared_ptr<PcmSound> DecodeSoundBytes(const uint8_t* data, size_t size);
 

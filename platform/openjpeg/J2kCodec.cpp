@@ -24,6 +24,13 @@ constexpr int J2K_CODEC_VERSION = 0x200000;
 // Bounds on what a file may make the codec hold: the file's bytes and the picture.
 constexpr size_t MAX_STREAM_BYTES = size_t(256) << 20;
 constexpr uint64_t MAX_PICTURE_PIXELS = uint64_t(1) << 26;
+// The decoder holds a 32-bit sample per pixel of each component: what one decode may hold
+// is the samples of the bytes-per-pixel picture the other readers are allowed.
+constexpr uint64_t MAX_DECODED_SAMPLES = MAX_PICTURE_PIXELS;
+// Grey, grey and alpha, colour, colour and alpha: more components are not shown, and the
+// decoder would still hold each one.
+constexpr OPJ_UINT32 MAX_COMPONENTS = 4;
+constexpr OPJ_UINT32 MAX_PRECISION = 16;
 constexpr uint32_t IMAGE_MAGIC = 0x4A324B49;  // "J2KI"
 
 enum J2kError {
@@ -206,6 +213,10 @@ void* OpenBytes(std::vector<uint8_t> bytes) {
     if (picture->numcomps < 1 || picture->x1 <= picture->x0 || picture->y1 <= picture->y0) {
         return FailOpen(J2K_ERR_HEADER);
     }
+    if (picture->numcomps > MAX_COMPONENTS) return FailOpen(J2K_ERR_LAYOUT);
+    for (OPJ_UINT32 c = 0; c < picture->numcomps; ++c) {
+        if (picture->comps[c].prec < 1 || picture->comps[c].prec > MAX_PRECISION) return FailOpen(J2K_ERR_LAYOUT);
+    }
     const uint64_t pixels = uint64_t(picture->x1 - picture->x0) * uint64_t(picture->y1 - picture->y0);
     if (pixels > MAX_PICTURE_PIXELS || picture->x1 > 0x7FFFFFFF || picture->y1 > 0x7FFFFFFF) {
         return FailOpen(J2K_ERR_TOO_LARGE);
@@ -223,6 +234,16 @@ void* OpenBytes(std::vector<uint8_t> bytes) {
     }
     SetError(J2K_OK);
     return image.release();
+}
+
+// The samples the decoder will hold for every component at a resolution level.
+uint64_t DecodedSamples(const opj_image_t* picture, int level) {
+    uint64_t samples = 0;
+    for (OPJ_UINT32 c = 0; c < picture->numcomps; ++c) {
+        samples += uint64_t(ReducedEdge(int(picture->comps[c].w), level)) *
+                   uint64_t(ReducedEdge(int(picture->comps[c].h), level));
+    }
+    return samples;
 }
 
 // One component's sample at 8 bits: signed samples are moved up by half their range,
@@ -371,6 +392,8 @@ int J2K_Decode(void* handle, unsigned char** buffer, int* size, const char* opti
 
     Decoder decoder(image->mBytes);
     if (!decoder.ReadHeader(image->mFormat)) return SetError(J2K_ERR_HEADER);
+    // Refused before the decoder allocates anything for the picture.
+    if (DecodedSamples(decoder.mPicture.get(), level) > MAX_DECODED_SAMPLES) return SetError(J2K_ERR_TOO_LARGE);
     if (!opj_set_decoded_resolution_factor(decoder.mCodec.get(), OPJ_UINT32(level))) return SetError(J2K_ERR_RESOLUTION);
     if (!opj_decode(decoder.mCodec.get(), decoder.mStream.get(), decoder.mPicture.get()) ||
         !opj_end_decompress(decoder.mCodec.get(), decoder.mStream.get())) {

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
 #include "platform/posix/SessionSignals.h"
@@ -33,6 +35,7 @@ Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
     switch (event.event) {
     case SDL_WINDOWEVENT_EXPOSED:
         record.needsPaint = true;
+        record.canvasDirty = true;
         break;
     case SDL_WINDOWEVENT_MOVED:
         if (record.x == event.data1 && record.y == event.data2) break;
@@ -49,6 +52,7 @@ Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
         record.height = event.data2;
         RememberNormal(record);
         record.needsPaint = true;
+        record.canvasDirty = true;
         change.message = win32::WM_SIZE;
         change.wParam = record.maximized ? win32::SIZE_MAXIMIZED : win32::SIZE_RESTORED;
         change.lParam = win32::MAKELPARAM(record.width, record.height);
@@ -77,6 +81,11 @@ Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
         change.lParam = win32::MAKELPARAM(record.width, record.height);
         break;
     case SDL_WINDOWEVENT_CLOSE:
+        if (!record.enabled) {
+            // A window under a modal dialog takes the close once the dialog is gone.
+            record.closePending = true;
+            break;
+        }
         // The close box asks through the system command, whose default closes.
         change.message = win32::WM_SYSCOMMAND;
         change.wParam = win32::SC_CLOSE;
@@ -87,9 +96,19 @@ Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
     return change;
 }
 
+// The windows a window owns, which a close of the disabled owner closes first.
+std::vector<HWND> OwnedWindows(WindowSystem& system, HWND owner) {
+    std::vector<HWND> owned;
+    for (auto& entry : system.windows) {
+        if (entry.second.owner == owner && !entry.second.parent) owned.push_back(entry.second.handle);
+    }
+    return owned;
+}
+
 void HandleWindowEvent(const SDL_WindowEvent& event) {
     WindowSystem& system = WindowSystem::Get();
     Change change;
+    std::vector<HWND> closeFirst;
     {
         std::lock_guard<std::recursive_mutex> lock(system.mutex);
         HWND window = system.FromSdlId(event.windowID);
@@ -97,7 +116,9 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         if (!record) return;
         change = ApplyWindowEvent(*record, event);
         change.window = window;
+        if (event.event == SDL_WINDOWEVENT_CLOSE && record->closePending) closeFirst = OwnedWindows(system, window);
     }
+    for (HWND owned : closeFirst) CallProc(owned, win32::WM_CLOSE, 0, 0);
     if (event.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         Activate(change.window);
     } else if (event.event == SDL_WINDOWEVENT_FOCUS_LOST) {

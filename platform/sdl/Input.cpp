@@ -112,14 +112,49 @@ win32::WPARAM MouseKeyFlags() {
     return flags;
 }
 
-// The window that input from an SDL window goes to; disabled windows get none.
-HWND InputWindow(uint32_t sdlId, bool useCapture) {
+// Whether a window takes input: it and every window it lies in are enabled.
+bool TakesInput(detail::WindowSystem& system, HWND window) {
+    detail::WindowRecord* record = system.Find(window);
+    if (!record) return false;
+    while (record) {
+        if (!record->enabled) return false;
+        record = record->parent ? system.Find(record->parent) : nullptr;
+    }
+    return true;
+}
+
+// The innermost visible child of a window under a point in its client area; the window
+// itself when no child is there.
+HWND ChildAt(detail::WindowSystem& system, HWND window, int x, int y) {
+    for (HWND child : system.Children(window)) {
+        detail::WindowRecord* record = system.Find(child);
+        if (!record || !record->visible) continue;
+        if (x < record->x || y < record->y || x >= record->x + record->width || y >= record->y + record->height) continue;
+        return ChildAt(system, child, x - record->x, y - record->y);
+    }
+    return window;
+}
+
+// The window that input from an SDL window goes to; disabled windows get none. Mouse
+// input goes to the control under the pointer unless the mouse is captured.
+HWND InputWindow(uint32_t sdlId, bool useCapture, int x = -1, int y = -1) {
     detail::WindowSystem& system = detail::WindowSystem::Get();
     std::lock_guard<std::recursive_mutex> lock(system.mutex);
     HWND window = useCapture && system.capture ? system.capture : system.FromSdlId(sdlId);
     if (!window) window = system.active;
-    detail::WindowRecord* record = system.Find(window);
-    return record && record->enabled ? window : nullptr;
+    if (useCapture && !system.capture && window && x >= 0 && y >= 0) window = ChildAt(system, window, x, y);
+    return TakesInput(system, window) ? window : nullptr;
+}
+
+// The window that keys from an SDL window go to: the control with the focus when it lies
+// in that window, else the window itself.
+HWND KeyWindow(uint32_t sdlId) {
+    detail::WindowSystem& system = detail::WindowSystem::Get();
+    std::lock_guard<std::recursive_mutex> lock(system.mutex);
+    HWND window = system.FromSdlId(sdlId);
+    if (!window) window = system.active;
+    if (system.focus && system.Find(system.focus) && system.TopLevelOf(system.focus) == window) window = system.focus;
+    return TakesInput(system, window) ? window : nullptr;
 }
 
 // Screen position of a point given in an SDL window's client coordinates.
@@ -157,7 +192,7 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
         if (int sided = SidedKey(event.keysym.sym)) State().down[size_t(sided)] = down;
         if (down && !event.repeat) State().toggled[size_t(vk)] = !State().toggled[size_t(vk)];
     }
-    HWND window = InputWindow(event.windowID, false);
+    HWND window = KeyWindow(event.windowID);
     if (!window) return;
     const bool alt = (event.keysym.mod & KMOD_ALT) != 0 || KeyDown(win32::VK_MENU);
     const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0 || KeyDown(win32::VK_CONTROL);
@@ -174,7 +209,7 @@ void TranslateKey(const SDL_KeyboardEvent& event) {
 }
 
 void TranslateText(const SDL_TextInputEvent& event) {
-    HWND window = InputWindow(event.windowID, false);
+    HWND window = KeyWindow(event.windowID);
     if (!window) return;
     const bool system = KeyDown(win32::VK_MENU) && !KeyDown(win32::VK_CONTROL);
     for (char32_t code : detail::Utf8ToCodePoints(event.text)) {
@@ -194,7 +229,7 @@ win32::LPARAM ClientPointIn(HWND window, uint32_t sdlId, int x, int y) {
 }
 
 void TranslateMotion(const SDL_MouseMotionEvent& event) {
-    HWND window = InputWindow(event.windowID, true);
+    HWND window = InputWindow(event.windowID, true, event.x, event.y);
     const win32::LPARAM lParam = window ? ClientPointIn(window, event.windowID, event.x, event.y) : 0;
     if (!window) return;
     AskForCursor(window, win32::WM_MOUSEMOVE);
@@ -240,7 +275,7 @@ void TranslateButton(const SDL_MouseButtonEvent& event) {
         else State().buttons &= ~info.flag;
         State().down[size_t(info.vk)] = down;
     }
-    HWND window = InputWindow(event.windowID, true);
+    HWND window = InputWindow(event.windowID, true, event.x, event.y);
     const win32::LPARAM lParam = window ? ClientPointIn(window, event.windowID, event.x, event.y) : 0;
     if (!window) return;
     win32::UINT message = info.up;
@@ -257,7 +292,14 @@ void TranslateWheel(const SDL_MouseWheelEvent& event) {
     int steps = event.y;
     if (event.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
     if (steps == 0) return;
-    HWND window = InputWindow(event.windowID, false);
+    // The wheel turns the control under the pointer, else the one with the focus.
+    HWND window = KeyWindow(event.windowID);
+    win32::POINT pointer{gCursorX.load(), gCursorY.load()};
+    HWND top = InputWindow(event.windowID, false);
+    if (top && win32::ScreenToClient(top, &pointer)) {
+        HWND under = InputWindow(event.windowID, true, pointer.x, pointer.y);
+        if (under && under != top) window = under;
+    }
     if (!window) return;
     const win32::WPARAM wParam = win32::MAKEWPARAM(int(MouseKeyFlags()), steps * win32::WHEEL_DELTA);
     Post(window, win32::WM_MOUSEWHEEL, wParam, win32::MAKELPARAM(gCursorX.load(), gCursorY.load()));

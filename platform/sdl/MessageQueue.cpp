@@ -16,8 +16,10 @@
 #include "platform/Input.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
+#include "platform/Controls.h"
 #include "platform/posix/ProcessMessages.h"
 #include "platform/sdl/EventPump.h"
+#include "platform/sdl/StandardControls.h"
 #include "platform/sdl/WindowSystem.h"
 
 namespace platform {
@@ -168,7 +170,10 @@ using platform::detail::CallProc;
 
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
     if (!msg) return FALSE;
-    if (platform::detail::IsMainThread() && platform::detail::VideoStarted()) platform::detail::PumpSdlEvents();
+    if (platform::detail::IsMainThread() && platform::detail::VideoStarted()) {
+        platform::detail::PumpSdlEvents();
+        platform::detail::PaintDirtyCanvases();
+    }
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     auto& queue = Queue();
     if (platform::TakePosted(queue, msg, window, filterMin, filterMax, remove)) return TRUE;
@@ -327,6 +332,21 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         SetCursor(classCursor);
         return 1;
     }
+    case WM_SETTEXT:
+        platform::detail::StoreWindowText(window, lParam ? reinterpret_cast<LPCSTR>(lParam) : "");
+        return TRUE;
+    case WM_GETTEXT: {
+        const std::string text = platform::detail::WindowText(window);
+        const int capacity = int(wParam);
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || capacity <= 0) return 0;
+        const size_t count = std::min(text.size(), size_t(capacity - 1));
+        std::copy(text.begin(), text.begin() + std::ptrdiff_t(count), buffer);
+        buffer[count] = '\0';
+        return LRESULT(count);
+    }
+    case WM_GETTEXTLENGTH:
+        return LRESULT(platform::detail::WindowText(window).size());
     case WM_ERASEBKGND:
         return 1;
     case WM_QUERYOPEN:

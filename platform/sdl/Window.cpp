@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Controls.h"
 #include "platform/sdl/ScreenPresenter.h"
+#include "platform/sdl/StandardControls.h"
 #include "platform/sdl/WindowSystem.h"
 
 namespace win32 {
@@ -16,6 +18,28 @@ using platform::detail::WindowRecord;
 using platform::detail::WindowSystem;
 
 std::recursive_mutex& TableLock() { return WindowSystem::Get().mutex; }
+
+bool IsChild(HWND window) {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    WindowRecord* record = WindowSystem::Get().Find(window);
+    return record && record->parent;
+}
+
+// Shows or hides a child control: it has no SDL window, its parent's picture changes.
+BOOL ShowChild(HWND window, int command) {
+    bool wasVisible = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(TableLock());
+        WindowRecord* record = WindowSystem::Get().Find(window);
+        if (!record) return FALSE;
+        wasVisible = record->visible;
+        record->visible = command != SW_HIDE;
+        WindowSystem::Get().MarkCanvasDirty(window);
+    }
+    if (wasVisible != (command != SW_HIDE)) CallProc(window, WM_SHOWWINDOW, command != SW_HIDE ? 1 : 0, 0);
+    if (command == SW_HIDE && GetFocus() == window) platform::detail::MoveFocus(GetParent(window));
+    return wasVisible ? TRUE : FALSE;
+}
 
 bool HasSdlWindow(DWORD style, int width, int height) {
     // Helper windows made with no style and no size carry data only.
@@ -70,7 +94,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
     std::lock_guard<std::recursive_mutex> lock(system.mutex);
     const std::string name = windowClass->lpszClassName;
     if (system.classes.count(name)) return 0;
-    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style, windowClass->hCursor};
+    system.classes[name] = {name, windowClass->lpfnWndProc, windowClass->style, windowClass->hCursor,
+                            windowClass->hbrBackground};
     return ATOM(0xC000 + system.classes.size());
 }
 
@@ -84,8 +109,11 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (!className) return nullptr;
+    platform::detail::RegisterStandardControls();
     WindowSystem& system = WindowSystem::Get();
     WindowRecord record;
+    const bool child = (style & WS_CHILD) && parent && IsWindow(parent);
+    if ((style & WS_CHILD) && !child && parent) return nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(system.mutex);
         auto found = system.classes.find(className);
@@ -94,6 +122,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         record.proc = found->second.proc;
         record.classStyle = found->second.style;
         record.classCursor = found->second.cursor;
+        record.classBackground = found->second.background;
     }
     record.title = windowName ? windowName : "";
     record.style = style & ~WS_VISIBLE;
@@ -103,7 +132,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     record.width = std::max(width == CW_USEDEFAULT ? 640 : width, 0);
     record.height = std::max(height == CW_USEDEFAULT ? 480 : height, 0);
     record.enabled = (style & WS_DISABLED) == 0;
-    if (HasSdlWindow(style, record.width, record.height)) {
+    if (child) {
+        record.parent = parent;
+        record.controlId = int(IndexFromHandle(menu));
+    } else if (parent && IsWindow(parent)) {
+        record.owner = WindowSystem::Get().TopLevelOf(parent);
+    }
+    if (child) {
+        if (record.x == CW_USEDEFAULT) record.x = 0;
+        if (record.y == CW_USEDEFAULT) record.y = 0;
+    } else if (HasSdlWindow(style, record.width, record.height)) {
         record.sdlWindow = MakeSdlWindow(record);
         if (!record.sdlWindow) return nullptr;
         record.sdlId = SDL_GetWindowID(record.sdlWindow);
@@ -127,16 +165,25 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         return nullptr;
     }
     if (style & WS_VISIBLE) ShowWindow(window, SW_SHOW);
+    if (child) WindowSystem::Get().MarkCanvasDirty(window);
     return window;
 }
 
 BOOL DestroyWindow(HWND window) {
     WindowSystem& system = WindowSystem::Get();
+    std::vector<HWND> dependents;
+    HWND parent = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(system.mutex);
-        if (!system.Find(window)) return FALSE;
+        WindowRecord* record = system.Find(window);
+        if (!record) return FALSE;
+        parent = record->parent;
+        for (auto& entry : system.windows) {
+            if (entry.second.parent == window || entry.second.owner == window) dependents.push_back(entry.second.handle);
+        }
     }
     CallProc(window, WM_DESTROY, 0, 0);
+    for (HWND dependent : dependents) DestroyWindow(dependent);
     CallProc(window, WM_NCDESTROY, 0, 0);
     SDL_Window* sdlWindow = nullptr;
     bool wasActive = false;
@@ -147,8 +194,10 @@ BOOL DestroyWindow(HWND window) {
         sdlWindow = record->sdlWindow;
         system.windows.erase(IndexFromHandle(window));
         if (system.capture == window) system.capture = nullptr;
+        if (system.focus == window) system.focus = parent ? system.TopLevelOf(parent) : nullptr;
         wasActive = system.active == window;
         if (wasActive) system.active = nullptr;
+        if (parent) system.MarkCanvasDirty(parent);
     }
     platform::detail::ForgetWindowMessages(window);
     if (sdlWindow) platform::detail::DropPresentation(sdlWindow);
@@ -163,6 +212,7 @@ BOOL IsWindow(HWND window) {
 }
 
 BOOL ShowWindow(HWND window, int command) {
+    if (IsChild(window)) return ShowChild(window, command);
     SDL_Window* sdlWindow = nullptr;
     bool wasVisible = false;
     bool activate = false;
@@ -260,6 +310,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
         }
         RememberNormal(*record);
         if (repaint) record->needsPaint = true;
+        WindowSystem::Get().MarkCanvasDirty(window);
     }
     if (sized) CallProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     if (moved) CallProc(window, WM_MOVE, 0, MAKELPARAM(x, y));
@@ -286,6 +337,8 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int width, int height, UINT f
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    // A control keeps its text itself (an edit control resets its selection and scroll).
+    if (IsChild(window)) return CallProc(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
     std::lock_guard<std::recursive_mutex> lock(TableLock());
     WindowRecord* record = WindowSystem::Get().Find(window);
     if (!record) return FALSE;
@@ -322,6 +375,10 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
                         (record->minimized ? WS_MINIMIZE : 0) | (record->enabled ? 0 : WS_DISABLED));
     case GWL_EXSTYLE:
         return LONG_PTR(record->exStyle);
+    case GWLP_ID:
+        return LONG_PTR(record->controlId);
+    case GWLP_HWNDPARENT:
+        return LONG_PTR(IndexFromHandle(record->parent ? record->parent : record->owner));
     default:
         return 0;
     }
@@ -379,8 +436,9 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     if (!rect) return FALSE;
     std::lock_guard<std::recursive_mutex> lock(TableLock());
     WindowRecord* record = WindowSystem::Get().Find(window);
-    if (!record) return FALSE;
-    *rect = {record->x, record->y, record->x + record->width, record->y + record->height};
+    int x = 0, y = 0;
+    if (!record || !WindowSystem::Get().ClientOrigin(window, x, y)) return FALSE;
+    *rect = {x, y, x + record->width, y + record->height};
     return TRUE;
 }
 
@@ -405,22 +463,18 @@ BOOL GetClientRect(HWND window, RECT* rect) {
 }
 
 BOOL ClientToScreen(HWND window, POINT* point) {
-    if (!point) return FALSE;
-    std::lock_guard<std::recursive_mutex> lock(TableLock());
-    WindowRecord* record = WindowSystem::Get().Find(window);
-    if (!record) return FALSE;
-    point->x += record->x;
-    point->y += record->y;
+    int x = 0, y = 0;
+    if (!point || !WindowSystem::Get().ClientOrigin(window, x, y)) return FALSE;
+    point->x += x;
+    point->y += y;
     return TRUE;
 }
 
 BOOL ScreenToClient(HWND window, POINT* point) {
-    if (!point) return FALSE;
-    std::lock_guard<std::recursive_mutex> lock(TableLock());
-    WindowRecord* record = WindowSystem::Get().Find(window);
-    if (!record) return FALSE;
-    point->x -= record->x;
-    point->y -= record->y;
+    int x = 0, y = 0;
+    if (!point || !WindowSystem::Get().ClientOrigin(window, x, y)) return FALSE;
+    point->x -= x;
+    point->y -= y;
     return TRUE;
 }
 
@@ -442,11 +496,13 @@ BOOL IsZoomed(HWND window) {
 BOOL IsWindowVisible(HWND window) {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
     WindowRecord* record = WindowSystem::Get().Find(window);
+    while (record && record->visible && record->parent) record = WindowSystem::Get().Find(record->parent);
     return record && record->visible ? TRUE : FALSE;
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
     bool wasDisabled = false;
+    bool closePending = false;
     {
         std::lock_guard<std::recursive_mutex> lock(TableLock());
         WindowRecord* record = WindowSystem::Get().Find(window);
@@ -454,8 +510,14 @@ BOOL EnableWindow(HWND window, BOOL enable) {
         wasDisabled = !record->enabled;
         if (record->enabled == (enable != FALSE)) return wasDisabled ? TRUE : FALSE;
         record->enabled = enable != FALSE;
+        WindowSystem::Get().MarkCanvasDirty(window);
+        closePending = enable && record->closePending;
+        record->closePending = false;
     }
     CallProc(window, WM_ENABLE, enable ? 1 : 0, 0);
+    // A close asked for while the window took no input reaches it now.
+    if (closePending) PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (!enable && GetFocus() == window) platform::detail::MoveFocus(WindowSystem::Get().TopLevelOf(window));
     return wasDisabled ? TRUE : FALSE;
 }
 
@@ -493,13 +555,29 @@ HWND SetActiveWindow(HWND window) {
 }
 
 HWND SetFocus(HWND window) {
-    HWND previous = GetActiveWindow();
+    HWND previous = GetFocus();
     if (window && !IsWindow(window)) return nullptr;
-    if (window) platform::detail::Activate(window);
+    if (!window) return previous;
+    WindowSystem& system = WindowSystem::Get();
+    HWND top = system.TopLevelOf(window);
+    if (top != window) {
+        std::lock_guard<std::recursive_mutex> lock(system.mutex);
+        if (WindowRecord* record = system.Find(top)) record->focusChild = window;
+    }
+    if (GetActiveWindow() != top) {
+        platform::detail::Activate(top);
+    } else {
+        platform::detail::MoveFocus(window);
+    }
     return previous;
 }
 
-HWND GetFocus() { return GetActiveWindow(); }
+HWND GetFocus() {
+    WindowSystem& system = WindowSystem::Get();
+    std::lock_guard<std::recursive_mutex> lock(system.mutex);
+    if (system.focus && system.Find(system.focus) && system.TopLevelOf(system.focus) == system.active) return system.focus;
+    return system.active;
+}
 
 HWND WindowFromPoint(POINT point) {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
@@ -529,7 +607,9 @@ BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
     WindowRecord* record = WindowSystem::Get().Find(window);
     if (!record) return FALSE;
-    record->needsPaint = true;
+    // Controls are drawn with their top-level window's picture, not sent WM_PAINT.
+    if (!record->parent) record->needsPaint = true;
+    WindowSystem::Get().MarkCanvasDirty(window);
     return TRUE;
 }
 
@@ -558,6 +638,27 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+
+HWND GetParent(HWND window) {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    WindowRecord* record = WindowSystem::Get().Find(window);
+    if (!record) return nullptr;
+    return record->parent ? record->parent : record->owner;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    for (auto& entry : WindowSystem::Get().windows) {
+        if (dialog && entry.second.parent == dialog && entry.second.controlId == id) return entry.second.handle;
+    }
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND window) {
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    WindowRecord* record = WindowSystem::Get().Find(window);
+    return record && record->parent ? record->controlId : 0;
+}
 
 }  // namespace win32
 

@@ -55,8 +55,49 @@ std::vector<win32::HWND> WindowSystem::Handles() {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     std::vector<win32::HWND> handles;
     handles.reserve(windows.size());
-    for (auto& entry : windows) handles.push_back(entry.second.handle);
+    for (auto& entry : windows) {
+        if (!entry.second.parent) handles.push_back(entry.second.handle);
+    }
     return handles;
+}
+
+std::vector<win32::HWND> WindowSystem::Children(win32::HWND parent) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    std::vector<win32::HWND> children;
+    for (auto& entry : windows) {
+        if (parent && entry.second.parent == parent) children.push_back(entry.second.handle);
+    }
+    return children;
+}
+
+win32::HWND WindowSystem::TopLevelOf(win32::HWND window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    WindowRecord* record = Find(window);
+    while (record && record->parent) {
+        WindowRecord* up = Find(record->parent);
+        if (!up) break;
+        record = up;
+    }
+    return record ? record->handle : nullptr;
+}
+
+bool WindowSystem::ClientOrigin(win32::HWND window, int& x, int& y) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    WindowRecord* record = Find(window);
+    if (!record) return false;
+    x = 0;
+    y = 0;
+    while (record) {
+        x += record->x;
+        y += record->y;
+        record = record->parent ? Find(record->parent) : nullptr;
+    }
+    return true;
+}
+
+void WindowSystem::MarkCanvasDirty(win32::HWND window) {
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (WindowRecord* top = Find(TopLevelOf(window))) top->canvasDirty = true;
 }
 
 win32::HWND WindowSystem::FromSdlId(uint32_t sdlId) {
@@ -124,14 +165,44 @@ void SetAppActive(bool active) {
     for (win32::HWND window : targets) CallProc(window, win32::WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
+void MoveFocus(win32::HWND window) {
+    WindowSystem& system = WindowSystem::Get();
+    win32::HWND previous = nullptr;
+    bool previousIsChild = false;
+    bool newIsChild = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(system.mutex);
+        if (window && !system.Find(window)) return;
+        previous = system.focus;
+        if (previous == window) return;
+        system.focus = window;
+        WindowRecord* old = system.Find(previous);
+        previousIsChild = old && old->parent;
+        WindowRecord* now = system.Find(window);
+        newIsChild = now && now->parent;
+        if (newIsChild) {
+            if (WindowRecord* top = system.Find(system.TopLevelOf(window))) top->focusChild = window;
+        }
+    }
+    if (previousIsChild) CallProc(previous, win32::WM_KILLFOCUS, win32::WPARAM(win32::IndexFromHandle(window)), 0);
+    if (newIsChild) CallProc(window, win32::WM_SETFOCUS, win32::WPARAM(win32::IndexFromHandle(previous)), 0);
+}
+
 void Activate(win32::HWND window) {
     WindowSystem& system = WindowSystem::Get();
     win32::HWND previous = nullptr;
+    win32::HWND focusTarget = window;
     {
         std::lock_guard<std::recursive_mutex> lock(system.mutex);
         if (window && !system.Find(window)) return;
         previous = system.active;
         system.active = window;
+        // A window that is activated again gets back the control that had the focus.
+        WindowRecord* record = system.Find(window);
+        if (record && record->focusChild && system.Find(record->focusChild) &&
+            system.TopLevelOf(record->focusChild) == window) {
+            focusTarget = record->focusChild;
+        }
     }
     if (previous == window) {
         if (window) SetAppActive(true);
@@ -140,6 +211,7 @@ void Activate(win32::HWND window) {
     if (window) SetAppActive(true);
     if (previous) CallProc(previous, win32::WM_ACTIVATE, 0, win32::LPARAM(win32::IndexFromHandle(window)));
     if (window) CallProc(window, win32::WM_ACTIVATE, 1, win32::LPARAM(win32::IndexFromHandle(previous)));
+    MoveFocus(focusTarget);
     if (!window) SetAppActive(false);
 }
 

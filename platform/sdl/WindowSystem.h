@@ -24,6 +24,7 @@ struct ClassRecord {
     win32::WNDPROC proc = nullptr;
     win32::UINT style = 0;
     win32::HCURSOR cursor = nullptr;
+    win32::HBRUSH background = nullptr;
 };
 
 struct WindowRecord {
@@ -32,6 +33,7 @@ struct WindowRecord {
     win32::WNDPROC proc = nullptr;
     win32::UINT classStyle = 0;
     win32::HCURSOR classCursor = nullptr;
+    win32::HBRUSH classBackground = nullptr;
     std::string title;
     win32::DWORD style = 0;
     win32::DWORD exStyle = 0;
@@ -49,6 +51,17 @@ struct WindowRecord {
     bool needsPaint = false;
     SDL_Window* sdlWindow = nullptr;
     uint32_t sdlId = 0;
+    // A child control lies inside its parent's client area (x, y relative to it) and is
+    // drawn into the parent's canvas; an owned top-level window stays above its owner.
+    win32::HWND parent = nullptr;
+    win32::HWND owner = nullptr;
+    int controlId = 0;
+    // The child that had the keyboard focus when this top-level window was last active.
+    win32::HWND focusChild = nullptr;
+    // The window's picture must be drawn again (the top-level window of a child).
+    bool canvasDirty = false;
+    // A close asked for while the window was disabled, handed on once it is enabled.
+    bool closePending = false;
 };
 
 // Case-insensitive order for class names, as Windows compares them.
@@ -69,11 +82,22 @@ public:
     uintptr_t nextHandle = 1;
     win32::HWND active = nullptr;
     win32::HWND capture = nullptr;
+    // The window that takes keys: the active window or one of its children.
+    win32::HWND focus = nullptr;
     bool appActive = false;
 
     WindowRecord* Find(win32::HWND window);
-    // Every window's handle, taken under the lock, for calls made after it is released.
+    // Every top-level window's handle, taken under the lock, for calls made after it is
+    // released.
     std::vector<win32::HWND> Handles();
+    // The children of a window, in creation order (the order of the tab stops).
+    std::vector<win32::HWND> Children(win32::HWND parent);
+    // The top-level window a window belongs to (itself for a top-level one).
+    win32::HWND TopLevelOf(win32::HWND window);
+    // The screen position of a window's client area (a child's lies inside its parent's).
+    bool ClientOrigin(win32::HWND window, int& x, int& y);
+    // Asks for the picture of the window's top-level window to be drawn again.
+    void MarkCanvasDirty(win32::HWND window);
     win32::HWND FromSdlId(uint32_t sdlId);
     win32::WNDPROC ProcOf(win32::HWND window);
 };
@@ -97,6 +121,9 @@ win32::LRESULT CallProc(win32::HWND window, win32::UINT message, win32::WPARAM w
 // the application as a whole gains or loses activation.
 void Activate(win32::HWND window);
 void SetAppActive(bool active);
+// Gives the keyboard focus to a window (a child control or a top-level window): a child
+// losing it gets WM_KILLFOCUS, a child gaining it WM_SETFOCUS.
+void MoveFocus(win32::HWND window);
 
 // Queue access for the input translation and the window calls.
 void PostToQueue(const win32::MSG& msg);

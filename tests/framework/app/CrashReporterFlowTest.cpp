@@ -267,7 +267,7 @@ TEST_F(CrashFlowTest, TheWholeReportIsInItsFieldAndScrollsToTheEnd) {
     WindowScript script({{"Fatal Error!", [&](win32::HWND window) {
                               EXPECT_EQ(TextOf(window, CrashReporter::ID_REPORT), report);
                               win32::HWND field = win32::GetDlgItem(window, CrashReporter::ID_REPORT);
-                              win32::SendMessageA(field, win32::WM_VSCROLL, win32::SB_BOTTOM, 0);
+                              win32::SendMessageA(field, win32::EM_SCROLL, win32::SB_BOTTOM, 0);
                               firstVisible = int(win32::SendMessageA(field, win32::EM_GETFIRSTVISIBLELINE, 0, 0));
                               Click(window, CrashReporter::ID_CLOSE);
                           }}});

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -97,6 +98,43 @@ TEST(HttpReplyReaderTest, RepliesReadTheSameWholeAndByteByByte) {
         EXPECT_EQ(bytes.Result(), c.wantResult) << c.what << " byte by byte";
         EXPECT_EQ(bytes.Body(), c.wantBody) << c.what << " byte by byte";
         EXPECT_EQ(!goesOn, c.wantEnded) << c.what << " byte by byte";
+    }
+}
+
+// The close of the connection ends a reply well only where the reply had said nothing
+// more was to come; the CR LF after a chunk must be one.
+TEST(HttpReplyReaderTest, ACloseEndsOnlyACompleteReply) {
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string reply;
+        int want;  // after the close
+    } cases[] = {
+        {"nothing at all", "", HTTP_RESULT_SOCKET_ERROR},
+        {"inside the status line", "HTTP/1.0 2", HTTP_RESULT_SOCKET_ERROR},
+        {"inside the header", ok + "Content-Length: 3\r\n", HTTP_RESULT_SOCKET_ERROR},
+        {"5 of 1000 bytes", ok + "Content-Length: 1000\r\n\r\nabcde", HTTP_RESULT_SOCKET_ERROR},
+        {"all 5 of 5 bytes", ok + "Content-Length: 5\r\n\r\nabcde", HTTP_RESULT_BUSY},
+        {"a body to the close", ok + "\r\nabc", HTTP_RESULT_BUSY},
+        {"no chunk yet", chunked, HTTP_RESULT_SOCKET_ERROR},
+        {"inside a chunk", chunked + "5\r\nab", HTTP_RESULT_SOCKET_ERROR},
+        {"without the last chunk", chunked + "2\r\nab\r\n", HTTP_RESULT_SOCKET_ERROR},
+        {"with the last chunk", chunked + "2\r\nab\r\n0\r\n\r\n", HTTP_RESULT_BUSY},
+        {"junk for the CR", chunked + "2\r\nabX\n0\r\n", HTTP_RESULT_HTTP_ERROR},
+        {"junk for the LF", chunked + "2\r\nab\rX0\r\n", HTTP_RESULT_HTTP_ERROR},
+        {"no status line", "Content-Length: 3\r\n\r\nabc", HTTP_RESULT_HTTP_ERROR},
+        {"only a blank line", "\r\n", HTTP_RESULT_HTTP_ERROR},
+    };
+    for (const Case& c : cases) {
+        for (size_t step : {c.reply.size() + 1, size_t(1)}) {
+            HttpReplyReader reader;
+            for (size_t at = 0; at < c.reply.size(); at += step) {
+                reader.Take(c.reply.data() + at, std::min(step, c.reply.size() - at));
+            }
+            reader.Finish();
+            EXPECT_EQ(reader.Result(), c.want) << c.what << (step == 1 ? " byte by byte" : "");
+        }
     }
 }
 
@@ -205,11 +243,26 @@ TEST(HTTPTransferTest, HostileServersEndWithAResultInBoundedTime) {
         std::string wantBody;  // checked when the reply has a known end
         size_t maxBody;
     } cases[] = {
-        {"truncated", [&](int fd) { SendText(fd, ok + "Content-Length: 10\r\n\r\nabcd"); }, HTTP_RESULT_DONE, "abcd", 4},
-        {"closes before any header", [](int) {}, HTTP_RESULT_DONE, "", 0},
-        {"closes inside the status line", [](int fd) { SendText(fd, "HTTP/1.0 20"); }, HTTP_RESULT_DONE, "", 0},
+        {"truncated", [&](int fd) { SendText(fd, ok + "Content-Length: 10\r\n\r\nabcd"); }, HTTP_RESULT_SOCKET_ERROR,
+         "", 4},
+        {"5 of 1000 announced bytes", [&](int fd) { SendText(fd, ok + "Content-Length: 1000\r\n\r\nabcde"); },
+         HTTP_RESULT_SOCKET_ERROR, "", 5},
+        {"closes before any header", [](int) {}, HTTP_RESULT_SOCKET_ERROR, "", 0},
+        {"closes inside the status line", [](int fd) { SendText(fd, "HTTP/1.0 20"); }, HTTP_RESULT_SOCKET_ERROR, "", 0},
+        {"closes inside the header", [&](int fd) { SendText(fd, ok + "Content-Length: 3\r\n"); },
+         HTTP_RESULT_SOCKET_ERROR, "", 0},
         {"truncated inside a chunk",
-         [&](int fd) { SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n10\r\nabc"); }, HTTP_RESULT_DONE, "abc", 3},
+         [&](int fd) { SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n10\r\nabc"); }, HTTP_RESULT_SOCKET_ERROR,
+         "", 3},
+        {"chunks without the last one",
+         [&](int fd) { SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"); },
+         HTTP_RESULT_SOCKET_ERROR, "", 3},
+        {"no status line", [](int fd) { SendText(fd, "Content-Length: 3\r\n\r\nabc"); }, HTTP_RESULT_HTTP_ERROR, "", 0},
+        {"junk after a chunk",
+         [&](int fd) { SendText(fd, ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabcXY0\r\n\r\n"); },
+         HTTP_RESULT_HTTP_ERROR, "", 3},
+        {"a body read to the close", [&](int fd) { SendText(fd, ok + "\r\nall of it"); }, HTTP_RESULT_DONE,
+         "all of it", 9},
         {"slow, a byte at a time",
          [&](int fd) {
              for (char c : ok + "Content-Length: 4\r\n\r\nslow") {
@@ -287,6 +340,26 @@ TEST(HTTPTransferTest, CancelEndsASilentTransferAsAborted) {
     transfer.Cancel();
     transfer.WaitFinished();
     EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_ABORTED);
+}
+
+// A server that takes the connection and then says nothing ends the transfer with a
+// socket error once the silence lasts the object's setting (30 s unless changed).
+TEST(HTTPTransferTest, ASilentServerEndsTheTransferAfterTheSetting) {
+    EXPECT_EQ(HTTPTransfer().mSilenceTimeoutMs, 30000);
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    for (const std::string& said : {std::string(), ok, ok + "Content-Length: 9\r\n\r\nabc"}) {
+        std::atomic<bool> release{false};
+        LoopbackServer server([&](int fd, const std::string&) {
+            SendText(fd, said);
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+        HTTPTransfer transfer;
+        transfer.mSilenceTimeoutMs = 300;
+        transfer.StartGet(server.Url());
+        EXPECT_EQ(WaitResult(transfer, 60000), HTTP_RESULT_SOCKET_ERROR) << said.size() << " bytes said";
+        EXPECT_FALSE(transfer.mWorkerRunning);
+        release = true;
+    }
 }
 
 TEST(HTTPTransferTest, FailuresToReachAServerHaveTheirCodes) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
@@ -225,6 +227,76 @@ TEST_F(J2kCodecTest, SizesBeyondTheBoundsAreRefused) {
             bytes[size_t(12 + i)] = char(c.height >> (24 - 8 * i));
         }
         EXPECT_EQ(ImagePtr(ImageLib::ReadJ2kImage(dir.Write("big.j2k", bytes))), nullptr) << c.width << "x" << c.height;
+    }
+}
+
+// The fixture's codestream under a SIZ marker of the given size, components and precision
+// (one tile of the whole picture); the coded data stays the small fixture's, so only
+// what the header makes the codec hold or refuse is looked at.
+std::string Codestream(uint32_t width, uint32_t height, int components, int precision) {
+    const std::string whole = ReadWholeFile(Fixture("rgb.j2k"));
+    auto be16 = [](int value) { return std::string{char(value >> 8), char(value & 0xFF)}; };
+    auto be32 = [](uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    std::string siz = "\xFF\x51" + be16(38 + 3 * components) + be16(0) + be32(width) + be32(height) + be32(0) +
+                      be32(0) + be32(width) + be32(height) + be32(0) + be32(0) + be16(components);
+    for (int c = 0; c < components; ++c) siz += std::string{char(precision - 1), 1, 1};
+    const size_t sizEnd = 4 + ((uint8_t(whole[4]) << 8) | uint8_t(whole[5]));  // SOC, then the marker
+    return whole.substr(0, 2) + siz + whole.substr(sizEnd);
+}
+
+// More components than a picture shows, or samples wider than 16 bits, are refused when
+// the file is opened; a picture whose components together hold more samples than the
+// pixel bound is refused at the decode, before the decoder allocates them.
+TEST_F(J2kCodecTest, ComponentsPrecisionAndSamplesAreBounded) {
+    auto openFile = Function<void* (*)(const char*)>("_J2K_OpenFile@4");
+    auto decode = Function<int (*)(void*, unsigned char**, int*, const char*, int*)>("_J2K_Decode@20");
+    auto closeImage = Function<int (*)(void*)>("_J2K_Close@4");
+    auto lastError = Function<int (*)()>("_J2K_getLastError@0");
+    ASSERT_TRUE(openFile && decode && closeImage && lastError);
+    TempDir dir;
+    struct OpenCase {
+        uint32_t width, height;
+        int components, precision;
+        int want;  // 0: opens; 9: "Unsupported component layout"
+    } opens[] = {
+        {5, 3, 3, 8, 0},  {5, 3, 4, 8, 0},     {5, 3, 5, 8, 9},   {8192, 8192, 16, 8, 9},
+        {5, 3, 2000, 8, 9}, {5, 3, 3, 16, 0}, {5, 3, 3, 17, 9}, {5, 3, 1, 31, 9},
+    };
+    for (const OpenCase& c : opens) {
+        void* image = openFile(dir.Write("c.j2k", Codestream(c.width, c.height, c.components, c.precision)).c_str());
+        EXPECT_EQ(image != nullptr ? 0 : lastError(), c.want)
+            << c.width << "x" << c.height << " x" << c.components << " at " << c.precision << " bits";
+        if (image != nullptr) closeImage(image);
+    }
+
+    struct DecodeCase {
+        uint32_t width, height;
+        int components;
+        const char* options;
+        bool refused;  // "Image too large" (5); otherwise the decode is tried
+    } decodes[] = {
+        {4096, 4096, 4, "rl=0", false},  // 2^26 samples: at the bound
+        {4096, 4097, 4, "rl=0", true},
+        {8192, 8192, 3, "rl=0", true},
+        {8192, 8192, 3, "rl=1", false},  // three 4096 x 4096 planes
+    };
+    std::vector<unsigned char> pixels(size_t(4096) * 4096 * 4);
+    for (const DecodeCase& c : decodes) {
+        void* image = openFile(dir.Write("d.j2k", Codestream(c.width, c.height, c.components, 8)).c_str());
+        ASSERT_NE(image, nullptr) << c.width << "x" << c.height;
+        unsigned char* buffer = pixels.data();
+        // A refused picture is never written: its buffer is claimed at its full size.
+        int pitch = c.refused ? int(c.width) * 4 : 4096 * 4;
+        int size = c.refused ? pitch * int(c.height) : int(pixels.size());
+        const int result = decode(image, &buffer, &size, c.options, &pitch);
+        if (c.refused) {
+            EXPECT_EQ(result, 5) << c.width << "x" << c.height << " x" << c.components << " " << c.options;
+        } else {
+            EXPECT_NE(result, 5) << c.width << "x" << c.height << " x" << c.components << " " << c.options;
+        }
+        closeImage(image);
     }
 }
 

@@ -3,6 +3,7 @@
 // (overlong UTF-8, surrogates), and damaged input that must end in an error, not a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -269,5 +270,46 @@ TEST(XMLParserTest, CorruptAndTruncatedInput) {
             const Outcome out = ReadFileIn(dir, bytes);
             EXPECT_LT(out.items.size(), 10000u) << at;
         }
+    }
+}
+
+// Every item copies the path of open elements, so the path is bounded: a start tag that
+// would make it longer than MAX_SECTION_LENGTH fails with the parser's error at once,
+// after at most one item per level below the bound, whatever follows in the file.
+TEST(XMLParserTest, NestingIsBoundedByThePathLength) {
+    const size_t bound = XMLParser::MAX_SECTION_LENGTH;
+    auto nested = [](size_t levels, const std::string& name) {
+        std::string text;
+        for (size_t i = 0; i < levels; ++i) text += "<" + name + ">";
+        for (size_t i = 0; i < levels; ++i) text += "</" + name + ">";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;
+        size_t items;  // read before the end or the failure
+    } cases[] = {
+        {"512 levels: a path of 1023", nested(bound / 2, "a"), "", bound},
+        {"513 levels: a path of 1025", nested(bound / 2 + 1, "a"), "Nesting Too Deep", bound / 2},
+        {"one name of the whole length", nested(1, std::string(bound, 'n')), "", 2},
+        {"one name a character longer", nested(1, std::string(bound + 1, 'n')), "Nesting Too Deep", 0},
+        {"a self-closing tag past it", "<" + std::string(bound, 'n') + "><b/></" + std::string(bound, 'n') + ">",
+         "Nesting Too Deep", 1},
+        {"100000 levels", nested(100000, "a"), "Nesting Too Deep", bound / 2},
+    };
+    for (const Case& c : cases) {
+        XMLParser parser;
+        parser.SetStringSource(c.text);
+        XmlItem item;
+        size_t items = 0;
+        size_t longestSection = 0;
+        while (items <= 2 * bound + 2 && parser.ReadNextItem(&item)) {
+            ++items;
+            longestSection = std::max(longestSection, item.mSection.size());
+        }
+        EXPECT_EQ(parser.HasFailed() ? parser.GetErrorText() : "", c.error) << c.what;
+        EXPECT_EQ(items, c.items) << c.what;
+        EXPECT_LE(longestSection, bound) << c.what;
     }
 }
