@@ -1,14 +1,16 @@
 // The report helper's windows on a private X server, driven with the mouse and keyboard:
 // "Send Report" opens "Error Details", the words typed there arrive as the upload's
-// "usertext" field at a local server, and the helper tells the crashed process that its
-// window is up.
+// "usertext" field at a local server, the helper tells the crashed process that its
+// window is up, and "Abort" in "Submitting Report" ends a slow upload.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,41 +50,68 @@ pid_t StartHelper(const TempDir& folder, const CrashFacts& facts, const std::vec
     return helper;
 }
 
-TEST(CrashReportWindowTest, TheUsersWordsTypedInErrorDetailsAreSent) {
-    const std::string xvfb = testsupport::FindProgram("Xvfb");
-    const std::string xdotool = testsupport::FindProgram("xdotool");
-    if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    testsupport::XServer server(xvfb);
-    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    const std::vector<std::string> env = testsupport::XClientEnvironment(server.Display());
+class CrashReportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string xvfb = testsupport::FindProgram("Xvfb");
+        mXdotool = testsupport::FindProgram("xdotool");
+        if (xvfb.empty() || mXdotool.empty()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        mServer = std::make_unique<testsupport::XServer>(xvfb);
+        ASSERT_TRUE(mServer->Started()) << "Xvfb did not start";
+        mEnv = testsupport::XClientEnvironment(mServer->Display());
+    }
+
+    // The facts of a crash of an application whose report goes to the host.
+    static CrashFacts Facts(const std::string& host) {
+        CrashFacts facts;
+        facts.mHeader.mExceptionCode = 0xC0000005;
+        facts.mHeader.mHasApp = 1;
+        facts.mProductName = "Quillmoor";
+        facts.mProductVersion = "1.0";
+        facts.mReportHost = host;
+        return facts;
+    }
+
+    // Clicks at a place of the window with the title (window coordinates), after typing
+    // nothing or the text there.
+    void ClickIn(const char* title, int x, int y, const std::string& typed = "") {
+        std::vector<std::string> args = {mXdotool, "search", "--sync", "--name", title, "mousemove", "--window", "%1",
+                                         std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"};
+        if (!typed.empty()) args.insert(args.end(), {"sleep", "0.3", "type", "--delay", "50", typed});
+        testsupport::RunTool(args, mEnv, 20000);
+    }
+
+    // Waits for the helper's end; its exit status, or -1 when it kept running.
+    static int HelperStatus(pid_t helper) {
+        int status = -1;
+        if (testsupport::WaitExit(helper, 60000, &status)) return status;
+        testsupport::StopChild(helper);
+        return -1;
+    }
+
+    std::unique_ptr<testsupport::XServer> mServer;
+    std::string mXdotool;
+    std::vector<std::string> mEnv;
+    TempDir mFolder{"orvo-crashwindow"};
+};
+
+// Window-relative places of the controls: the crash window's three buttons share the row
+// at y 268 (122 wide), the details window's field lies at (8, 92) and "Continue" at
+// (8, 268), and the progress window's "Abort" at (72, 36).
+constexpr int SEND_X = 69, BUTTON_Y = 280, FIELD_X = 200, FIELD_Y = 170, CONTINUE_X = 102;
+constexpr int ABORT_X = 120, ABORT_Y = 47;
+
+TEST_F(CrashReportWindowTest, TheUsersWordsTypedInErrorDetailsAreSent) {
     LoopbackServer reports([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
-    TempDir folder("orvo-crashwindow");
-
-    CrashFacts facts;
-    facts.mHeader.mExceptionCode = 0xC0000005;
-    facts.mHeader.mHasApp = 1;
-    facts.mProductName = "Quillmoor";
-    facts.mProductVersion = "1.0";
-    facts.mReportHost = reports.HostAndPort();
     int channel = -1;
-    const pid_t helper = StartHelper(folder, facts, env, &channel);
+    const pid_t helper = StartHelper(mFolder, Facts(reports.HostAndPort()), mEnv, &channel);
     ASSERT_GT(helper, 0);
+    ClickIn("^Fatal Error!$", SEND_X, BUTTON_Y);
+    ClickIn("^Error Details$", FIELD_X, FIELD_Y, "it froze");
+    ClickIn("^Error Details$", CONTINUE_X, BUTTON_Y);
 
-    // Window-relative places of the controls: the crash window's three buttons share the
-    // row at y 268 (122 wide), the details window's field lies at (8, 92) and "Continue"
-    // at (8, 268).
-    const auto run = [&](const std::vector<std::string>& args) { testsupport::RunTool(args, env, 20000); };
-    run({xdotool, "search", "--sync", "--name", "^Fatal Error!$", "mousemove", "--window", "%1", "69", "280", "sleep",
-         "0.3", "click", "1"});
-    run({xdotool, "search", "--sync", "--name", "^Error Details$", "mousemove", "--window", "%1", "200", "170", "sleep",
-         "0.3", "click", "1", "sleep", "0.3", "type", "--delay", "50", "it froze"});
-    run({xdotool, "search", "--sync", "--name", "^Error Details$", "mousemove", "--window", "%1", "102", "280", "sleep",
-         "0.3", "click", "1"});
-
-    int status = -1;
-    const bool ended = testsupport::WaitExit(helper, 60000, &status);
-    if (!ended) testsupport::StopChild(helper);
-    ASSERT_TRUE(ended) << "the helper kept its windows open";
+    const int status = HelperStatus(helper);
+    ASSERT_NE(status, -1) << "the helper kept its windows open";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     char word = 0;
     EXPECT_EQ(read(channel, &word, 1), 1);
@@ -90,7 +119,32 @@ TEST(CrashReportWindowTest, TheUsersWordsTypedInErrorDetailsAreSent) {
     close(channel);
     const std::string request = reports.Request();
     EXPECT_NE(request.find("name=\"usertext\"\r\n\r\nit froze\r\n"), std::string::npos) << request;
-    EXPECT_NE(folder.Read("crash.txt").find("Exception: Access Violation"), std::string::npos);
+    EXPECT_NE(mFolder.Read("crash.txt").find("Exception: Access Violation"), std::string::npos);
+}
+
+TEST_F(CrashReportWindowTest, AbortEndsASlowUpload) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> answered{false};
+    LoopbackServer reports([&](int fd, const std::string&) {
+        for (int wait = 0; wait < 1200 && !release; ++wait) usleep(50 * 1000);
+        answered = true;
+        SendText(fd, "HTTP/1.0 200 OK\r\n\r\nlate");
+    });
+    int channel = -1;
+    const pid_t helper = StartHelper(mFolder, Facts(reports.HostAndPort()), mEnv, &channel);
+    ASSERT_GT(helper, 0);
+    ClickIn("^Fatal Error!$", SEND_X, BUTTON_Y);
+    ClickIn("^Error Details$", CONTINUE_X, BUTTON_Y);
+    for (int wait = 0; wait < 600 && !reports.mAccepted; ++wait) usleep(50 * 1000);
+    ASSERT_TRUE(reports.mAccepted) << "the upload did not start";
+    ClickIn("^Submitting Report$", ABORT_X, ABORT_Y);
+
+    const int status = HelperStatus(helper);
+    EXPECT_FALSE(answered) << "the helper waited for the upload to end";
+    release = true;
+    close(channel);
+    ASSERT_NE(status, -1) << "Abort did not end the upload";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
