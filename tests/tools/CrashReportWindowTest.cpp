@@ -1,7 +1,8 @@
 // The report helper's windows on a private X server, driven with the mouse and keyboard:
 // "Send Report" opens "Error Details", the words typed there arrive as the upload's
 // "usertext" field at a local server, the helper tells the crashed process that its
-// window is up, and "Abort" in "Submitting Report" ends a slow upload.
+// window is up, another program pastes the report from the clipboard while the window is
+// open, and "Abort" in "Submitting Report" ends a slow upload.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -120,6 +121,24 @@ TEST_F(CrashReportWindowTest, TheUsersWordsTypedInErrorDetailsAreSent) {
     const std::string request = reports.Request();
     EXPECT_NE(request.find("name=\"usertext\"\r\n\r\nit froze\r\n"), std::string::npos) << request;
     EXPECT_NE(mFolder.Read("crash.txt").find("Exception: Access Violation"), std::string::npos);
+}
+
+TEST_F(CrashReportWindowTest, AnotherProgramPastesTheReportWhileTheWindowIsOpen) {
+    const std::string xclip = testsupport::FindProgram("xclip");
+    if (xclip.empty()) GTEST_SKIP() << "xclip is not installed";
+    int channel = -1;
+    const pid_t helper = StartHelper(mFolder, Facts(""), mEnv, &channel);
+    ASSERT_GT(helper, 0);
+    // The report is on the clipboard before the window comes up.
+    testsupport::RunTool({mXdotool, "search", "--sync", "--name", "^Fatal Error!$"}, mEnv, 20000);
+    const std::string pasted = testsupport::RunTool({xclip, "-o", "-selection", "clipboard"}, mEnv, 10000);
+    // "Close Now", the second of two buttons.
+    ClickIn("^Fatal Error!$", 298, BUTTON_Y);
+    const int status = HelperStatus(helper);
+    close(channel);
+    EXPECT_EQ(pasted.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << pasted;
+    EXPECT_NE(pasted.find("Product: Quillmoor"), std::string::npos) << pasted;
+    ASSERT_NE(status, -1) << "\"Close Now\" did not close the window";
 }
 
 TEST_F(CrashReportWindowTest, AbortEndsASlowUpload) {
