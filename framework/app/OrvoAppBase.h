@@ -4,9 +4,11 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <list>
@@ -394,6 +396,8 @@ public:
     // The extra updates owed in refresh-locked mode, then the partial update.
     void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
     bool RunDemoFastForward(float updatesPerPeriod);
+    // Brings back the sound a fast-forward muted, once it is over.
+    void EndFastForwardMute();
     void ReportLoadingDone();
     void PutOverlaysOnScreen();
     // One attempt to bring a lost display back.
@@ -415,9 +419,10 @@ public:
     bool mDemoLoadingComplete = false;
     // The stream ran out (or broke off inside a command); reported once.
     bool mDemoStreamEnded = false;
-    // The command replayed last was a mouse position: a button command right after it
-    // belongs to the same message.
-    bool mDemoReplayedMove = false;
+    // The update at which the command replayed last was a mouse position (-1: it was
+    // not one): a button command right after it at the same update belongs to the same
+    // message.
+    int mDemoMoveUpdate = -1;
     std::map<win32::HANDLE, int> mHandleToIntMap;
     int mCurHandleNum = 0;
     std::list<std::pair<std::string, int>> mDemoMarkerList;
@@ -577,6 +582,12 @@ public:
     // --- Image helpers, shared images, Direct3D switch
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+    // The shared images whose first caller is still loading the picture; later callers
+    // wait for it.
+    std::set<const SharedImage*> mSharedImagesLoading;
+    std::mutex mSharedImageLoadMutex;
+    std::condition_variable mSharedImageLoaded;
+    void AwaitSharedImageLoad(const SharedImage* record);
 
     DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);

@@ -282,15 +282,15 @@ void OrvoAppBase::FeedDemoPlayback() {
 }
 
 void OrvoAppBase::DispatchDemoCommand() {
-    const bool afterMove = mDemoReplayedMove;
-    mDemoReplayedMove = false;
+    const bool afterMove = mDemoMoveUpdate == mUpdateCount;
+    mDemoMoveUpdate = -1;
     Buffer& stream = mDemoBuffer;
     if (mDemoIsShortCmd) {
         if (mDemoCmdNum == DEMO_SHORT_MOUSE_DELTA) {
             if (!DemoBitsRemain(2 * MOUSE_DELTA_BITS)) return;
             mLastDemoMouseX += stream.TakeBits(MOUSE_DELTA_BITS, true);
             mLastDemoMouseY += stream.TakeBits(MOUSE_DELTA_BITS, true);
-            mDemoReplayedMove = true;
+            mDemoMoveUpdate = mUpdateCount;
             if (mWidgetMgr != nullptr) mWidgetMgr->MouseMove(mLastDemoMouseX, mLastDemoMouseY);
             return;
         }
@@ -314,7 +314,7 @@ void OrvoAppBase::DispatchDemoCommand() {
         // Sign-extended, so a drag that left the window replays at its negative position.
         mLastDemoMouseX = stream.TakeBits(MOUSE_ABSOLUTE_BITS, true);
         mLastDemoMouseY = stream.TakeBits(MOUSE_ABSOLUTE_BITS, true);
-        mDemoReplayedMove = true;
+        mDemoMoveUpdate = mUpdateCount;
         if (mWidgetMgr != nullptr) mWidgetMgr->MouseMove(mLastDemoMouseX, mLastDemoMouseY);
         return;
     case DEMO_APP_ACTIVATION:

@@ -24,6 +24,8 @@ namespace {
 // Whether this process has written the screen-saver log yet: the first line starts it afresh.
 std::atomic<bool> gScreenSaverLogWritten{false};
 
+constexpr size_t MAX_DEMO_TEXT_LENGTH = 32767;
+
 constexpr int kCursorSize = 32;
 constexpr int kCursorRowBytes = kCursorSize / 8;
 
@@ -278,13 +280,20 @@ void OrvoAppBase::SetClipboardText(const std::string& text) {
 
 std::string OrvoAppBase::GetClipboardText() {
     std::string text;
-    if (mPlayingDemo || !win32::OpenClipboard(mMainWindow)) return text;
-    win32::HANDLE block = win32::GetClipboardData(win32::CF_TEXT);
-    if (const auto* bytes = static_cast<const char*>(win32::GlobalLock(block))) {
-        text.assign(bytes, strnlen(bytes, win32::GlobalSize(block)));
-        win32::GlobalUnlock(block);
+    if (!mPlayingDemo && win32::OpenClipboard(mMainWindow)) {
+        win32::HANDLE block = win32::GetClipboardData(win32::CF_TEXT);
+        if (const auto* bytes = static_cast<const char*>(win32::GlobalLock(block))) {
+            text.assign(bytes, strnlen(bytes, win32::GlobalSize(block)));
+            win32::GlobalUnlock(block);
+        }
+        win32::CloseClipboard();
     }
-    win32::CloseClipboard();
+    if (!mRecordingDemo && !mPlayingDemo) return text;
+    // A pasted text is part of the demo, so a replay pastes what the recording did. The
+    // stream keeps a text's length in 16 signed bits: a longer one is cut there, for
+    // the recording run as for its replay.
+    if (text.size() > MAX_DEMO_TEXT_LENGTH) text.resize(MAX_DEMO_TEXT_LENGTH);
+    SyncDemoString(text);
     return text;
 }
 

@@ -292,16 +292,31 @@ SharedImageHandle OrvoAppBase::AcquireSharedImage(const std::string& path, const
             found = mSharedImages.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
                         .first;
             isNew = true;
+            std::lock_guard<std::mutex> loadGuard(mSharedImageLoadMutex);
+            mSharedImagesLoading.insert(&found->second);
         }
         handle = &found->second;
     }
     if (created != nullptr) *created = isNew;
-    if (isNew) {
-        // Made outside the lock; other threads see the record with no image meanwhile.
-        Image* image = !path.empty() && path[0] == '!' ? new DDImage(mDisplayInterface) : LoadImageFromFile(path, false);
-        handle.mSharedImage->mImage = image;
+    if (!isNew) {
+        AwaitSharedImageLoad(handle.mSharedImage);
+        return handle;
     }
+    // Loaded outside the locks, so that drawing goes on meanwhile; another thread asking
+    // for the same image waits for this load instead of taking the record without it.
+    Image* image = !path.empty() && path[0] == '!' ? new DDImage(mDisplayInterface) : LoadImageFromFile(path, false);
+    {
+        std::lock_guard<std::mutex> loadGuard(mSharedImageLoadMutex);
+        handle.mSharedImage->mImage = image;
+        mSharedImagesLoading.erase(handle.mSharedImage);
+    }
+    mSharedImageLoaded.notify_all();
     return handle;
+}
+
+void OrvoAppBase::AwaitSharedImageLoad(const SharedImage* record) {
+    std::unique_lock<std::mutex> loadGuard(mSharedImageLoadMutex);
+    mSharedImageLoaded.wait(loadGuard, [&] { return mSharedImagesLoading.count(record) == 0; });
 }
 
 void OrvoAppBase::DiscardSharedImage(SharedImageHandle& handle) {

@@ -105,6 +105,9 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     if (mPlayingDemo && (mUpdateCount < mDemoFastForwardTarget || mDemoFastForwardToEnd)) {
         return RunDemoFastForward(updatesPerPeriod);
     }
+    // A fast-forward can reach its target in the pass that redraws and return before its
+    // own end: the sound it muted comes back at the first pass after it.
+    EndFastForwardMute();
 
     // Paused, or stopped by a speed of 0 or below: no update runs, and the pass ends so
     // that the next step pumps messages again (the keys that lift the pause are messages).
@@ -226,7 +229,12 @@ bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
         ResetFrameTiming(false);
         const int before = mUpdateCount;
         if (TryRunUpdate()) RunCatchUpUpdates(updatesPerPeriod, false);
-        if (mUpdateCount == before) return true;
+        if (mUpdateCount == before) {
+            // A recorded command is due (or loading is not): the pass ends, so that the
+            // next step takes messages and feeds the playback.
+            mStepState = 3;
+            return true;
+        }
         if (win32::GetTickCount() - fastForwardTimestamp >= 1000 || mDemoRedrawNow) {
             mDemoRedrawNow = false;
             fastForwardTimestamp = win32::GetTickCount();
@@ -234,12 +242,15 @@ bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
             return true;
         }
     }
-    if (mMutedForFastForward) {
-        mMutedForFastForward = false;
-        if (mSoundMgr != nullptr) mSoundMgr->StopAllSounds();
-        UnmuteSound(true);
-    }
+    EndFastForwardMute();
     return true;
+}
+
+void OrvoAppBase::EndFastForwardMute() {
+    if (!mMutedForFastForward) return;
+    mMutedForFastForward = false;
+    if (mSoundMgr != nullptr) mSoundMgr->StopAllSounds();
+    UnmuteSound(true);
 }
 
 void OrvoAppBase::AccumulateElapsedTime() {

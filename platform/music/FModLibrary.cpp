@@ -2,7 +2,8 @@
 // up. Samples are whole decoded sounds (WAV, Ogg Vorbis, MP3) that play on numbered
 // channels; songs are tracker modules rendered by libopenmpt. Both play through a
 // MusicMixer on the audio device once FSOUND_Init has opened it. Volumes run 0..100,
-// the scale the framework hands over. The stream functions are not available here.
+// the scale the framework hands over. Streams are sound files decoded whole when they
+// open, played on a channel like a sample.
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ struct FModModule {
     uint32_t voice = 0;
 };
 
+struct FModStream {
+    std::shared_ptr<PcmSound> sound;
+    bool looping = false;
+    uint32_t voice = 0;  // the voice it last started, 0 before its first play
+};
+
 namespace {
 
 constexpr unsigned int MODE_LOOP_OFF = 0x01;
@@ -49,6 +56,7 @@ struct FModState {
     std::vector<uint32_t> channels;  // mixer voice per channel, 0 when none
     std::set<FModSample*> samples;
     std::set<FModModule*> modules;
+    std::set<FModStream*> streams;
 };
 
 FModState& State() {
@@ -84,8 +92,10 @@ void Close() {
     std::shared_ptr<void> output = std::move(state.output);
     for (FModSample* sample : state.samples) delete sample;
     for (FModModule* module : state.modules) delete module;
+    for (FModStream* stream : state.streams) delete stream;
     state.samples.clear();
     state.modules.clear();
+    state.streams.clear();
     state.channels.clear();
     guard.unlock();
     if (mixer) DetachAudioSource(mixer.get());
@@ -182,10 +192,12 @@ uint32_t ChannelVoice(int channel) {
     return state.channels[size_t(channel)];
 }
 
-int PlaySound(int channel, FModSample* sample) {
+// Starts a sound from its beginning on the channel (FREE_CHANNEL: the first one that
+// is not sounding), replacing what that channel played; the channel, or -1. Callers
+// hold the lock and have a mixer.
+int StartOnChannel(int channel, const std::shared_ptr<PcmSound>& sound, size_t loopFirst, size_t loopLast,
+                   bool looping, uint32_t* started) {
     FModState& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.mixer || !IsSample(sample)) return -1;
     if (channel == FREE_CHANNEL) {
         for (size_t i = 0; i < state.channels.size() && channel == FREE_CHANNEL; ++i) {
             if (state.mixer->GetState(state.channels[i]) == MusicMixer::State::STOPPED) channel = int(i);
@@ -194,11 +206,19 @@ int PlaySound(int channel, FModSample* sample) {
     if (channel < 0 || size_t(channel) >= state.channels.size()) return -1;
     uint32_t& voice = state.channels[size_t(channel)];
     if (voice != 0) state.mixer->Remove(voice);
-    voice = state.mixer->AddSound(sample->sound, 0);
-    state.mixer->SetLoopRange(voice, sample->loopFirst, sample->loopLast);
-    state.mixer->SetLooping(voice, (sample->mode & MODE_LOOP_NORMAL) != 0);
+    voice = state.mixer->AddSound(sound, 0);
+    state.mixer->SetLoopRange(voice, loopFirst, loopLast);
+    state.mixer->SetLooping(voice, looping);
     state.mixer->Play(voice, true);
+    if (started != nullptr) *started = voice;
     return channel;
+}
+
+int PlaySound(int channel, FModSample* sample) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (!State().mixer || !IsSample(sample)) return -1;
+    return StartOnChannel(channel, sample->sound, sample->loopFirst, sample->loopLast,
+                          (sample->mode & MODE_LOOP_NORMAL) != 0, nullptr);
 }
 
 template <typename Operation>
@@ -244,9 +264,46 @@ signed char IsPlaying(int channel) {
     return State().mixer->GetState(voice) != MusicMixer::State::STOPPED ? 1 : 0;
 }
 
-void* StreamOpenFile(const char*, unsigned int, int) { return nullptr; }
-signed char StreamClose(void*) { return 0; }
-int StreamPlay(int, void*) { return -1; }
+// Opens a sound file by name, decoded by its content as samples are; it loops when the
+// mode asks for the normal loop. The length argument is not used. Needs no device.
+FModStream* StreamOpenFile(const char* name, unsigned int mode, int) {
+    if (name == nullptr) return nullptr;
+    std::shared_ptr<PcmSound> sound = DecodeSoundFile(name);
+    if (!sound) return nullptr;
+    auto stream = std::make_unique<FModStream>();
+    stream->sound = std::move(sound);
+    stream->looping = (mode & MODE_LOOP_NORMAL) != 0;
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().streams.insert(stream.get());
+    return stream.release();
+}
+
+// Takes the stream's last voice off the mixer and off the channel that held it. Callers
+// hold the lock.
+void StopStreamVoice(FModStream* stream) {
+    FModState& state = State();
+    if (stream->voice == 0) return;
+    if (state.mixer) state.mixer->Remove(stream->voice);
+    std::replace(state.channels.begin(), state.channels.end(), stream->voice, uint32_t(0));
+    stream->voice = 0;
+}
+
+signed char StreamClose(FModStream* stream) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (State().streams.erase(stream) == 0) return 0;
+    StopStreamVoice(stream);
+    delete stream;
+    return 1;
+}
+
+// A stream sounds on one channel at a time: playing it again restarts it from its
+// beginning on the new channel. Returns the channel, or -1.
+int StreamPlay(int channel, FModStream* stream) {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (!State().mixer || State().streams.count(stream) == 0) return -1;
+    StopStreamVoice(stream);
+    return StartOnChannel(channel, stream->sound, 0, SIZE_MAX, stream->looping, &stream->voice);
+}
 
 std::vector<uint8_t> ReadSongFile(const char* name) {
     std::vector<uint8_t> bytes;

@@ -98,6 +98,30 @@ TEST(DemoReplayTest, RecordedInputReplaysAsTheSameCallsAtTheSameUpdates) {
     EXPECT_EQ(player.mUpdateCount, 95) << "updates stop at the last recorded command";
 }
 
+// A button without a move of its own moves the mouse first, live and in the replay; a
+// move recorded at an earlier update does not stand for it.
+TEST(DemoReplayTest, AButtonAfterAnEarlierUpdatesMoveStillMovesTheMouseFirst) {
+    const std::vector<Step> script = {
+        {1, WM_MOUSEMOVE, 0, 10, 10},
+        {1, WM_LBUTTONDOWN, MK_LBUTTON, 10, 10},
+        {3, WM_MOUSEMOVE, MK_LBUTTON, 20, 20},
+        {6, WM_LBUTTONUP, 0, 20, 20},
+        {9, WM_MOUSEMOVE, 0, 40, 40},
+        {12, WM_RBUTTONDOWN, MK_RBUTTON, 40, 40},
+    };
+    DemoApp recorder;
+    recorder.mRecordingDemo = true;
+    DemoTest::RecordScript(recorder, script);
+    recorder.mRecordingDemo = false;
+    const std::vector<std::string> want = {"1 move 10,10", "1 down 10,10 b0 n1", "3 drag 20,20",      "6 drag 20,20",
+                                           "6 up 20,20 b0 n1",   "9 move 40,40",       "12 down 40,40 b1 n1"};
+    ASSERT_EQ(recorder.mLog, want);
+
+    DemoApp player;
+    PlayStream(player, recorder.mDemoBuffer);
+    EXPECT_EQ(player.mLog, recorder.mLog);
+}
+
 TEST(DemoReplayTest, GapsAreWrittenInFifteensAndReadBackAtTheirUpdates) {
     struct Case {
         int gap;
@@ -346,6 +370,65 @@ TEST(DemoFileTest, NothingIsWrittenUnlessRecording) {
     app.mDemoFileName = dir.File("never.dmo");
     app.SaveDemoFile();
     EXPECT_EQ(ReadWholeFile(dir.File("never.dmo")), "");
+}
+
+// Keys at the given updates, recorded through the real queue and update paths.
+void RecordKeys(DemoApp& recorder, const std::vector<int>& updates) {
+    std::vector<Step> script;
+    for (int update : updates) script.push_back({update, WM_KEYDOWN, 'K', 0, 0});
+    recorder.mRecordingDemo = true;
+    DemoTest::RecordScript(recorder, script);
+    recorder.mRecordingDemo = false;
+}
+
+// A player of the recorder's stream, driven by the real loop steps.
+void StartPlayer(DemoApp& player, const DemoApp& recorder, int demoLength) {
+    player.mPlayingDemo = true;
+    player.mDemoBuffer = recorder.mDemoBuffer;
+    player.mDemoBuffer.RewindRead();
+    player.mDemoLength = demoLength;
+    player.mUpdateIntervalMs = 10;
+}
+
+void StepUntil(DemoApp& player, int updateCount) {
+    for (int step = 0; step < 20000 && player.mUpdateCount < updateCount; ++step) player.StepApp(nullptr);
+}
+
+// A fast-forward stops at each update that has a recorded command; the loop then takes
+// messages, feeds the command and goes on, to the end or to the jump's target.
+TEST(DemoFastForwardTest, AFastForwardRunsThroughARecordedSessionInTheLoop) {
+    DemoApp recorder;
+    RecordKeys(recorder, {2, 9, 30, 31, 60, 95, 140});
+    for (char key : {'0', '9'}) {
+        DemoApp player;
+        StartPlayer(player, recorder, 640);  // '9': 5 s before the end, update 140
+        player.HandlePlaybackKey(key);
+        StepUntil(player, 140);
+        for (int step = 0; step < 5; ++step) player.StepApp(nullptr);  // the last command's own pass
+        EXPECT_EQ(player.mUpdateCount, 140) << key;
+        EXPECT_EQ(player.mLog, recorder.mLog) << key;
+        player.mPlayingDemo = false;
+    }
+}
+
+// A step forward (N) during a fast-forward ends it in the pass that redraws: the sound the
+// fast-forward muted comes back all the same.
+TEST(DemoFastForwardTest, SoundComesBackWhenAStepForwardEndsAFastForward) {
+    DemoApp recorder;
+    RecordKeys(recorder, {5, 20, 35, 50, 65, 80, 95});
+    DemoApp player;
+    StartPlayer(player, recorder, 600);
+    player.HandlePlaybackKey('9');  // to update 100
+    StepUntil(player, 40);
+    EXPECT_TRUE(player.IsSoundMuted());
+    player.HandlePlaybackKey('n');
+    const int target = player.mDemoFastForwardTarget;
+    StepUntil(player, target);
+    for (int step = 0; step < 10; ++step) player.StepApp(nullptr);
+    EXPECT_GE(player.mUpdateCount, target);
+    EXPECT_FALSE(player.IsSoundMuted());
+    EXPECT_EQ(player.mMuteCount, 0);
+    player.mPlayingDemo = false;
 }
 
 }  // namespace

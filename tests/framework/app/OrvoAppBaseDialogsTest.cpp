@@ -16,6 +16,7 @@
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
+#include "tests/framework/app/DemoTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using namespace Orvo;
@@ -291,12 +292,37 @@ TEST(DialogsTest, ClipboardKeepsLatin1Text) {
     const std::string text = "Caf\xE9 \xA9 2026";
     app.SetClipboardText(text);
     EXPECT_EQ(app.GetClipboardText(), text);
-
     app.mPlayingDemo = true;
-    app.SetClipboardText("ignored");
-    EXPECT_EQ(app.GetClipboardText(), "") << "playback takes clipboard text from the demo";
+    app.SetClipboardText("ignored");  // a replay leaves the user's clipboard alone
     app.mPlayingDemo = false;
     EXPECT_EQ(app.GetClipboardText(), text);
+}
+
+// A paste is part of the demo: the replay gets the recorded text, never the live one.
+TEST(DialogsTest, PastedTextReplaysAsRecorded) {
+    const std::string longText(40000, 'x');
+    DemoTest::DemoApp recorder;
+    recorder.mRecordingDemo = true;
+    recorder.SetClipboardText("Caf\xE9 recorded");
+    EXPECT_EQ(recorder.GetClipboardText(), "Caf\xE9 recorded");
+    recorder.SetClipboardText("");
+    EXPECT_EQ(recorder.GetClipboardText(), "");
+    recorder.SetClipboardText(longText);
+    // The stream keeps at most 32767 characters of a text: the recording run pastes
+    // that much too.
+    EXPECT_EQ(recorder.GetClipboardText(), longText.substr(0, 32767));
+    recorder.mRecordingDemo = false;
+    recorder.SetClipboardText("live now");
+
+    DemoTest::DemoApp player;
+    player.mPlayingDemo = true;
+    player.mDemoBuffer = recorder.mDemoBuffer;
+    player.mDemoBuffer.RewindRead();
+    EXPECT_EQ(player.GetClipboardText(), "Caf\xE9 recorded");
+    EXPECT_EQ(player.GetClipboardText(), "");
+    EXPECT_EQ(player.GetClipboardText(), longText.substr(0, 32767));
+    EXPECT_TRUE(player.mDemoBuffer.AtEnd());
+    player.mPlayingDemo = false;
 }
 
 TEST(DialogsTest, QueuedWidgetsRememberTheUpdateDepth) {

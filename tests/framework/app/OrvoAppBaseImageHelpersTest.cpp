@@ -2,7 +2,10 @@
 // shift), shared images and the mute count of its sound slots.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
@@ -114,6 +117,38 @@ TEST(ImageHelpersTest, DuplicateCopiesAnArea) {
     EXPECT_EQ(PixelsOf(*copy), (std::vector<uint32_t>{0xFF000002u, 0xFF000004u}));
     std::unique_ptr<DDImage> whole(app.DuplicateImage(image.get()));
     EXPECT_EQ(PixelsOf(*whole), PixelsOf(*image));
+}
+
+// An application whose image loads are slow: each waits until the test says another
+// caller came back (or a second has passed).
+class SlowLoadApp : public OrvoAppBase {
+public:
+    DDImage* LoadImageFromFile(const std::string&, bool) override {
+        ++mLoads;
+        mLoadStarted = true;
+        for (int i = 0; i < 100 && !mOtherCallerBack; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return new DDImage(nullptr);
+    }
+    std::atomic<int> mLoads{0};
+    std::atomic<bool> mLoadStarted{false};
+    std::atomic<bool> mOtherCallerBack{false};
+};
+
+TEST(SharedImagesTest, ASecondCallerWaitsForTheFirstCallersLoad) {
+    SlowLoadApp app;
+    SharedImageHandle first;
+    SharedImageHandle second;
+    std::thread loader([&] { first = app.AcquireSharedImage("slow.png", "", nullptr); });
+    while (!app.mLoadStarted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool created = true;
+    second = app.AcquireSharedImage("SLOW.PNG", "", &created);
+    Image* const seen = second.GetImage();  // what the caller has to draw with now
+    app.mOtherCallerBack = true;
+    loader.join();
+    EXPECT_FALSE(created);
+    EXPECT_NE(seen, nullptr) << "the second caller came back before the picture was loaded";
+    EXPECT_EQ(seen, first.GetImage());
+    EXPECT_EQ(app.mLoads, 1);
 }
 
 TEST(SharedImagesTest, NamesDifferingInCaseShareOneRecordUntilTheLastHandleGoes) {

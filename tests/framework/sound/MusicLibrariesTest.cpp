@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/core/Common.h"
@@ -13,6 +14,7 @@
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModLoader.h"
 #include "framework/sound/FModMusicInterface.h"
+#include "framework/sound/FModSoundInstance.h"
 #include "platform/AudioLibraries.h"
 #include "platform/DirectSound.h"
 #include "platform/Library.h"
@@ -184,6 +186,108 @@ TEST_F(MusicLibrariesTest, FModPlaysModulesAndFadesSampleSongs) {
     EXPECT_EQ(Peak(Pull(2000)), 0) << "a fade reaches 0";
     player.Update();
     EXPECT_FALSE(player.IsPlaying(3));
+}
+
+// The framework leaves the volume, pan, pitch and volume query of its stream sound to
+// the program that derives from it.
+class StreamSound : public FModSoundInstance {
+public:
+    void SetBaseVolume(double) override {}
+    void SetBasePan(int) override {}
+    void AdjustPitch(double) override {}
+    double GetVolume() override { return 1.0; }
+};
+static_assert(std::is_abstract_v<FModSoundInstance>, "four operations stay with the deriving program");
+
+TEST_F(MusicLibrariesTest, FModStreamSoundPlaysAStreamOnAFreeChannel) {
+    DSoundManager sound(Window(), true);
+    ASSERT_TRUE(sound.Initialized());
+    const win32::LONG references = gFModRefCount;
+    {
+        StreamSound instance;
+        EXPECT_EQ(gFModRefCount, references + 1) << "the instance holds the library";
+        EXPECT_EQ(instance.mSample, nullptr);
+        EXPECT_FALSE(instance.Play(false, true)) << "nothing to play without a stream";
+        EXPECT_TRUE(instance.IsPlaying());
+        EXPECT_FALSE(instance.IsReleased());
+
+        FMOD_INSTANCE& fmod = *gFModInstance;
+        instance.mStream = fmod.FSOUND_Stream_OpenFile(mOgg.c_str(), 0, 0);
+        ASSERT_NE(instance.mStream, nullptr);
+        EXPECT_TRUE(instance.Play(true, true)) << "the flags change nothing";
+        EXPECT_GT(Peak(Pull(4410)), 5000) << "the tone";
+        instance.SetVolume(0.0);
+        instance.SetPan(-10000);
+        instance.Stop();
+        instance.Release();
+        EXPECT_GT(Peak(Pull(2205)), 5000) << "stopping, releasing and volume are left to the program";
+        Pull(44100);
+        EXPECT_EQ(Peak(Pull(2205)), 0) << "half a second of sound, played once";
+        EXPECT_TRUE(instance.IsPlaying()) << "always";
+        EXPECT_FALSE(instance.IsReleased()) << "never";
+
+        EXPECT_TRUE(instance.Play(false, false));
+        EXPECT_GT(Peak(Pull(2205)), 5000) << "played again from its beginning";
+        EXPECT_EQ(fmod.FSOUND_Stream_Close(instance.mStream), 1);
+        EXPECT_EQ(Peak(Pull(2205)), 0) << "closing the stream silences it";
+        EXPECT_EQ(fmod.FSOUND_Stream_Close(instance.mStream), 0);
+        EXPECT_EQ(fmod.FSOUND_Stream_Play(-1, instance.mStream), -1);
+        instance.mStream = nullptr;
+    }
+    EXPECT_EQ(gFModRefCount, references) << "released with the instance";
+}
+
+TEST_F(MusicLibrariesTest, FModStreamsLoopByTheirModeAndAnswerForTheirChannel) {
+    DSoundManager sound(Window(), true);
+    ASSERT_TRUE(sound.Initialized());
+    FMOD_INSTANCE& fmod = *gFModInstance;
+    const std::string mp3 = mDir.Write("tone.mp3", ReadWholeFile(std::string(ORVO_TEST_DATA_DIR) + "/sound/tone.mp3"));
+    FSOUND_STREAM* looping = fmod.FSOUND_Stream_OpenFile(mp3.c_str(), 2, 0);
+    ASSERT_NE(looping, nullptr);
+    const int channel = fmod.FSOUND_Stream_Play(-1, looping);
+    ASSERT_GE(channel, 0);
+    EXPECT_TRUE(fmod.FSOUND_IsPlaying(channel));
+    Pull(44100);
+    EXPECT_TRUE(fmod.FSOUND_IsPlaying(channel)) << "the loop mode repeats it";
+    EXPECT_GT(Peak(Pull(4410)), 5000);
+    fmod.FSOUND_SetVolume(channel, 0);
+    EXPECT_EQ(Peak(Pull(2205)), 0) << "its channel takes the channel operations";
+    fmod.FSOUND_StopSound(channel);
+    EXPECT_FALSE(fmod.FSOUND_IsPlaying(channel));
+    EXPECT_EQ(fmod.FSOUND_Stream_Play(64, looping), -1) << "beyond the 64 channels";
+    // Played again, it leaves the channel it had for the one named.
+    ASSERT_EQ(fmod.FSOUND_Stream_Play(channel, looping), channel);
+    EXPECT_EQ(fmod.FSOUND_Stream_Play(5, looping), 5);
+    EXPECT_TRUE(fmod.FSOUND_IsPlaying(5));
+    EXPECT_FALSE(fmod.FSOUND_IsPlaying(channel));
+    EXPECT_EQ(fmod.FSOUND_Stream_Close(looping), 1);
+    EXPECT_FALSE(fmod.FSOUND_IsPlaying(5));
+
+    const std::string ogg = ReadWholeFile(mOgg);
+    const std::string files[] = {mDir.File("absent.ogg"), mDir.Write("empty.ogg", ""),
+                                 mDir.Write("half.ogg", ogg.substr(0, ogg.size() / 2)),
+                                 mDir.Write("junk.ogg", "OggS but nothing that decodes")};
+    for (const std::string& file : files) {
+        EXPECT_EQ(fmod.FSOUND_Stream_OpenFile(file.c_str(), 0, 0), nullptr) << file;
+    }
+    EXPECT_EQ(fmod.FSOUND_Stream_OpenFile(nullptr, 0, 0), nullptr);
+}
+
+// Closing the library frees the streams it opened; their handles then play nowhere.
+TEST_F(MusicLibrariesTest, FModStreamsGoWithTheLibrary) {
+    FSOUND_STREAM* stream = nullptr;
+    {
+        DSoundManager sound(Window(), true);
+        ASSERT_TRUE(sound.Initialized());
+        stream = gFModInstance->FSOUND_Stream_OpenFile(mOgg.c_str(), 0, 0);
+        ASSERT_NE(stream, nullptr);
+        ASSERT_GE(gFModInstance->FSOUND_Stream_Play(-1, stream), 0);
+    }
+    DSoundManager sound(Window(), true);
+    ASSERT_TRUE(sound.Initialized());
+    EXPECT_EQ(gFModInstance->FSOUND_Stream_Play(-1, stream), -1);
+    EXPECT_EQ(gFModInstance->FSOUND_Stream_Close(stream), 0);
+    EXPECT_EQ(Peak(Pull(2205)), 0);
 }
 
 TEST_F(MusicLibrariesTest, SoundManagerDecodesMp3ThroughFModAndCachesIt) {
