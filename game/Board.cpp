@@ -42,6 +42,10 @@ Board::~Board() = default;
 
 void Board::Update() {
     Widget::Update();
+    Quillmoor::PathFinder* finder = mApp->mPathFinder.get();
+    if (finder != nullptr && finder->IsSearching() && finder->ContinueSearch(SEARCH_EXPANSIONS_PER_STEP)) {
+        TakeSearchResult();
+    }
     if (mApp->mWalking) WalkStep();
     CameraStep();
     MarkDirty();
@@ -118,8 +122,19 @@ void Board::MouseDown(int x, int y, ClickCode code) {
     app.mTargetY = TileOf(mapY, tileHeight) * tileHeight;
     const int startX = int((tileWidth / 2.0 + app.mWalkerX) / tileWidth);
     const int startY = int((tileHeight / 2.0 + app.mWalkerY) / tileHeight);
-    app.mPathFound =
-        app.mPathFinder->FindPath(level, startX, startY, app.mTargetX / tileWidth, app.mTargetY / tileHeight);
+    // The walker waits while a search that outlasts the click goes on in the updates.
+    app.mPathFound = false;
+    app.mWalking = false;
+    if (!app.mPathFinder->StartSearch(level, startX, startY, app.mTargetX / tileWidth, app.mTargetY / tileHeight) ||
+        !app.mPathFinder->ContinueSearch(SEARCH_EXPANSIONS_PER_STEP)) {
+        return;
+    }
+    TakeSearchResult();
+}
+
+void Board::TakeSearchResult() {
+    GameApp& app = *mApp;
+    app.mPathFound = app.mPathFinder->IsPathFound();
     if (!app.mPathFound) {
         app.mWalking = false;
         return;

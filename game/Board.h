@@ -13,6 +13,9 @@ public:
     // Below this speed factor the walker still creeps toward its waypoint: a tile cost
     // of 30 or more would otherwise hold it still or push it away for good.
     static constexpr float MIN_SPEED_FACTOR = 1.0f / 30.0f;
+    // The tiles a path search expands in the click and then in each update: a search on a
+    // large map goes on over several frames instead of holding the window still.
+    static constexpr size_t SEARCH_EXPANSIONS_PER_STEP = 4096;
 
     explicit Board(GameApp* app);
     ~Board() override;
@@ -30,6 +33,8 @@ private:
     void CameraStep();
     // Heads for the path point at that index (counted from the start).
     void HeadFor(int pathIndex);
+    // Takes the ended search's result: the walker sets off along the path, or stops.
+    void TakeSearchResult();
 };
 
 }  // namespace Orvo

@@ -3,10 +3,23 @@
 #include "game/GameApp.h"
 
 #include "framework/display/DDImage.h"
+#include "framework/graphics/FontData.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Board.h"
+#include "platform/MessageBox.h"
 
 namespace Orvo {
+
+namespace {
+
+// The loading step goes on without what failed, but says which file it was; on the
+// loading thread the box waits for the main thread to show it.
+void ReportMissing(const std::string& what, const std::string& fileName) {
+    const std::string text = "Unable to load " + what + ": " + fileName;
+    win32::MessageBoxA(nullptr, text.c_str(), "Error", win32::MB_OK);
+}
+
+}  // namespace
 
 GameApp::GameApp() {
     mProductName = "Quillmoor: Pathfinding Prototype";
@@ -30,13 +43,17 @@ void GameApp::LoadingThreadBody() {
     mLevel->LoadLevel("media/levels/TestLevel1.FMP", mMapLoader.get());
     mScene->GetRoot()->AddChild(level.release());
     mTileset.reset(LoadImageFromFile("media/images/TestTileset", true));
+    if (mTileset == nullptr) ReportMissing("image", "media/images/TestTileset");
     mTargetImage.reset(LoadImageFromFile("media/images/Target", true));
+    if (mTargetImage == nullptr) ReportMissing("image", "media/images/Target");
     if (mTileset != nullptr) {
         mTileset->mCelCols = 2;
         mTileset->mCelRows = 3;
     }
     mLevel->SetTileset(mTileset.get());
-    mFont = std::make_unique<ImageFont>(this, "media/fonts/Kiloton9.txt");
+    auto font = std::make_unique<ImageFont>(this, "media/fonts/Kiloton9.txt");
+    if (!font->mFontData->mLoaded) ReportMissing("font", "media/fonts/Kiloton9.txt");
+    mFont = std::move(font);
 }
 
 void GameApp::OnLoadingDone() {

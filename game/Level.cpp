@@ -36,7 +36,9 @@ void Level::Update() {}
 void Level::LoadLevel(const std::string& fileName, MapLoader* loader) {
     mName = fileName;
     if (loader->LoadMap(this)) return;
-    win32::MessageBoxA(nullptr, loader->GetError().c_str(), "Error", win32::MB_OK);
+    // The file is named: a player must be told which one is missing or broken.
+    const std::string text = loader->GetError() + ": " + fileName;
+    win32::MessageBoxA(nullptr, text.c_str(), "Error", win32::MB_OK);
 }
 
 void Level::AllocateGrid() {

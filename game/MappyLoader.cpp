@@ -125,6 +125,7 @@ bool MappyLoader::BuildLevel(Level* level) {
     const int tileWidth = HeaderField(12);
     const int tileHeight = HeaderField(14);
     if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0) return Fail("Invalid map size");
+    if (size_t(width) * size_t(height) > MAX_MAP_CELLS) return Fail("Invalid map size");
     if (mBody->size() < size_t(width) * size_t(height)) return Fail("Map body too short");
     // Every cell must name a block record before the level is touched.
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {

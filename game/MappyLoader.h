@@ -29,6 +29,9 @@ struct BLKSTR {
 class MappyLoader : public MapLoader {
 public:
     static constexpr size_t HEADER_SIZE = 40;
+    // The most cells a map may have (1024 x 1024, or any other shape of that area): each
+    // is a tile of its own on the heap, so a larger map fails with "Invalid map size".
+    static constexpr size_t MAX_MAP_CELLS = size_t(1) << 20;
 
     MappyLoader();
     ~MappyLoader();

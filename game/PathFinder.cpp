@@ -1,6 +1,7 @@
 // PathFinder.cpp - the A* search, path building, smoothing and the line test.
 #include "game/PathFinder.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "game/Level.h"
@@ -35,7 +36,16 @@ void PathFinder::SetPathTile(PathTile* record, int x, int y, int destX, int dest
 }
 
 bool PathFinder::FindPath(Level* level, int startX, int startY, int destX, int destY) {
+    if (!StartSearch(level, startX, startY, destX, destY)) return false;
+    while (!ContinueSearch(SIZE_MAX)) {
+    }
+    return mPathFound;
+}
+
+bool PathFinder::StartSearch(Level* level, int startX, int startY, int destX, int destY) {
     ClearPath();
+    mSearchLevel = nullptr;
+    mPathFound = false;
     // Tiles outside the map, and a level without one, count as impassable.
     if (level == nullptr || !level->HasMap() || !IsPassable(level, startX, startY) ||
         !IsPassable(level, destX, destY)) {
@@ -56,24 +66,41 @@ bool PathFinder::FindPath(Level* level, int startX, int startY, int destX, int d
     PathTile* start = NewRecord();
     SetPathTile(start, startX, startY, destX, destY, 0, level->GetTile(startX, startY)->GetCost());
     mOpenList.Append(start);
-    int currentX = startX;
-    int currentY = startY;
-    while ((currentX != destX || currentY != destY) && !mOpenList.IsEmpty()) {
+    mSearchLevel = level;
+    mDestX = destX;
+    mDestY = destY;
+    mCurrentX = startX;
+    mCurrentY = startY;
+    return true;
+}
+
+bool PathFinder::ContinueSearch(size_t expansions) {
+    if (mSearchLevel == nullptr) return true;
+    for (size_t done = 0; done < expansions; ++done) {
+        if ((mCurrentX == mDestX && mCurrentY == mDestY) || mOpenList.IsEmpty()) return EndSearch();
         mOpenList.Sort();
         mCurrent = mOpenList.Front();
-        currentX = mCurrent->mTileX;
-        currentY = mCurrent->mTileY;
+        mCurrentX = mCurrent->mTileX;
+        mCurrentY = mCurrent->mTileY;
         mClosedList.push_back(mCurrent);
-        mClosed[size_t(currentY) * size_t(mColumns) + size_t(currentX)] = 1;
+        mClosed[size_t(mCurrentY) * size_t(mColumns) + size_t(mCurrentX)] = 1;
         mOpenList.PopFront();
-        ExpandCurrent(level, destX, destY);
+        ExpandCurrent(mSearchLevel, mDestX, mDestY);
     }
-    if (currentX != destX || currentY != destY) {
+    if ((mCurrentX == mDestX && mCurrentY == mDestY) || mOpenList.IsEmpty()) return EndSearch();
+    return false;
+}
+
+bool PathFinder::EndSearch() {
+    Level* level = mSearchLevel;
+    mSearchLevel = nullptr;
+    if (mCurrentX != mDestX || mCurrentY != mDestY) {
         mError = "No path found!";
-        return false;
+        return true;
     }
     BuildPath();
     SmoothPath(level);
+    mPathFound = true;
     return true;
 }
 

@@ -21,6 +21,14 @@ public:
 
     // True when a path was found: it is then smoothed and held until the next search.
     bool FindPath(Level* level, int startX, int startY, int destX, int destY);
+    // The same search in steps, so that a caller on a large map can go on with its frames:
+    // StartSearch is false (with the error set) when the search cannot begin; each
+    // ContinueSearch expands at most that many tiles and is true once the search has
+    // ended, IsPathFound then telling how. A new start drops the unfinished search.
+    bool StartSearch(Level* level, int startX, int startY, int destX, int destY);
+    bool ContinueSearch(size_t expansions);
+    bool IsSearching() const { return mSearchLevel != nullptr; }
+    bool IsPathFound() const { return mPathFound; }
     int GetPathLength() const { return int(mPath.size()); }
     // Counted from the start (0) to the destination; the index is clamped and kept.
     // Null when there is no path.
@@ -44,6 +52,7 @@ public:
     void ClearPath();
 
 private:
+    bool EndSearch();
     // Puts the neighbours of mCurrent on the open list or improves their records.
     void ExpandCurrent(Level* level, int destX, int destY);
     PathTile* NewRecord();
@@ -61,6 +70,12 @@ private:
     std::vector<PathTile> mRecords;
     std::vector<uint8_t> mClosed;  // per tile, row by row
     int mColumns = 0;
+
+    // The search under way: its level (null when none), destination and current tile.
+    Level* mSearchLevel = nullptr;
+    int mDestX = 0, mDestY = 0;
+    int mCurrentX = 0, mCurrentY = 0;
+    bool mPathFound = false;
 };
 
 }  // namespace Quillmoor

@@ -176,4 +176,9 @@ using LPDIRECT3D7 = IDirect3D7*;
 
 extern const IID IID_IDirect3DHALDevice;
 
+// How many times a device has read its render target's pictures back from the renderer
+// into memory, over all devices of the process: frames are shown without it, so it
+// grows only when something reads the target (a screenshot, software drawing into it).
+uint64_t Direct3DReadBackCount();
+
 }  // namespace win32

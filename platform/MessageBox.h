@@ -1,6 +1,8 @@
 // MessageBox.h - message boxes with the Windows button sets and results. A box never
-// blocks a headless run: without a display (or with the dummy driver), and on any thread
-// but the main one, the text goes to stderr and the default button is the answer.
+// blocks a headless run: without a display (or with the dummy driver) the text goes to
+// stderr and the default button is the answer. A box raised on another thread while the
+// main thread runs its message loop is handed to the main thread, which shows it (SDL's
+// windows are the main thread's), and the raising thread waits for the answer.
 #pragma once
 
 #include <functional>

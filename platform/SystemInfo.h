@@ -78,6 +78,10 @@ BOOL EnumDisplaySettingsA(LPCSTR device, DWORD modeIndex, DEVMODEA* mode);
 // Fills the basic or the extended form, as dwOSVersionInfoSize names it; any other size
 // fails with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetVersionExA(OSVERSIONINFOA* info);
+// The directory the system's own shared libraries are loaded from (no trailing slash).
+// Returns the length without the terminator, or the size needed (terminator included)
+// when the buffer is too small; 0 when it cannot be found.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 
 // The display's vertical resolution in dots per inch, as the system reports it for the
 // first display; DEFAULT_DISPLAY_DPI where it cannot be read.

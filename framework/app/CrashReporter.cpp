@@ -17,6 +17,7 @@
 
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DemoCommand.h"
+#include "framework/app/DemoSession.h"
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/ModuleMap.h"
 #include "framework/app/OrvoAppBase.h"
@@ -262,19 +263,22 @@ void CrashReporter::WriteCrashFile(const std::string& report) {
 bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
     const CrashFactsHeader& header = facts.mHeader;
     if (header.mRecordingDemo == 0 || facts.mDemoFileName.empty()) return false;
-    Buffer stream;
+    // The crashed process's demo session as it stood, ended by a padding command.
+    DemoSessionState state;
+    state.mRecordingDemo = true;
+    Buffer& stream = state.mDemoBuffer;
     stream.mData.assign(facts.mDemoBytes.begin(), facts.mDemoBytes.end());
-    const int32_t bits = int32_t(facts.mDemoBytes.size() * 8);
-    stream.mDataBitSize = std::clamp(header.mDemoDataBitSize, 0, bits);
+    stream.mDataBitSize = std::clamp(header.mDemoDataBitSize, 0, int32_t(facts.mDemoBytes.size() * 8));
     stream.mWriteBitPos = std::clamp(header.mDemoWriteBitPos, 0, stream.mDataBitSize);
     stream.mData.resize(size_t(stream.mWriteBitPos + 7) / 8);
-    int lastUpdate = header.mLastDemoUpdateCount;
-    OrvoAppBase::PutDemoCommandStart(stream, header.mUpdateCount, &lastUpdate);
-    stream.PutBits(0, 1);
-    stream.PutBits(DEMO_PADDING, DEMO_LONG_CODE_BITS);
-    const std::list<std::pair<std::string, int>> markers(facts.mMarkers.begin(), facts.mMarkers.end());
-    return OrvoAppBase::WriteDemoFile(facts.mDemoFileName, header.mRandSeed, facts.mProductVersion, markers,
-                                      header.mUpdateCount, stream);
+    state.mLastDemoUpdateCnt = header.mLastDemoUpdateCount;
+    state.mDemoMarkerList.assign(facts.mMarkers.begin(), facts.mMarkers.end());
+    const int updateCount = header.mUpdateCount;
+    const uint32_t anyThread = 0;
+    DemoSession session(state, updateCount, anyThread);
+    session.WriteLongCommand(DEMO_PADDING);
+    session.Save(facts.mDemoFileName, {header.mRandSeed, facts.mProductVersion});
+    return true;
 }
 
 void CrashReporter::TellWindowShown() {

@@ -59,7 +59,7 @@ public:
     static void LookupMapFileLine(std::string& report, const std::string& mapPath, const std::string& module);
     static void WriteCrashFile(const std::string& report);
     // Writes the demo the crashed process was recording, ended by a padding command, to
-    // the file it named; false when it recorded none or the file cannot be written.
+    // the file it named; false when it recorded none.
     static bool SaveCrashDemo(const CrashFacts& facts);
 
     // The crash window ("SEHWindow") with the report in a scrollable field and the

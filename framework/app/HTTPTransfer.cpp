@@ -129,14 +129,13 @@ void HTTPTransfer::Clear() {
 void HTTPTransfer::WaitFinished() {
     const OrvoAppBase* app = gAppBase;
     while (mPending.load()) {
-        const int32_t streamBefore = app != nullptr ? app->mDemoBuffer.mReadBitPos : 0;
-        SyncDemoResult();
-        if (app != nullptr && app->mPlayingDemo) {
+        const bool replayed = SyncDemoResult();
+        if (app != nullptr && app->mDemoSession.IsReplaying()) {
             // No worker runs in playback: the wait ends with the replayed final result, or
             // when the stream holds no further result for this transfer now.
             const int result = mResultCode.load();
             if (result != HTTP_RESULT_BUSY && result != HTTP_RESULT_IDLE) mPending = false;
-            if (app->mDemoBuffer.mReadBitPos == streamBefore) return;
+            if (!replayed) return;
             continue;
         }
         win32::Sleep(WAIT_STEP_MS);
@@ -200,7 +199,7 @@ void HTTPTransfer::ParseUrl(const std::string& url) {
 void HTTPTransfer::StartThread() {
     mPending = true;
     const OrvoAppBase* app = gAppBase;
-    if (app != nullptr && app->mPlayingDemo) return;
+    if (app != nullptr && app->mDemoSession.IsReplaying()) return;
     // A URL with blanks or control characters is not sent: they would end the request
     // line early and let the URL write headers of its own.
     if (!IsSafeUrlText(mFullUrl)) {
@@ -313,41 +312,34 @@ void HTTPTransfer::RunTransfer() {
     mWorkerRunning = false;
 }
 
-void HTTPTransfer::SyncDemoResult() {
-    OrvoAppBase* app = gAppBase;
-    if (app == nullptr) return;
-    if (app->mPlayingDemo) {
-        if (!app->ReadDemoCommandStart(false) || app->mDemoNeedsCommand || app->mDemoIsShortCmd ||
-            app->mDemoCmdNum != DEMO_HTTP_DONE || !app->DemoBitsRemain(32 + 8 + 16)) {
-            return;
-        }
-        Buffer& stream = app->mDemoBuffer;
-        const int32_t readPosition = stream.mReadBitPos;
-        if (stream.TakeLong() != mRequestId) {
-            // The result belongs to another transfer and waits for its poll.
-            stream.mReadBitPos = readPosition;
-            return;
-        }
-        const int result = stream.TakeByte();
-        SetBody(stream.TakeString());
+bool HTTPTransfer::SyncDemoResult() {
+    if (gAppBase == nullptr) return false;
+    DemoSession& demo = gAppBase->mDemoSession;
+    if (demo.IsReplaying()) {
+        // A result of another transfer waits for its own poll.
+        if (!demo.ReplayResultFor(DEMO_HTTP_DONE, mRequestId, 8 + 16)) return false;
+        Buffer& payload = demo.Payload();
+        const int result = payload.TakeByte();
+        SetBody(payload.TakeString());
         mResultCode = result;
         mRecordedResult = result;
-        app->mDemoNeedsCommand = true;
-        return;
+        return true;
     }
-    if (!app->mRecordingDemo) return;
+    if (!demo.IsRecording()) return false;
     const int result = mResultCode.load();
-    if (result == mRecordedResult) return;
-    app->WriteLongDemoCommand(DEMO_HTTP_DONE);
-    app->mDemoBuffer.PutLong(mRequestId);
-    app->mDemoBuffer.PutByte(uint8_t(result));
+    if (result == mRecordedResult) return false;
+    demo.RecordResult(DEMO_HTTP_DONE);
+    Buffer& payload = demo.Payload();
+    payload.PutLong(mRequestId);
+    payload.PutByte(uint8_t(result));
     std::string body;
     if (result != HTTP_RESULT_BUSY) {
         std::lock_guard<std::mutex> lock(mBodyLock);
         body = mBody.substr(0, MAX_RECORDED_BODY);
     }
-    app->mDemoBuffer.PutString(body);
+    payload.PutString(body);
     mRecordedResult = result;
+    return false;
 }
 
 }  // namespace Orvo

@@ -68,7 +68,9 @@ private:
     void ReceiveReply();
     bool WaitForSocket(bool read, bool write);
     void SetFailure(int code);
-    void SyncDemoResult();
+    // Records a changed result, or takes this transfer's recorded result in playback
+    // (true when one was taken).
+    bool SyncDemoResult();
     void JoinWorker();
     void SetBody(const std::string& body);
 

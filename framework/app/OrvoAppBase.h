@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/DemoSession.h"
+#include "framework/app/FrameClock.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
@@ -65,7 +67,9 @@ class OrvoAppBase : public DisplayHost,
                     public PropertiesHost,
                     public ResourceHost,
                     public ButtonListener,
-                    public DialogListener {
+                    public DialogListener,
+                    public FrameClockState,
+                    public DemoSessionState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -73,7 +77,7 @@ public:
     OrvoAppBase(const OrvoAppBase&) = delete;
     OrvoAppBase& operator=(const OrvoAppBase&) = delete;
 
-    // --- Start-up, run and shutdown
+    // --- Start-up, run and shutdown (OrvoAppBase.cpp)
 
     // The start-up sequence: settings, command line, working folder, windows, display,
     // sound. Fatal problems end the process through ExitApp.
@@ -131,7 +135,7 @@ public:
     // GetLastInputInfo of user32, null when missing.
     win32::FARPROC mGetLastInputInfoFunc = nullptr;
 
-    // --- Identity, options, owned objects and run state
+    // --- Identity, options, owned objects and run state (OrvoAppBase.cpp)
 
     // Identity and options; a game sets these in its own constructor. The display's size,
     // depth, page-flip, 3D, aspect and vertical-sync settings are DisplayHost's.
@@ -196,14 +200,13 @@ public:
     void RestoreDisplaySettings();
     bool IsScreenSaverMode() const { return mScreenSaverMode; }
 
-    // --- Settings, registry, command line, message boxes, cursors, clipboard
+    // --- Settings and registry (OrvoAppBaseRegistry.cpp), command line, message boxes,
+    // cursors, clipboard, the widget-delete queue and the string table (each named below)
 
-    // Input, demo and loop state these services read.
-    bool mRecordingDemo = false;
-    bool mPlayingDemo = false;
+    // Input, demo and loop state these services read (the demo's flags and stream state
+    // are DemoSessionState's).
     std::string mDemoFilePrefix = "orvoapp";
     std::string mDemoFileName = "orvoapp.dmo";
-    bool mCloseRequested = false;
     bool mMouseIn = false;
     bool mForcePresent = false;
     int mUpdateDepth = 0;
@@ -241,14 +244,14 @@ public:
     bool TakeDemoResultBit(int code, const char* codeCheckText);
     void RecordDemoResultBit(int code, bool success);
 
-    // Command line.
+    // Command line (OrvoAppBaseCommandLine.cpp).
     virtual void ReadCommandLine();
     virtual void SplitCommandLine(const std::string& text);
     virtual void ApplyCommandLineParam(const std::string& name, const std::string& value);
     // Counts the numbered demo files prefix<N>.dmo; see the command-line options.
     int DeleteOldDemoFiles(const std::string& prefix, int keep, bool deleteOldest);
 
-    // Message boxes and popups.
+    // Message boxes and popups (OrvoAppBaseDialogs.cpp).
     virtual void EnterPopupMode();
     virtual void LeavePopupMode();
     virtual int ShowMessageBoxW(const std::wstring& text, const std::wstring& caption, uint32_t flags);
@@ -258,7 +261,7 @@ public:
     // Appends one line to "ScrError.txt" (started afresh by each process); 0 on failure.
     virtual int AppendScreenSaverErrorLog(const std::string& text);
 
-    // Cursors.
+    // Cursors (OrvoAppBaseCursors.cpp).
     AppCursor mCursor = CURSOR_ARROW;
     std::array<Image*, NUM_CURSORS> mCursorImages{};  // not owned
     bool mCustomCursors = false;
@@ -274,21 +277,22 @@ public:
     // Makes the application's own pointing-hand and grabbing-hand cursors.
     void CreateOwnCursors();
 
-    // Clipboard.
+    // Clipboard (OrvoAppBaseClipboard.cpp).
     void SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
 
-    // Widgets deleted at a safe point of the loop.
+    // Widgets deleted at a safe point of the loop (OrvoAppBaseLoop.cpp).
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
     virtual void QueueWidgetDelete(Widget* widget);
 
-    // The string table: user-visible texts by id, with built-in defaults.
+    // The string table: user-visible texts by id, with built-in defaults
+    // (OrvoAppBaseProperties.cpp).
     std::map<std::string, std::wstring> mStringProperties;
     std::string GetStringProperty(const std::string& id, const std::string& defaultText) const;
     void SetStringProperty(const std::string& id, const std::wstring& value) override;
 
     // --- Property tables, properties files and the resource manifest (the string lists
-    // are PropertiesHost's mStringVectorProperties)
+    // are PropertiesHost's mStringVectorProperties) (OrvoAppBaseProperties.cpp)
     std::map<std::string, bool> mBoolProperties;
     std::map<std::string, int> mIntProperties;
     std::map<std::string, double> mDoubleProperties;
@@ -315,7 +319,7 @@ public:
     void DiscardSharedImage(SharedImageHandle& handle) override;
     SoundManager* GetSoundManager() override { return mSoundMgr; }
 
-    // --- Images, drawing and display services
+    // --- Images, drawing and display services (OrvoAppBaseImages.cpp)
 
     // Every live memory image, from the end of its constructor to the start of its
     // destructor; the screen-mode code walks it.
@@ -335,14 +339,13 @@ public:
     std::string GetRegistryKey() const override { return mRegistryKey; }
     bool IsPlayingDemo() const override { return mPlayingDemo; }
 
-    // --- Main loop and frame timing
+    // --- Main loop and frame timing (OrvoAppBaseLoop.cpp, FrameClock.cpp; the overlays in
+    // OrvoAppBaseOverlays.cpp)
 
+    // The timing arithmetic and its members (mUpdateTimeAcc, ...) are the frame clock's
+    // (FrameClock.h); the application inherits the members.
+    FrameClock mFrameClock{*this};
     int mUpdateCount = 0;
-    int mUpdatesSinceDraw = 0;
-    double mUpdateTimeAcc = 0.0;       // ms owed to updates
-    double mUpdateFractionAcc = 0.0;   // updates owed in refresh-locked mode
-    uint32_t mLastAccumulateTime = 0;  // 0: none yet
-    int mNoCatchUpMs = 0;              // while above 0 the backlog is dropped after each update
     int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
     int mSingleStepState = 0;          // 0 running, 1 one step asked, 2 paused
     bool mUpdatesPaused = false;
@@ -355,9 +358,6 @@ public:
     std::atomic<int> mDrawCount{0};          // read by the cursor thread
     int mTotalDrawTime = 0;
     int mLastBltTime = 0;
-    int mFastSecondCount = 0;
-    uint32_t mFastCheckTime = 0;
-    int mFastCheckUpdates = 0;
     bool mShowFps = false;
     int mFpsMode = 0;  // 0 frames per second, 1 mouse position
     bool mFpsReset = false;
@@ -392,6 +392,8 @@ public:
     void DrawDemoTimeOverlay();
     // Whether refresh-locked timing applies to this step.
     bool RefreshLockedNow() const;
+    // The frame clock's settings for this step.
+    FrameSettings CurrentFrameSettings() const;
     void CheckUpdateSpeed(uint32_t start);
     // The extra updates owed in refresh-locked mode, then the partial update.
     void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
@@ -405,27 +407,11 @@ public:
     uint32_t mDisplayRecoveryTime = 0;
 
     // --- Demo recording and playback: the command stream, the demo file, the results
-    // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp).
-    int mLastDemoMouseX = 0;
-    int mLastDemoMouseY = 0;
-    int mDemoLength = 0;
-    int mLastDemoUpdateCnt = 0;
-    int mLastRecordedMouseX = 0;
-    int mLastRecordedMouseY = 0;
-    Buffer mDemoBuffer;
-    bool mDemoNeedsCommand = true;
-    bool mDemoIsShortCmd = false;
-    int mDemoCmdNum = 0;
-    bool mDemoLoadingComplete = false;
-    // The stream ran out (or broke off inside a command); reported once.
-    bool mDemoStreamEnded = false;
-    // The update at which the command replayed last was a mouse position (-1: it was
-    // not one): a button command right after it at the same update belongs to the same
-    // message.
-    int mDemoMoveUpdate = -1;
-    std::map<win32::HANDLE, int> mHandleToIntMap;
-    int mCurHandleNum = 0;
-    std::list<std::pair<std::string, int>> mDemoMarkerList;
+    // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp, the file
+    // functions in OrvoAppBaseFiles.cpp).
+    // The stream protocol, the file and the results of a demo (DemoSession.h); its state
+    // (mDemoBuffer, mDemoCmdNum, mDemoMarkerList, ...) is inherited from DemoSessionState.
+    DemoSession mDemoSession{*this, mUpdateCount, mPrimaryThreadId};
     double mSavedMusicVolume = 0.0;
     double mSavedSfxVolume = 0.0;
 
@@ -434,15 +420,7 @@ public:
     bool LoadDemoFile(std::string* errorText);
     void ReadDemoVideoData();
     void SaveDemoFile();
-    // A demo file of the given parts, as SaveDemoFile writes it; false when it cannot be
-    // opened. The crash reporter's helper writes a crashed process's demo with it.
-    static bool WriteDemoFile(const std::string& path, uint32_t randSeed, const std::string& productVersion,
-                              const std::list<std::pair<std::string, int>>& markers, int updateCount,
-                              const Buffer& stream);
     void WriteDemoCommandStart();
-    // A command's start in a demo stream: the updates since the last command, in steps of
-    // at most 15 (each further step a padding command).
-    static void PutDemoCommandStart(Buffer& stream, int updateCount, int* lastUpdateCount);
     bool ReadDemoCommandStart(bool required);
     void RecordQueuedMessage(const win32::MSG& msg);
     void RecordMousePosition(int x, int y);
@@ -481,7 +459,7 @@ public:
     bool FileExists(const std::string& path);
     bool EraseFile(const std::string& path);
 
-    // --- Main window and window procedure
+    // --- Main window and window procedure (OrvoAppBaseWindow.cpp)
 
     std::list<win32::MSG> mMessageQueue;
     bool mHasFocus = true;
@@ -523,7 +501,7 @@ public:
     // Windowed start was refused for the desktop's colour depth.
     bool mWindowedDepthRefused = false;
 
-    // --- Deferred messages and input routing
+    // --- Deferred messages and input routing (OrvoAppBaseInput.cpp)
 
     uint32_t mLastInputTime = 0;
     uint32_t mLastTimerTime = 0;
@@ -545,7 +523,7 @@ public:
     void RouteSize(const win32::MSG& msg);
     void RouteTimer(const win32::MSG& msg);
 
-    // --- Loading thread and cursor thread
+    // --- Loading thread and cursor thread (OrvoAppBaseThreads.cpp)
 
     std::atomic<bool> mLoadingThreadStarted{false};
     std::atomic<bool> mLoadingThreadDone{false};  // release by the thread, acquire by readers
@@ -568,7 +546,7 @@ public:
     // The loading thread was started and has not finished.
     bool LoadingThreadRunning() const;
 
-    // --- Screen modes and image state re-application
+    // --- Screen modes and image state re-application (OrvoAppBaseScreenModes.cpp)
 
     bool mDrawToVideoMemory = false;
     virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
@@ -579,7 +557,7 @@ public:
     virtual void DropImagesNativeData();
     virtual void DropImagesCaches();
 
-    // --- Image helpers, shared images, Direct3D switch
+    // --- Image helpers, shared images, Direct3D switch (OrvoAppBaseImageHelpers.cpp)
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
     // The shared images whose first caller is still loading the picture; later callers
@@ -612,7 +590,7 @@ public:
     SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void ReleaseUnusedSharedImages();
 
-    // --- Sound and music
+    // --- Sound and music (OrvoAppBaseSound.cpp)
 
     virtual void PlaySoundEffectPanned(int soundId, int pan);
     virtual void PlaySoundEffect(int soundId);
@@ -661,7 +639,8 @@ public:
     void DialogButtonPressed(int dialogId, int buttonId) override;
     void DialogButtonClicked(int dialogId, int buttonId) override;
 
-    // --- Debug keys, video statistics, screenshots and the image dump
+    // --- Debug keys, video statistics, screenshots and the image dump (OrvoAppBaseDebug.cpp,
+    // OrvoAppBaseScreenshots.cpp; the FPS overlay's switches in OrvoAppBaseOverlays.cpp)
 
     // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
     void ToggleFpsOverlay(bool advanceMode);
@@ -673,7 +652,7 @@ public:
     // Every live image with a thumbnail, and "_dump\imagelist.html" listing them.
     virtual void DumpImages();
 
-    // --- Widgets and input
+    // --- Widgets and input (OrvoAppBase.cpp; the window procedure sets the flags)
 
     // Control and Alt as the window procedure last saw them go down or up.
     bool mCtrlDown = false;

@@ -35,13 +35,8 @@ bool ReadWholePakFile(const std::string& path, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 bool OrvoAppBase::WriteBytesToFile(const std::string& path, const uint8_t* data, int length) {
-    if (mPlayingDemo) {
-        if (mCloseRequested) return true;
-        if (!TakeDemoResultCommand(DEMO_FILE_WRITE, "mDemoCmdNum == DEMO_FILE_WRITE") || !DemoBitsRemain(1)) {
-            return false;
-        }
-        return mDemoBuffer.TakeBits(1, false) == 1;
-    }
+    bool replayed = false;
+    if (mDemoSession.ReplayedBit(DEMO_FILE_WRITE, "mDemoCmdNum == DEMO_FILE_WRITE", true, &replayed)) return replayed;
     bool written = false;
     if (length >= 0 && (length == 0 || data != nullptr)) {
         CreateDirectoryChain(GetDirectoryPart(path, false));
@@ -51,10 +46,7 @@ bool OrvoAppBase::WriteBytesToFile(const std::string& path, const uint8_t* data,
             written = std::fclose(file) == 0 && written;
         }
     }
-    if (mRecordingDemo) {
-        WriteLongDemoCommand(DEMO_FILE_WRITE);
-        mDemoBuffer.PutBits(written ? 1 : 0, 1);
-    }
+    mDemoSession.RecordResultBit(DEMO_FILE_WRITE, written);
     return written;
 }
 
@@ -63,8 +55,9 @@ bool OrvoAppBase::WriteBufferToFile(const std::string& path, Buffer& buffer) {
 }
 
 bool OrvoAppBase::ReadFileToBuffer(const std::string& path, Buffer& buffer, bool bypassDemo) {
-    if (mPlayingDemo && !bypassDemo) {
-        if (mCloseRequested) return false;
+    const DemoResultSource source = bypassDemo ? DemoResultSource::Live : mDemoSession.SourceOfResult();
+    if (source == DemoResultSource::AfterClose) return false;
+    if (source == DemoResultSource::Stream) {
         if (!TakeDemoResultCommand(DEMO_FILE_READ, "mDemoCmdNum == DEMO_FILE_READ") || !DemoBitsRemain(1)) {
             return false;
         }
@@ -94,18 +87,10 @@ bool OrvoAppBase::ReadFileToBuffer(const std::string& path, Buffer& buffer, bool
 }
 
 bool OrvoAppBase::FileExists(const std::string& path) {
-    if (mPlayingDemo) {
-        if (mCloseRequested) return true;
-        if (!TakeDemoResultCommand(DEMO_FILE_EXISTS, "mDemoCmdNum == DEMO_FILE_EXISTS") || !DemoBitsRemain(1)) {
-            return false;
-        }
-        return mDemoBuffer.TakeBits(1, false) == 1;
-    }
+    bool replayed = false;
+    if (mDemoSession.ReplayedBit(DEMO_FILE_EXISTS, "mDemoCmdNum == DEMO_FILE_EXISTS", true, &replayed)) return replayed;
     PakFileHandle* file = PakFOpen(path.c_str(), "rb");
-    if (mRecordingDemo) {
-        WriteLongDemoCommand(DEMO_FILE_EXISTS);
-        mDemoBuffer.PutBits(file != nullptr ? 1 : 0, 1);
-    }
+    mDemoSession.RecordResultBit(DEMO_FILE_EXISTS, file != nullptr);
     if (file == nullptr) return false;
     PakFClose(file);
     return true;

@@ -24,9 +24,6 @@ constexpr ClickCode CLICK_MIDDLE = 3;
 // The largest move written as a relative one, on each axis.
 constexpr int MAX_RELATIVE_MOVE = 31;
 
-int SignedLow(win32::LPARAM value) { return int16_t(value & 0xFFFF); }
-int SignedHigh(win32::LPARAM value) { return int16_t((value >> 16) & 0xFFFF); }
-
 bool IsMouseMessage(win32::UINT message) {
     return message >= win32::WM_MOUSEMOVE && message <= win32::WM_MBUTTONUP;
 }
@@ -196,8 +193,8 @@ void OrvoAppBase::RouteTimer(const win32::MSG& msg) {
 
 void OrvoAppBase::RouteMouse(const win32::MSG& msg) {
     if (mCrashed || mWidgetMgr == nullptr) return;
-    int x = SignedLow(msg.lParam);
-    int y = SignedHigh(msg.lParam);
+    int x = win32::GET_X_LPARAM(msg.lParam);
+    int y = win32::GET_Y_LPARAM(msg.lParam);
     mWidgetMgr->MapMousePoint(x, y);
     mLastInputTime = mLastTimerTime;
     mWidgetMgr->MouseMove(x, y);
@@ -263,7 +260,7 @@ void OrvoAppBase::RecordQueuedMessage(const win32::MSG& msg) {
     default: break;
     }
     if (!IsMouseMessage(msg.message)) return;
-    RecordMousePosition(SignedLow(msg.lParam), SignedHigh(msg.lParam));
+    RecordMousePosition(win32::GET_X_LPARAM(msg.lParam), win32::GET_Y_LPARAM(msg.lParam));
     const int code = ClickCodeOf(msg.message);
     if (code != 0) {
         WriteDemoCommandStart();

@@ -28,9 +28,6 @@ bool gDisplayLost = false;
 
 namespace {
 
-// The most backlog the accumulator keeps, in ms.
-constexpr double MAX_BACKLOG_MS = 200.0;
-
 // Signed difference a - b of two wrapping millisecond clocks.
 int32_t TickDiff(uint32_t a, uint32_t b) { return int32_t(a - b); }
 
@@ -54,24 +51,24 @@ bool OrvoAppBase::RunUntilUpdate() {
 bool OrvoAppBase::StepApp(bool* updated) {
     if (updated != nullptr) *updated = false;
     if (mExitNestedLoop) return false;
-    if (mStepState == 3) mStepState = 0;
+    if (mStepState == STEP_PASS_DONE) mStepState = STEP_MESSAGES;
     ++mUpdateDepth;
 
-    if (mStepState == 0) {
+    if (mStepState == STEP_MESSAGES) {
         win32::MSG msg{};
         while (!mIsShutDown && win32::PeekMessageA(&msg, nullptr, 0, 0, win32::PM_REMOVE)) {
             win32::TranslateMessage(&msg);
             win32::DispatchMessageA(&msg);
         }
         FeedDemoPlayback();
-        if (!DrainQueuedMessages(true)) mStepState = 1;
+        if (!DrainQueuedMessages(true)) mStepState = STEP_UPDATE_WANTED;
     } else if (mSingleStepState == 0) {
         const int before = mUpdateCount;
         ProcessFrameTiming(true);
         if (updated != nullptr) *updated = mUpdateCount != before;
     } else if (mSingleStepState == 2) {
         win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 0)));
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
     } else {
         mSingleStepState = 2;
         TryRunUpdate();
@@ -88,19 +85,20 @@ bool OrvoAppBase::RefreshLockedNow() const {
     return !mWindowedNow || (mWaitForVSync && !mSleepForVSync);
 }
 
+FrameSettings OrvoAppBase::CurrentFrameSettings() const {
+    FrameSettings settings;
+    settings.refreshLocked = RefreshLockedNow();
+    settings.refreshRate = mRefreshRate;
+    settings.updateIntervalMs = mUpdateIntervalMs;
+    settings.speed = mSpeedMultiplier;
+    return settings;
+}
+
 bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     if (mShutdownRequested) PerformShutdown();
 
-    const bool refreshLocked = RefreshLockedNow();
-    double period;
-    float updatesPerPeriod;
-    if (refreshLocked) {
-        period = (1000.0 / mRefreshRate) / mSpeedMultiplier;
-        updatesPerPeriod = float(1000.0 / int(mUpdateIntervalMs * mRefreshRate));
-    } else {
-        period = mUpdateIntervalMs / mSpeedMultiplier;
-        updatesPerPeriod = 1.0f;
-    }
+    const FrameSettings settings = CurrentFrameSettings();
+    const float updatesPerPeriod = FrameClock::UpdatesPerPeriod(settings);
 
     if (mPlayingDemo && (mUpdateCount < mDemoFastForwardTarget || mDemoFastForwardToEnd)) {
         return RunDemoFastForward(updatesPerPeriod);
@@ -113,7 +111,7 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     // that the next step pumps messages again (the keys that lift the pause are messages).
     // The step sleeps one period so that a pause does not spin.
     if (mUpdatesPaused || !(mSpeedMultiplier > 0.0)) {
-        mStepState = 3;
+        mStepState = STEP_PASS_DONE;
         mUpdatesSinceDraw = 0;
         if (mDrawPending) RedrawIfNeeded();
         if (!allowSleep) return false;
@@ -125,48 +123,32 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
 
     const uint32_t start = win32::timeGetTime();
     int slept = 0;
-    if (!refreshLocked) AccumulateElapsedTime();
-
-    bool didWork = false;
-    if (mStepState == 1) {
-        ++mUpdatesSinceDraw;
-        const int cap = int(std::ceil(10.0 * mSpeedMultiplier));
-        if (!(mUpdatesSinceDraw >= cap && mLoadingDoneReported)) {
-            const bool due = refreshLocked ? (!mDrawPending || int(0.75 * period) <= mUpdateTimeAcc)
-                                           : period <= mUpdateTimeAcc;
-            if (due) {
-                CheckUpdateSpeed(start);
-                if (TryRunUpdate()) mStepState = 2;
-                mDrawPending = true;
-                didWork = true;
-            }
-        }
-    } else if (mStepState == 2) {
-        mStepState = 3;
+    const FramePass pass =
+        mFrameClock.Plan(mStepState, settings, mLoadingDoneReported, mDrawPending, win32::timeGetTime());
+    switch (pass.action) {
+    case FrameAction::Update:
+        CheckUpdateSpeed(start);
+        if (TryRunUpdate()) mStepState = STEP_UPDATE_RAN;
+        mDrawPending = true;
+        break;
+    case FrameAction::CatchUp:
+        mStepState = STEP_PASS_DONE;
         RunCatchUpUpdates(updatesPerPeriod, true);
-        if (refreshLocked) {
-            mUpdateTimeAcc = std::max(mUpdateTimeAcc - period - double(0.2f), 0.0);
-        } else {
-            mUpdateTimeAcc -= period;
+        mFrameClock.Settle(settings);
+        break;
+    case FrameAction::Draw:
+        mStepState = STEP_PASS_DONE;
+        RedrawIfNeeded();
+        break;
+    case FrameAction::Sleep:
+        mStepState = STEP_PASS_DONE;
+        if (pass.sleepMs > 0) {
+            if (!allowSleep) return false;
+            ++mSleepCount;
+            win32::Sleep(win32::DWORD(pass.sleepMs));
+            slept += pass.sleepMs;
         }
-        if (mNoCatchUpMs > 0) mUpdateTimeAcc = 0.0;
-        didWork = true;
-    }
-
-    if (!didWork) {
-        mStepState = 3;
-        mUpdatesSinceDraw = 0;
-        if (mDrawPending) {
-            RedrawIfNeeded();
-        } else {
-            const int ms = int(period - mUpdateTimeAcc);
-            if (ms > 0) {
-                if (!allowSleep) return false;
-                ++mSleepCount;
-                win32::Sleep(win32::DWORD(ms));
-                slept += ms;
-            }
-        }
+        break;
     }
 
     if (mBoostedForLoading && LoadingThreadRunning()) {
@@ -186,15 +168,7 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
 // in 800 ms or less: the refresh rate it assumed is too low.
 void OrvoAppBase::CheckUpdateSpeed(uint32_t start) {
     if (mPlayingDemo || mSpeedMultiplier != 1.0 || mUpdateIntervalMs <= 0) return;
-    ++mFastCheckUpdates;
-    if (mFastCheckUpdates < (mUpdateIntervalMs + 999) / mUpdateIntervalMs) return;
-    if (TickDiff(start, mFastCheckTime) <= 800) {
-        if (++mFastSecondCount >= 3) mVSyncUnusable = true;
-    } else {
-        mFastSecondCount = 0;
-    }
-    mFastCheckTime = start;
-    mFastCheckUpdates = 0;
+    if (mFrameClock.UpdatesRunFast(start, mUpdateIntervalMs)) mVSyncUnusable = true;
 }
 
 void OrvoAppBase::RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw) {
@@ -232,7 +206,7 @@ bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
         if (mUpdateCount == before) {
             // A recorded command is due (or loading is not): the pass ends, so that the
             // next step takes messages and feeds the playback.
-            mStepState = 3;
+            mStepState = STEP_PASS_DONE;
             return true;
         }
         if (win32::GetTickCount() - fastForwardTimestamp >= 1000 || mDemoRedrawNow) {
@@ -253,21 +227,9 @@ void OrvoAppBase::EndFastForwardMute() {
     UnmuteSound(true);
 }
 
-void OrvoAppBase::AccumulateElapsedTime() {
-    const uint32_t now = win32::timeGetTime();
-    if (mLastAccumulateTime != 0) {
-        const int elapsed = TickDiff(now, mLastAccumulateTime);
-        mUpdateTimeAcc = std::min(mUpdateTimeAcc + elapsed, MAX_BACKLOG_MS);
-        if (mNoCatchUpMs >= 1) mNoCatchUpMs = std::max(mNoCatchUpMs - elapsed, 0);
-    }
-    mLastAccumulateTime = now;
-}
+void OrvoAppBase::AccumulateElapsedTime() { mFrameClock.Accumulate(win32::timeGetTime()); }
 
-void OrvoAppBase::ResetFrameTiming(bool holdOff) {
-    mLastAccumulateTime = win32::timeGetTime();
-    mUpdateTimeAcc = 0.0;
-    if (holdOff) mNoCatchUpMs = 1000;
-}
+void OrvoAppBase::ResetFrameTiming(bool holdOff) { mFrameClock.Reset(win32::timeGetTime(), holdOff); }
 
 bool OrvoAppBase::TryRunUpdate() {
     if (gIdleForScreenSaver) return false;
@@ -456,6 +418,8 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
         gIdleForScreenSaver = true;
     }
 }
+
+void OrvoAppBase::QueueWidgetDelete(Widget* widget) { mSafeDeleteList.push_back({mUpdateDepth, widget}); }
 
 // Deletes the queued widgets whose queue depth the loop is back at. A widget still in the
 // tree leaves it first, and a deleted widget also leaves the overlay queue of the draw

@@ -84,4 +84,12 @@ void OrvoAppBase::ShowResourceError(bool exit) {
     if (exit) ExitApp(1);
 }
 
+// The string table: user-visible texts by id, with built-in defaults.
+std::string OrvoAppBase::GetStringProperty(const std::string& id, const std::string& defaultText) const {
+    auto found = mStringProperties.find(id);
+    return found == mStringProperties.end() ? defaultText : WideToAppString(found->second);
+}
+
+void OrvoAppBase::SetStringProperty(const std::string& id, const std::wstring& value) { mStringProperties[id] = value; }
+
 }  // namespace Orvo

@@ -35,9 +35,9 @@ bool OrvoAppBase::WriteRegistryValue(const std::string& name, uint32_t type, con
     if (mRegistryKey.empty()) return false;
     // A played-back demo stops consulting its stream once the user closed the window;
     // writes then pretend to succeed without touching anything.
-    if (mPlayingDemo) {
-        if (mCloseRequested) return true;
-        return TakeDemoResultBit(DEMO_REGISTRY_WRITE, "mDemoCmdNum == DEMO_REGISTRY_WRITE");
+    bool replayed = false;
+    if (mDemoSession.ReplayedBit(DEMO_REGISTRY_WRITE, "mDemoCmdNum == DEMO_REGISTRY_WRITE", true, &replayed)) {
+        return replayed;
     }
     const bool stored = StoreRegistryValue(name, type, data, length);
     RecordDemoResultBit(DEMO_REGISTRY_WRITE, stored);
@@ -64,15 +64,10 @@ bool OrvoAppBase::StoreRegistryValue(const std::string& name, uint32_t type, con
 }
 
 bool OrvoAppBase::TakeDemoResultBit(int code, const char* codeCheckText) {
-    if (!TakeDemoResultCommand(code, codeCheckText) || !DemoBitsRemain(1)) return false;
-    return mDemoBuffer.TakeBits(1, false) == 1;
+    return mDemoSession.ReplayResultBit(code, codeCheckText);
 }
 
-void OrvoAppBase::RecordDemoResultBit(int code, bool success) {
-    if (!mRecordingDemo) return;
-    WriteLongDemoCommand(code);
-    mDemoBuffer.PutBits(success ? 1 : 0, 1);
-}
+void OrvoAppBase::RecordDemoResultBit(int code, bool success) { mDemoSession.RecordResultBit(code, success); }
 
 bool OrvoAppBase::WriteRegistryString(const std::string& name, const std::string& value) {
     return WriteRegistryValue(name, win32::REG_SZ, reinterpret_cast<const uint8_t*>(value.data()),
@@ -96,9 +91,10 @@ bool OrvoAppBase::WriteRegistryBinary(const std::string& name, const void* data,
 bool OrvoAppBase::ReadRegistryValueFrom(const std::string& name, uint32_t* type, uint8_t* data, uint32_t* length,
                                         win32::HKEY root) {
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo) {
-        if (mCloseRequested) return false;
-        return ReplayRegistryRead(type, data, length);
+    switch (mDemoSession.SourceOfResult()) {
+    case DemoResultSource::AfterClose: return false;
+    case DemoResultSource::Stream: return ReplayRegistryRead(type, data, length);
+    case DemoResultSource::Live: break;
     }
     std::string keyPath, valueName;
     SplitValueName(mRegistryKey, name, &keyPath, &valueName);
@@ -184,9 +180,9 @@ bool OrvoAppBase::ReadRegistryBinary(const std::string& name, void* data, int* l
 
 bool OrvoAppBase::EraseRegistryKey(const std::string& keyName) {
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo) {
-        if (mCloseRequested) return true;
-        return TakeDemoResultBit(DEMO_REGISTRY_ERASE, "mDemoCmdNum == DEMO_REGISTRY_ERASE");
+    bool replayed = false;
+    if (mDemoSession.ReplayedBit(DEMO_REGISTRY_ERASE, "mDemoCmdNum == DEMO_REGISTRY_ERASE", true, &replayed)) {
+        return replayed;
     }
     const std::string path = AppKeyPath(mRegistryKey) + "\\" + keyName;
     const bool erased = win32::RegDeleteKeyA(win32::HKEY_CURRENT_USER, path.c_str()) == win32::ERROR_SUCCESS;
@@ -210,9 +206,10 @@ void OrvoAppBase::EraseRegistryValue(const std::string& name) {
 bool OrvoAppBase::GetRegistrySubKeys(const std::string& keyName, std::vector<std::string>* subKeys) {
     subKeys->clear();
     if (mRegistryKey.empty()) return false;
-    if (mPlayingDemo) {
-        if (mCloseRequested) return true;
-        return ReplayRegistrySubKeys(subKeys);
+    switch (mDemoSession.SourceOfResult()) {
+    case DemoResultSource::AfterClose: return true;
+    case DemoResultSource::Stream: return ReplayRegistrySubKeys(subKeys);
+    case DemoResultSource::Live: break;
     }
     const std::string path = AppKeyPath(mRegistryKey) + "\\" + StripTrailingSlash(keyName);
     win32::HKEY key = nullptr;

@@ -103,6 +103,9 @@ bool D3DInterface::InitDevice() {
     if ((caps.dpcTriCaps.dwTextureCaps & D3DPTEXTURECAPS_ALPHAPALETTE) == 0) {
         gSupportedPixelFormats &= ~PIXELFORMAT_PALETTE8;
     }
+    // Textures keep what the display shows: 5-6-5 pictures only on a 16-bit display.
+    gDisplayBitsPerPixel = mDDInterface != nullptr && mDDInterface->mBitsPerPixel != 0 ? int(mDDInterface->mBitsPerPixel)
+                                                                                       : 32;
     SetupViewport();
     mD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     return true;
@@ -180,6 +183,13 @@ void D3DInterface::ReleaseAll() {
     CloseScene();
     {
         CriticalSectionGuard lock(ImageSetLock());
+        // An image purged after its upload holds its pixels only in its textures: they
+        // are read back while the device still holds them, or they would be lost.
+        for (MemoryImage* image : mImageSet) {
+            if (image->mBits == nullptr && image->mPaletteIndices == nullptr && image->mNativeAlphaData == nullptr) {
+                image->GetBits();
+            }
+        }
         for (MemoryImage* image : mImageSet) {
             delete image->mTextureData;
             image->mTextureData = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/Files.h"
 #include "platform/Gdi.h"
 #include "platform/Library.h"
+#include "platform/SystemInfo.h"
 #include "platform/Time.h"
 
 namespace Orvo {
@@ -211,9 +212,18 @@ bool D3DTester::CheckVideoMemory(std::string* memoryWarning) {
     return true;
 }
 
+std::string D3DTester::DriverPath() const {
+    // A bare file name is one of the system's own drivers.
+    if (mDriver.find_first_of("/\\") != std::string::npos) return mDriver;
+    char directory[MAX_PATH] = {};
+    const UINT length = GetSystemDirectoryA(directory, sizeof(directory));
+    if (length == 0 || length >= sizeof(directory)) return mDriver;
+    return EnsureTrailingSlash(directory, true) + mDriver;
+}
+
 void D3DTester::ReadDriverYear() {
     if (mDriver.empty()) return;
-    HANDLE file = CreateFileA(mDriver.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(DriverPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) return;
     FILETIME written{};
     SYSTEMTIME when{};

@@ -85,6 +85,8 @@ private:
     void ReadAdapterIdentity();
     // The memory warning ("" for none); false with the failure set when there is too little.
     bool CheckVideoMemory(std::string* memoryWarning);
+    // The driver file to date: a bare name is taken from the system directory.
+    std::string DriverPath() const;
     void ReadDriverYear();
     bool CreateScene(win32::HWND window);
 };

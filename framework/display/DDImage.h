@@ -40,6 +40,10 @@ public:
     static bool IsD3DTarget(const Image* image);
     // The display's Direct3D interface, which draws on the Direct3D target.
     D3DInterface* D3D() const;
+    // The DirectDraw copy of a plain (untransformed, untinted, normal mode) blit of an
+    // opaque or colour-keyed surface image onto the Direct3D target; false when the blit
+    // is not one and goes through textures.
+    bool BlitSurfaceToD3DTarget(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
 
     // The surface, built from the pixels when there is none; null when none can be made.
     win32::IDirectDrawSurface* GetSurface();

@@ -100,9 +100,9 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color
     source->mDrawn = true;
     CheckColor(color);
     if (IsD3DTarget()) {
-        // Always through textures: the target's pixels live on the renderer while a scene
-        // is open, where a copy into its memory would be overwritten.
-        D3D()->Blit(source, float(x), float(y), srcRect, color, drawMode, false);
+        if (!BlitSurfaceToD3DTarget(source, x, y, srcRect, color, drawMode)) {
+            D3D()->Blit(source, float(x), float(y), srcRect, color, drawMode, false);
+        }
         return;
     }
     CommitBits();
@@ -112,6 +112,25 @@ void DDImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color
         return;
     }
     DrawByMode(drawMode, &DDImage::SurfaceBlitNormal, &DDImage::SurfaceBlitAdditive, source, x, y, srcRect, color);
+}
+
+bool DDImage::BlitSurfaceToD3DTarget(Image* source, int x, int y, const Rect& srcRect, const Color& color,
+                                     int drawMode) {
+    // A plain copy of a surface image needs no texture: DirectDraw copies it exactly (the
+    // renderer carries the copy out where it holds the target's pixels).
+    auto* surfaceSource = dynamic_cast<DDImage*>(source);
+    if (surfaceSource == nullptr || surfaceSource->mSurface == nullptr || !D3D()->mTransformStack.empty()) return false;
+    if (drawMode != DRAW_MODE_NORMAL || !(color == Color::White) || color.mAlpha != 255) return false;
+    if (surfaceSource->mHasAlpha) return false;
+    RECT destRect{x, y, x + srcRect.mWidth, y + srcRect.mHeight};
+    RECT sourceRect{srcRect.mX, srcRect.mY, srcRect.mX + srcRect.mWidth, srcRect.mY + srcRect.mHeight};
+    if (mLockCount > 0) mSurface->Unlock(nullptr);
+    DDBLTFX fx{};
+    fx.dwSize = sizeof(fx);
+    mSurface->Blt(&destRect, surfaceSource->mSurface, &sourceRect,
+                  DDBLT_WAIT | (surfaceSource->mHasTrans ? DDBLT_KEYSRC : 0), &fx);
+    if (mLockCount > 0) mSurface->Lock(nullptr, &mLockedSurfaceDesc, DDLOCK_WAIT, nullptr);
+    return true;
 }
 
 void DDImage::BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {

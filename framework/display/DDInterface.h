@@ -13,6 +13,7 @@
 #include "framework/core/Point.h"
 #include "framework/core/Rect.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/TextureReader.h"
 #include "platform/DirectDraw.h"
 
 namespace Orvo {
@@ -44,7 +45,7 @@ enum DDInterfaceResult {
 extern win32::LPDIRECTDRAWCREATE gDirectDrawCreateFunc;
 extern win32::LPDIRECTDRAWCREATEEX gDirectDrawCreateExFunc;
 
-class DDInterface : public NativeDisplay {
+class DDInterface : public NativeDisplay, public TextureReader {
 public:
     explicit DDInterface(DisplayHost* app);
     ~DDInterface() override;
@@ -142,6 +143,8 @@ public:
     void RegisterDDImage(DDImage* image);
     void UnregisterDDImage(DDImage* image);
     void DropImageTextures(MemoryImage* image);
+    // The image's pixels from its Direct3D textures (false without them).
+    bool ReadBackTextures(MemoryImage* image) override;
 
     // Copies a GDI bitmap onto the whole surface, stretched when the copied part (width x
     // height from (xSrc, ySrc); 0 means the bitmap's own) differs from the surface's size.

@@ -390,4 +390,9 @@ void DDInterface::DropImageTextures(MemoryImage* image) {
     if (mD3DInterface != nullptr) mD3DInterface->DropImageTextures(image);
 }
 
+bool DDInterface::ReadBackTextures(MemoryImage* image) {
+    CriticalSectionGuard guard(&mCritSect);
+    return mD3DInterface != nullptr && mD3DInterface->ReadBackTextures(image);
+}
+
 }  // namespace Orvo

@@ -52,10 +52,12 @@ bool DDInterface::Redraw(Rect* rect) {
     dest = RECT{dest.left + origin.x, dest.top + origin.y, dest.right + origin.x, dest.bottom + origin.y};
 
     // Drawing still queued on the draw surface finishes before it is read. A refused lock
-    // belongs to someone else, so only a lock taken here is given back.
+    // belongs to someone else, so only a lock taken here is given back. A Direct3D frame
+    // was finished by the scene's end and is shown from the renderer: a lock would read
+    // the whole frame back into memory for nothing.
     DDSURFACEDESC lockDesc{};
     lockDesc.dwSize = sizeof(lockDesc);
-    if (mDrawSurface->Lock(nullptr, &lockDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) == DD_OK) {
+    if (!mIs3D && mDrawSurface->Lock(nullptr, &lockDesc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) == DD_OK) {
         mDrawSurface->Unlock(nullptr);
     }
 

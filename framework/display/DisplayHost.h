@@ -66,6 +66,9 @@ public:
     virtual void SyncDemoString(std::string&) {}
     virtual void SyncDemoBool(bool&) {}
 
+    // The display reads textures back for images; null before it exists.
+    TextureReader* GetTextureReader() override;
+
     // Whether the image is the screen the widgets draw on.
     virtual bool IsScreenImage(const Image* image) = 0;
     // Stores a text value in the application's settings store.

@@ -20,6 +20,7 @@ int gMaxTextureWidth = 64;
 int gMaxTextureHeight = 64;
 int gMaxTextureAspectRatio = 1;
 int gSupportedPixelFormats = 0;
+int gDisplayBitsPerPixel = 32;
 
 namespace {
 
@@ -256,7 +257,7 @@ PixelFormat TexturePieceGrid::ChooseFormat(MemoryImage* image, IDirectDraw7* dd,
     const int flags = image->mTextureFlags;
     PixelFormat format = PIXELFORMAT_A8R8G8B8;
     if (!image->mHasAlpha && !image->mHasTrans && (gSupportedPixelFormats & PIXELFORMAT_R5G6B5) != 0 &&
-        (flags & TEXTURE_PREFER_A8R8G8B8) == 0) {
+        (flags & TEXTURE_PREFER_A8R8G8B8) == 0 && gDisplayBitsPerPixel <= 16) {
         format = PIXELFORMAT_R5G6B5;
     }
     if (image->mPaletteIndices != nullptr && image->mPaletteColors != nullptr &&

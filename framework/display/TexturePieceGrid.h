@@ -24,6 +24,9 @@ extern int gMaxTextureWidth;
 extern int gMaxTextureHeight;
 extern int gMaxTextureAspectRatio;
 extern int gSupportedPixelFormats;
+// Bits per pixel of the display the textures are drawn on (32 until a device says): an
+// opaque image gets a 5-6-5 texture only where the display keeps no more than that.
+extern int gDisplayBitsPerPixel;
 
 int NextPowerOfTwo(int n);
 bool IsPowerOfTwo(int n);

@@ -16,6 +16,7 @@ class Image;
 class MemoryImage;
 class NativeDisplay;
 class SharedImageHandle;
+class TextureReader;
 
 // The registered registry (Current) is the one images made without one join.
 class ImageRegistry : public Registered<ImageRegistry> {
@@ -28,6 +29,9 @@ public:
     virtual bool Is3DMode() = 0;
     // The display's pixel layout, which images cache their pixels in; null without a display.
     virtual NativeDisplay* GetNativeDisplay() = 0;
+    // Where images whose textures hold their only pixels read them back; null without a
+    // display that makes textures.
+    virtual TextureReader* GetTextureReader() { return nullptr; }
     // The image shared under the file name and variant (names differ only in case count
     // as one), loaded on first use; `created` tells whether this call made the record.
     virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/TextureReader.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -188,11 +189,16 @@ uint32_t* MemoryImage::GetBits() {
             const uint32_t b = UnpremultiplyChannel(v, a, d.mBlueMask, d.mBlueShift, d.mBlueBitCount);
             mBits[i] = (r << 16) | (g << 8) | b | (a << 24);
         }
-    } else {
-        // Reading textures back is the display's; without it the pixels are zero.
+    } else if (!ReadBackTextures()) {
         std::fill_n(mBits, count, 0u);
     }
     return mBits;
+}
+
+bool MemoryImage::ReadBackTextures() {
+    if (!mTextureData || !mApp) return false;
+    TextureReader* reader = mApp->GetTextureReader();
+    return reader != nullptr && reader->ReadBackTextures(this);
 }
 
 void MemoryImage::SetBits(const uint32_t* bits, int width, int height, bool commitBits) {

@@ -141,6 +141,9 @@ private:
     // Allocates mBits for the current size with the guard word stored; false leaves the
     // image empty (0 x 0) with a one-word guard-only buffer.
     void AllocateBits();
+    // Fills the just-allocated bits from the image's textures through the display; false
+    // when there are none or they cannot be read.
+    bool ReadBackTextures();
 
     template <typename Source>
     void BlitNormal(const MemoryImage& source, const Source& pixels, int x, int y, const Rect& srcRect,

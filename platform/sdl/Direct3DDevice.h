@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Direct3D.h"
 
@@ -18,10 +19,17 @@ struct RendererIdentity {
     bool hardware = false;       // SDL calls it accelerated
     std::string description;     // renderer name and, for OpenGL, its GL_RENDERER text
     uint64_t videoMemory = 0;    // bytes; 0 when the renderer has none or will not say
+    // The GL driver library loaded for it: a bare file name when it lies in the system
+    // directory (GetSystemDirectoryA), else its full path; empty without OpenGL.
+    std::string driverFile;
     int maxTextureWidth = 0;
     int maxTextureHeight = 0;
     GUID identifier{};           // derived from the description, stable per adapter
 };
+
+// The GL driver file among the loaded libraries (full paths): a DRI driver first, then a
+// vendor GLX library, then the GL library; bare when it lies in the system directory.
+std::string GlDriverFile(const std::vector<std::string>& loaded, const std::string& systemDirectory);
 
 // Null off the main thread or without a video driver.
 const RendererIdentity* GetRendererIdentity();

@@ -172,7 +172,12 @@ public:
         return DDERR_UNSUPPORTED;
     }
 
-    HRESULT WaitForVerticalBlank(DWORD, HANDLE) override { return DD_OK; }
+    // No beam can be watched here; where the window's renderer presents in step with the
+    // display, the next picture goes out at the blank instead of this call waiting for it.
+    HRESULT WaitForVerticalBlank(DWORD, HANDLE) override {
+        if (mWindow != nullptr) platform::detail::SyncNextPicture(mWindow);
+        return DD_OK;
+    }
 
     HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) override {
         if ((mLevel & DDSCL_EXCLUSIVE) == 0) return DDERR_NOEXCLUSIVEMODE;
@@ -224,6 +229,9 @@ public:
         const char* description =
             identity != nullptr && identity->available ? identity->description.c_str() : "No renderer";
         std::snprintf(identifier->szDescription, sizeof(identifier->szDescription), "%s", description);
+        if (identity != nullptr) {
+            std::snprintf(identifier->szDriver, sizeof(identifier->szDriver), "%s", identity->driverFile.c_str());
+        }
         if (identity != nullptr) identifier->guidDeviceIdentifier = identity->identifier;
         return DD_OK;
     }

@@ -180,6 +180,7 @@ HRESULT DirectDrawSurface::LockInto(RECT* rect, Desc* desc) {
     if (!ValidRect(area)) return DDERR_INVALIDRECT;
     const HRESULT fault = DirectDrawFaultFor(DirectDrawFault::Lock);
     if (fault != DD_OK) return fault;
+    if (mHolder != nullptr) mHolder->WriteBack(*this);
     mLocked = true;
     Describe(desc, mPixels.get() + size_t(area.top) * size_t(mPitch) + size_t(area.left) * mBytesPerPixel);
     return DD_OK;
@@ -333,6 +334,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
 
     if ((flags & DDBLT_COLORFILL) != 0) {
         if (fx == nullptr) return DDERR_INVALIDPARAMS;
+        if (mHolder != nullptr) mHolder->WriteBack(*this);
         if (clipped && !ClipToWindow(to, nullptr, nullptr)) return DD_OK;
         if (!ValidRect(to)) return DDERR_INVALIDRECT;
         FillRect(to, fx->dwFillColor);
@@ -353,9 +355,33 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
         if (!ClipToWindow(to, &fromRect, &wholeSource)) return DD_OK;
         if (!ValidRect(to)) return DDERR_INVALIDRECT;
     }
+    if (HolderBlt(*from, fromRect, to, useKey)) return DD_OK;
+    if (mHolder != nullptr) mHolder->WriteBack(*this);
+    if (from->mHolder != nullptr) from->mHolder->WriteBack(*from);
     CopyRect(*from, fromRect, to, useKey);
     Present(&to);
     return DD_OK;
+}
+
+HWND DirectDrawSurface::PresentWindow() const {
+    if ((mRequest.caps & DDSCAPS_PRIMARYSURFACE) == 0) return nullptr;
+    HWND window = mPresentWindow;
+    if (!mPresentFullScreen && mClipper) {
+        HWND clipperWindow = nullptr;
+        if (mClipper->GetHWnd(&clipperWindow) == DD_OK && clipperWindow != nullptr) window = clipperWindow;
+    }
+    return window;
+}
+
+bool DirectDrawSurface::HolderBlt(DirectDrawSurface& source, const RECT& from, const RECT& to, bool useKey) {
+    // A frame held by the renderer goes to the screen as it is: its memory is not read.
+    HWND window = PresentWindow();
+    if (source.mHolder != nullptr && window != nullptr && !useKey) {
+        return source.mHolder->ShowIn(source, window, from, to, mPresentFullScreen, int(mRequest.width),
+                                      int(mRequest.height));
+    }
+    if (mHolder != nullptr && source.mHolder == nullptr) return mHolder->BltInto(*this, source, from, to, useKey);
+    return false;
 }
 
 void DirectDrawSurface::FillRect(const RECT& to, DWORD color) {
@@ -416,6 +442,15 @@ bool DirectDrawPrimaryExists(uint64_t ownerId) {
         if (request.ownerId == ownerId && (request.caps & DDSCAPS_PRIMARYSURFACE) != 0) return true;
     }
     return false;
+}
+
+HWND DirectDrawPrimaryWindow(uint64_t ownerId) {
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    for (const DirectDrawSurface* surface : Live().surfaces) {
+        const SurfaceRequest& request = surface->Request();
+        if (request.ownerId == ownerId && (request.caps & DDSCAPS_PRIMARYSURFACE) != 0) return surface->PresentWindow();
+    }
+    return nullptr;
 }
 
 void DirectDrawLoseSurfaces() {

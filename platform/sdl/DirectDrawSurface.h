@@ -24,6 +24,28 @@ struct SurfaceRequest {
     uint64_t ownerId = 0;  // the DirectDraw object that made it
 };
 
+class DirectDrawSurface;
+
+// What holds a surface's newest pixels away from its memory: a Direct3D device keeps its
+// render target's pictures on the renderer. The surface asks it before its memory is
+// read or written, and lets it carry out copies into the surface and onto the screen.
+class SurfaceHolder {
+public:
+    // Brings the newest pixels into the surface's memory (nothing when it has them).
+    virtual void WriteBack(DirectDrawSurface& surface) = 0;
+    // Copies `from` of `source` to `to` of the surface where its pixels are held, the
+    // source's colour key skipped when asked; false leaves the copy to the memory.
+    virtual bool BltInto(DirectDrawSurface& surface, DirectDrawSurface& source, const RECT& from, const RECT& to,
+                         bool useKey) = 0;
+    // Shows `from` of the surface in the window at `to` (screen coordinates; in full
+    // screen those of a frame of frameWidth x frameHeight); false when it cannot.
+    virtual bool ShowIn(DirectDrawSurface& surface, HWND window, const RECT& from, const RECT& to, bool fullScreen,
+                        int frameWidth, int frameHeight) = 0;
+
+protected:
+    ~SurfaceHolder() = default;
+};
+
 // The one surface object behind both interface versions.
 class DirectDrawSurface final : public IDirectDrawSurface, public IDirectDrawSurface7 {
 public:
@@ -56,6 +78,8 @@ public:
     // A primary surface shows its pictures in this window (the clipper's window, when it
     // has one, in a window); full screen scales the whole surface to the desktop.
     void SetPresentWindow(HWND window, bool fullScreen);
+    // The window a primary surface shows its pictures in (null for any other surface).
+    HWND PresentWindow() const;
     const SurfaceRequest& Request() const { return mRequest; }
     LONG Pitch() const { return mPitch; }
     // The first byte of the pixel memory; for readers that hold the surface's lock or own it.
@@ -63,6 +87,14 @@ public:
     // Raised by every change of the pixels through a lock, a blit or a context, so that a
     // copy kept on the Direct3D renderer knows when it is stale.
     uint64_t Generation() const { return mGeneration.load(); }
+    // The source colour key, when one is set.
+    bool SourceKey(DDCOLORKEY* key) const {
+        if (mHasSourceKey) *key = mSourceKey;
+        return mHasSourceKey;
+    }
+    // The holder of the surface's newest pixels; null (the memory holds them) by default.
+    void SetHolder(SurfaceHolder* holder) { mHolder = holder; }
+    SurfaceHolder* Holder() const { return mHolder; }
 
 private:
     explicit DirectDrawSurface(const SurfaceRequest& request);
@@ -82,6 +114,9 @@ private:
     bool ClipToWindow(RECT& to, RECT* from, const RECT* sourceSize) const;
     // Hands the changed part (null: all) of a primary surface to the window showing it.
     void Present(const RECT* changed);
+    // A copy from a surface whose pixels a holder keeps, carried out by the holder: onto
+    // the screen for a primary, into this surface when it has the same holder's pixels.
+    bool HolderBlt(DirectDrawSurface& source, const RECT& from, const RECT& to, bool useKey);
     RECT WholeRect() const;
 
     SurfaceRequest mRequest;
@@ -100,10 +135,13 @@ private:
     HWND mPresentWindow = nullptr;
     bool mPresentFullScreen = false;
     HDC mDC = nullptr;  // handed out by GetDC, until ReleaseDC
+    SurfaceHolder* mHolder = nullptr;
 };
 
 // Whether a primary surface made by the given DirectDraw object is still alive.
 bool DirectDrawPrimaryExists(uint64_t ownerId);
+// The window that primary shows its pictures in; null without one.
+HWND DirectDrawPrimaryWindow(uint64_t ownerId);
 
 // Test hook: every surface alive now is lost, as after a display mode change.
 void DirectDrawLoseSurfaces();

@@ -9,4 +9,8 @@ namespace platform::detail {
 // window procedure at once, input is queued.
 void PumpSdlEvents();
 
+// Shows the message boxes other threads have handed to the main thread, whose message
+// pump calls it (elsewhere it does nothing); the boxes' own code is in MessageBox.cpp.
+void ShowHandedMessageBoxes();
+
 }  // namespace platform::detail

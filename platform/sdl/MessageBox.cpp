@@ -3,11 +3,17 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 #include <vector>
 
 #include "platform/Window.h"
+#include "platform/sdl/EventPump.h"
 #include "platform/sdl/WindowSystem.h"
 
 namespace platform {
@@ -94,16 +100,64 @@ int ShowWithSdl(win32::HWND owner, const MessageBoxRequest& request) {
     return pressed < 0 ? escapeId : pressed;
 }
 
-int Show(win32::HWND owner, const MessageBoxRequest& request) {
+// The rules for a box where it is shown: the test handler, else the screen when there is
+// one and this is the main thread, else stderr.
+int ShowHere(win32::HWND owner, const MessageBoxRequest& request) {
     MessageBoxHandler handler;
     {
         std::lock_guard<std::mutex> lock(gHandlerMutex);
         handler = gHandler;
     }
     if (handler) return handler(request);
-    // A box on another thread is only logged: SDL's windows belong to the main thread.
     if (!detail::IsMainThread() || detail::IsHeadless() || !detail::EnsureVideo()) return LogAndDefault(request);
     return ShowWithSdl(owner, request);
+}
+
+// --- Boxes handed from other threads to the main thread
+
+// With a screen every box from another thread goes to the main thread, whose loop may
+// not have started yet; without one (a test's handler answers) only while the main
+// thread has pumped this recently. A box the main thread does not take within the
+// pick-up limit (it stopped pumping, say to wait for the very thread that raised the
+// box) is shown where it was raised.
+constexpr auto PUMP_RECENT = std::chrono::milliseconds(500);
+constexpr auto PICK_UP_LIMIT = std::chrono::seconds(10);
+
+struct HandedBox {
+    win32::HWND owner;
+    const MessageBoxRequest* request;
+    bool taken = false;
+    bool answered = false;
+    int answer = 0;
+};
+
+std::mutex gHandOverMutex;
+std::condition_variable gHandOverChanged;
+std::deque<HandedBox*> gHandedBoxes;
+std::atomic<std::chrono::steady_clock::rep> gLastPump{0};
+bool gShowingHanded = false;  // main thread only
+
+bool MainThreadPumps() {
+    const auto last = std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(gLastPump.load()));
+    return last.time_since_epoch().count() != 0 && std::chrono::steady_clock::now() - last < PUMP_RECENT;
+}
+
+int HandToMainThread(win32::HWND owner, const MessageBoxRequest& request) {
+    HandedBox box{owner, &request};
+    std::unique_lock<std::mutex> lock(gHandOverMutex);
+    gHandedBoxes.push_back(&box);
+    if (!gHandOverChanged.wait_for(lock, PICK_UP_LIMIT, [&] { return box.taken; })) {
+        gHandedBoxes.erase(std::find(gHandedBoxes.begin(), gHandedBoxes.end(), &box));
+        lock.unlock();
+        return ShowHere(owner, request);
+    }
+    gHandOverChanged.wait(lock, [&] { return box.answered; });
+    return box.answer;
+}
+
+int Show(win32::HWND owner, const MessageBoxRequest& request) {
+    if (!detail::IsMainThread() && (!detail::IsHeadless() || MainThreadPumps())) return HandToMainThread(owner, request);
+    return ShowHere(owner, request);
 }
 
 }  // namespace
@@ -123,6 +177,39 @@ int DefaultAnswer(const MessageBoxRequest& request) {
 }
 
 int ShowMessageBox(const MessageBoxRequest& request) { return Show(nullptr, request); }
+
+namespace detail {
+
+void ShowHandedMessageBoxes() {
+    if (!IsMainThread()) return;
+    gLastPump = std::chrono::steady_clock::now().time_since_epoch().count();
+    // A box's own event loop may pump again: the boxes wait for the one shown to close.
+    if (gShowingHanded) return;
+    for (;;) {
+        HandedBox* box = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(gHandOverMutex);
+            if (gHandedBoxes.empty()) return;
+            box = gHandedBoxes.front();
+            gHandedBoxes.pop_front();
+            box->taken = true;
+        }
+        gHandOverChanged.notify_all();
+        gShowingHanded = true;
+        const int answer = ShowHere(box->owner, *box->request);
+        gShowingHanded = false;
+        // The loop goes on after the box: the next box from the same thread comes here too.
+        gLastPump = std::chrono::steady_clock::now().time_since_epoch().count();
+        {
+            std::lock_guard<std::mutex> lock(gHandOverMutex);
+            box->answer = answer;
+            box->answered = true;
+        }
+        gHandOverChanged.notify_all();
+    }
+}
+
+}  // namespace detail
 
 void DetachFromDisplay() { detail::DetachFromDisplay(); }
 

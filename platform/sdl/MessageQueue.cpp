@@ -174,6 +174,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         platform::detail::PumpSdlEvents();
         platform::detail::PaintDirtyCanvases();
     }
+    platform::detail::ShowHandedMessageBoxes();
     const bool remove = (removeFlags & PM_REMOVE) != 0;
     auto& queue = Queue();
     if (platform::TakePosted(queue, msg, window, filterMin, filterMax, remove)) return TRUE;

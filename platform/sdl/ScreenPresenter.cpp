@@ -1,5 +1,7 @@
 // ScreenPresenter.cpp - copies primary-surface pictures into 32-bit staging buffers and
-// shows them through a software SDL renderer, one streaming texture per window.
+// shows them through an SDL renderer, one streaming texture per window: SDL's software
+// renderer, or the machine's own once a Direct3D device draws on the window, whose
+// render-target textures are then shown straight.
 #include "platform/sdl/ScreenPresenter.h"
 
 #include <SDL2/SDL.h>
@@ -30,6 +32,16 @@ struct Presentation {
     bool wantFullScreen = false;
     bool isFullScreen = false;
     bool pending = false;
+    bool machineRenderer = false;  // made for a Direct3D device rather than the software one
+    bool vsyncOffered = false;     // the renderer can present at the vertical blank
+    bool syncNext = false;         // the next picture waits for the vertical blank
+    // A texture of the renderer shown instead of the staging picture (null: none).
+    SDL_Texture* shown = nullptr;
+    SDL_Rect shownFrom{};
+    SDL_Rect shownTo{};
+    bool shownFullScreen = false;
+    int shownFrameWidth = 0;
+    int shownFrameHeight = 0;
 };
 
 std::mutex gMutex;
@@ -105,6 +117,25 @@ void ReleaseRenderer(Presentation& presentation) {
     presentation.texture = nullptr;
     presentation.renderer = nullptr;
     presentation.textureWidth = presentation.textureHeight = 0;
+    presentation.machineRenderer = false;
+    presentation.vsyncOffered = false;
+    presentation.shown = nullptr;
+}
+
+// A renderer for the window; `flags` 0 lets SDL pick the machine's own.
+bool MakeRenderer(Presentation& presentation, SDL_Window* sdlWindow, Uint32 flags) {
+    presentation.renderer = SDL_CreateRenderer(sdlWindow, -1, flags);
+    if (presentation.renderer == nullptr) return false;
+    presentation.vsyncOffered = SDL_RenderSetVSync(presentation.renderer, 0) == 0;
+    return true;
+}
+
+// Follows the window's SDL window when it was made anew.
+void FollowWindow(Presentation& presentation, SDL_Window* sdlWindow) {
+    if (presentation.sdlWindow == sdlWindow) return;
+    ReleaseRenderer(presentation);
+    presentation.sdlWindow = sdlWindow;
+    presentation.isFullScreen = false;
 }
 
 bool EnsureTexture(Presentation& presentation) {
@@ -120,35 +151,48 @@ bool EnsureTexture(Presentation& presentation) {
     return presentation.texture != nullptr;
 }
 
-// Shows one window's staged picture. Called on the SDL thread with gMutex held.
-void Render(win32::HWND window, Presentation& presentation) {
-    presentation.pending = false;
-    auto* sdlWindow = static_cast<SDL_Window*>(SdlWindowOf(window));
-    if (sdlWindow == nullptr) return;
-    if (presentation.sdlWindow != sdlWindow) {
-        ReleaseRenderer(presentation);
-        presentation.sdlWindow = sdlWindow;
-        presentation.isFullScreen = false;
-    }
-    if (presentation.wantFullScreen != presentation.isFullScreen) {
-        SDL_SetWindowFullscreen(sdlWindow, presentation.wantFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        presentation.isFullScreen = presentation.wantFullScreen;
-    }
-    if (presentation.renderer == nullptr) {
-        presentation.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-        if (presentation.renderer == nullptr) return;
-    }
+// Draws the window's picture into its renderer's output: the shown texture, or else the
+// staged picture. Called on the SDL thread with gMutex held and a renderer made.
+void Draw(Presentation& presentation) {
     SDL_Renderer* renderer = presentation.renderer;
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    if (presentation.shown != nullptr) {
+        const bool full = presentation.shownFullScreen;
+        SDL_RenderSetLogicalSize(renderer, full ? presentation.shownFrameWidth : 0,
+                                 full ? presentation.shownFrameHeight : 0);
+        SDL_RenderClear(renderer);
+        SDL_SetTextureBlendMode(presentation.shown, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer, presentation.shown, &presentation.shownFrom, &presentation.shownTo);
+        return;
+    }
     const bool full = presentation.isFullScreen && presentation.width > 0;
     SDL_RenderSetLogicalSize(renderer, full ? presentation.width : 0, full ? presentation.height : 0);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (presentation.width > 0 && presentation.height > 0 && EnsureTexture(presentation)) {
         SDL_UpdateTexture(presentation.texture, nullptr, presentation.staging.data(), presentation.width * 4);
         const SDL_Rect dest{0, 0, presentation.width, presentation.height};
         SDL_RenderCopy(renderer, presentation.texture, nullptr, full ? nullptr : &dest);
     }
-    SDL_RenderPresent(renderer);
+}
+
+// Shows one window's picture. Called on the SDL thread with gMutex held.
+void Render(win32::HWND window, Presentation& presentation) {
+    presentation.pending = false;
+    auto* sdlWindow = static_cast<SDL_Window*>(SdlWindowOf(window));
+    if (sdlWindow == nullptr) return;
+    FollowWindow(presentation, sdlWindow);
+    if (presentation.wantFullScreen != presentation.isFullScreen) {
+        SDL_SetWindowFullscreen(sdlWindow, presentation.wantFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        presentation.isFullScreen = presentation.wantFullScreen;
+    }
+    if (presentation.renderer == nullptr && !MakeRenderer(presentation, sdlWindow, SDL_RENDERER_SOFTWARE)) return;
+    Draw(presentation);
+    const bool sync = presentation.syncNext && presentation.vsyncOffered;
+    presentation.syncNext = false;
+    if (sync) SDL_RenderSetVSync(presentation.renderer, 1);
+    SDL_RenderPresent(presentation.renderer);
+    if (sync) SDL_RenderSetVSync(presentation.renderer, 0);
 }
 
 // Brings the window's staging picture up to date with the frame: the changed part only
@@ -175,6 +219,7 @@ void Stage(win32::HWND window, const FramePixels& frame, const win32::RECT& regi
         presentation.left = region.left;
         presentation.top = region.top;
         presentation.wantFullScreen = fullScreen;
+        presentation.shown = nullptr;
         presentation.pending = true;
     }
     if (OnSdlThread()) PresentPendingFrames();
@@ -231,6 +276,9 @@ std::vector<uint32_t> ReadPresentedPixels(win32::HWND window, int* width, int* h
     auto found = gPresentations.find(window);
     if (found == gPresentations.end() || found->second.renderer == nullptr) return {};
     SDL_Renderer* renderer = found->second.renderer;
+    // A machine renderer's output is undefined once presented: the picture is drawn
+    // again (as the software renderer still holds it) and read before it goes out.
+    if (found->second.machineRenderer) Draw(found->second);
     int outWidth = 0, outHeight = 0;
     if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0 || outWidth <= 0 || outHeight <= 0) return {};
     SDL_RenderSetLogicalSize(renderer, 0, 0);
@@ -252,6 +300,67 @@ void DropPresentation(void* sdlWindow) {
         presentation.sdlWindow = nullptr;
         presentation.isFullScreen = false;
     }
+}
+
+void* WindowRenderer(win32::HWND window) {
+    if (!OnSdlThread()) return nullptr;
+    auto* sdlWindow = static_cast<SDL_Window*>(SdlWindowOf(window));
+    if (sdlWindow == nullptr) return nullptr;
+    std::lock_guard<std::mutex> lock(gMutex);
+    Presentation& presentation = gPresentations[window];
+    FollowWindow(presentation, sdlWindow);
+    if (presentation.renderer != nullptr && presentation.machineRenderer) return presentation.renderer;
+    // The software renderer that showed 2D pictures gives way; the staged picture is
+    // shown again whole on the new one.
+    ReleaseRenderer(presentation);
+    if (!MakeRenderer(presentation, sdlWindow, SDL_RENDERER_TARGETTEXTURE)) return nullptr;
+    presentation.machineRenderer = true;
+    presentation.width = presentation.height = 0;
+    presentation.staging.clear();
+    return presentation.renderer;
+}
+
+bool WindowRendererAlive(win32::HWND window, void* renderer) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto found = gPresentations.find(window);
+    return renderer != nullptr && found != gPresentations.end() && found->second.renderer == renderer;
+}
+
+bool ShowTexture(win32::HWND window, void* renderer, void* texture, const win32::RECT& from, const win32::RECT& to,
+                 bool fullScreen, int frameWidth, int frameHeight) {
+    if (!OnSdlThread() || texture == nullptr) return false;
+    win32::POINT origin{0, 0};
+    if (!fullScreen && !win32::ClientToScreen(window, &origin)) return false;
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto found = gPresentations.find(window);
+    if (found == gPresentations.end() || found->second.renderer != renderer) return false;
+    Presentation& presentation = found->second;
+    presentation.shown = static_cast<SDL_Texture*>(texture);
+    presentation.shownFrom = SDL_Rect{from.left, from.top, from.right - from.left, from.bottom - from.top};
+    presentation.shownTo = SDL_Rect{to.left - origin.x, to.top - origin.y, to.right - to.left, to.bottom - to.top};
+    presentation.shownFullScreen = fullScreen;
+    presentation.shownFrameWidth = frameWidth;
+    presentation.shownFrameHeight = frameHeight;
+    presentation.wantFullScreen = fullScreen;
+    // The staged picture no longer matches the window: the next one is staged whole.
+    presentation.width = presentation.height = 0;
+    Render(window, presentation);
+    return true;
+}
+
+void ForgetTexture(void* texture) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    for (auto& [window, presentation] : gPresentations) {
+        if (presentation.shown == texture) presentation.shown = nullptr;
+    }
+}
+
+bool SyncNextPicture(win32::HWND window) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    auto found = gPresentations.find(window);
+    if (found == gPresentations.end() || !found->second.vsyncOffered) return false;
+    found->second.syncNext = true;
+    return true;
 }
 
 }  // namespace detail

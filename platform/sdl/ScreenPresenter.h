@@ -50,6 +50,26 @@ namespace detail {
 // Before an SDL window is destroyed: frees the renderer and texture of its presentation.
 void DropPresentation(void* sdlWindow);
 
+// The renderer that shows the window's pictures, made anew as the machine's own renderer
+// (hardware where there is one) able to draw into textures, so that a Direct3D device
+// can draw its frames where they are shown. Null when none can be made. SDL thread only;
+// the renderer lives until the window goes (WindowRendererAlive tells).
+void* WindowRenderer(win32::HWND window);
+bool WindowRendererAlive(win32::HWND window, void* renderer);
+
+// Shows the part `from` of a texture of the window's renderer at `to`: in a window `to`
+// is in screen coordinates (the desktop the primary surface stands for), in full screen
+// in the coordinates of a frame of frameWidth x frameHeight scaled to the window. The
+// window keeps showing it (and ReadPresentedPixels reads it) until the next picture.
+bool ShowTexture(win32::HWND window, void* renderer, void* texture, const win32::RECT& from, const win32::RECT& to,
+                 bool fullScreen, int frameWidth, int frameHeight);
+// A texture that is about to be destroyed is no longer shown.
+void ForgetTexture(void* texture);
+
+// The window's next picture goes out at the display's vertical blank; false when its
+// renderer cannot synchronise (then nothing waits).
+bool SyncNextPicture(win32::HWND window);
+
 }  // namespace detail
 
 }  // namespace platform

@@ -2,9 +2,13 @@
 #include "platform/SystemInfo.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -139,6 +143,22 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     memset(info->szCSDVersion, 0, sizeof(info->szCSDVersion));
     return TRUE;
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+    // The C library is a system library on every machine; its own directory is where the
+    // others (the GL drivers among them) are installed.
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&std::fopen), &info) == 0 || info.dli_fname == nullptr) return 0;
+    char resolved[PATH_MAX] = {};
+    if (realpath(info.dli_fname, resolved) == nullptr) return 0;
+    std::string directory = resolved;
+    const size_t slash = directory.rfind('/');
+    if (slash == std::string::npos) return 0;
+    directory.resize(slash == 0 ? 1 : slash);
+    if (buffer == nullptr || size <= directory.size()) return UINT(directory.size() + 1);
+    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    return UINT(directory.size());
 }
 
 }  // namespace win32

@@ -363,3 +363,33 @@ TEST(BoardTest, LevelWithoutAMapDrawsTheBackgroundAndTakesNoClicks) {
     EXPECT_EQ(testsupport::At(dest, 799, 599), 0xFF000000u);
     EXPECT_TRUE(fake->mCalls.empty()) << "no tile position without tiles";
 }
+
+// A search that needs more expansions than a step allows goes on in the updates: the
+// click returns with the walker waiting, and an update later the walk starts along the
+// path the whole search finds.
+TEST(BoardTest, ASearchOnALargeMapGoesOnInTheUpdates) {
+    // A wall down column 100 with a gap at the bottom: the left half floods first.
+    std::vector<std::string> rows = OpenMap(200, 200);
+    for (int y = 0; y < 199; ++y) rows[size_t(y)][100] = '#';
+    BoardFixture game(rows);
+    game.PlaceWalker(0, 0);
+    GameApp& app = game.mApp;
+    game.mBoard->MouseDown(150 * 32 + 5, 5, 1);
+    EXPECT_TRUE(app.mPathFinder->IsSearching());
+    EXPECT_FALSE(app.mWalking);
+    EXPECT_FALSE(app.mPathFound);
+    EXPECT_EQ(app.mPathFinder->GetClosedCount(), int(Board::SEARCH_EXPANSIONS_PER_STEP));
+    int updates = 0;
+    while (app.mPathFinder->IsSearching() && updates < 100) {
+        game.mBoard->Update();
+        ++updates;
+    }
+    EXPECT_GT(updates, 1);
+    ASSERT_TRUE(app.mPathFound);
+    EXPECT_TRUE(app.mWalking);
+    Quillmoor::PathFinder whole;
+    ASSERT_TRUE(whole.FindPath(app.mLevel, 0, 0, 150, 0));
+    ASSERT_EQ(app.mPathFinder->GetPathLength(), whole.GetPathLength());
+    EXPECT_EQ(app.mLastPathIndex, whole.GetPathLength() - 1);
+    EXPECT_EQ(app.mPathFinder->GetPathPoint(app.mLastPathIndex)->GetTileX(), 150);
+}

@@ -50,6 +50,14 @@ private:
 
 std::string SourceFolder() { return std::string(ORVO_MEDIA_DIR) + "/.."; }
 
+// Runs the loading step in the folder; the boxes it showed.
+std::vector<std::string> LoadIn(GameApp& app, const std::string& folder) {
+    InFolder inside(folder);
+    EXPECT_TRUE(inside.mChanged) << folder;
+    app.LoadingThreadBody();
+    return inside.mBoxes;
+}
+
 }  // namespace
 
 TEST(GameAppTest, LoadsTheGamesMediaAndAddsTheBoard) {
@@ -85,15 +93,12 @@ TEST(GameAppTest, LoadsTheGamesMediaAndAddsTheBoard) {
 TEST(GameAppTest, MissingMediaLeavesImagesOutOfTheDrawing) {
     TempDir empty("game-nomedia");
     GameApp app;
-    std::vector<std::string> boxes;
-    {
-        InFolder folder(empty.Path());
-        ASSERT_TRUE(folder.mChanged);
-        app.LoadingThreadBody();
-        boxes = folder.mBoxes;
-    }
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes[0], "Error: Map failed to load");
+    const std::vector<std::string> boxes = LoadIn(app, empty.Path());
+    // Each box names the file that is missing.
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Map failed to load: media/levels/TestLevel1.FMP",
+                                                "Error: Unable to load image: media/images/TestTileset",
+                                                "Error: Unable to load image: media/images/Target",
+                                                "Error: Unable to load font: media/fonts/Kiloton9.txt"}));
     EXPECT_FALSE(app.mLevel->HasMap());
     EXPECT_EQ(app.mTileset, nullptr);
     EXPECT_EQ(app.mTargetImage, nullptr);
@@ -119,10 +124,10 @@ TEST(GameAppTest, MapWithoutImagesOrFontDrawsWithoutThem) {
     std::filesystem::copy_file(std::string(ORVO_MEDIA_DIR) + "/levels/TestLevel1.FMP",
                                folder.Path() + "/media/levels/TestLevel1.FMP");
     GameApp app;
-    {
-        InFolder inside(folder.Path());
-        app.LoadingThreadBody();
-    }
+    const std::vector<std::string> boxes = LoadIn(app, folder.Path());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Unable to load image: media/images/TestTileset",
+                                                "Error: Unable to load image: media/images/Target",
+                                                "Error: Unable to load font: media/fonts/Kiloton9.txt"}));
     ASSERT_TRUE(app.mLevel->HasMap());
     EXPECT_EQ(app.mTileset, nullptr);
     app.OnLoadingDone();
@@ -134,6 +139,23 @@ TEST(GameAppTest, MapWithoutImagesOrFontDrawsWithoutThem) {
     Graphics g(&dest);
     app.mBoard->Draw(&g);
     EXPECT_EQ(testsupport::At(dest, 400, 200), 0xFF000000u) << "no tiles without a tile set";
+}
+
+// A damaged map and a damaged picture are named as the missing ones are: the loader's
+// or reader's failure and the file.
+TEST(GameAppTest, DamagedFilesAreNamed) {
+    TempDir folder("game-damaged");
+    std::filesystem::copy(std::string(ORVO_MEDIA_DIR), folder.Path() + "/media", std::filesystem::copy_options::recursive);
+    folder.Write("media/levels/TestLevel1.FMP", "FORM\0\0\0\4FMAX");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path() + "/media/images")) {
+        if (entry.path().stem() == "Target") folder.Write("media/images/" + entry.path().filename().string(), "junk");
+    }
+    GameApp app;
+    const std::vector<std::string> boxes = LoadIn(app, folder.Path());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Error: Invalid file structure: media/levels/TestLevel1.FMP",
+                                                "Error: Unable to load image: media/images/Target"}));
+    EXPECT_NE(app.mTileset, nullptr);
+    EXPECT_EQ(app.mTargetImage, nullptr);
 }
 
 TEST(GameAppTest, NoBoardAfterAShutdownRequest) {

@@ -1,17 +1,23 @@
 // GameEndToEnd3DTest.cpp - the real game on its Direct3D route under a private X server
 // (Mesa's OpenGL): a first start in 2D stores the self-test's verdict, the saved "Is3D"
-// choice then puts the next start on the renderer, and its first frame matches the 2D
-// one within the self-test's colour tolerance, pixel by pixel.
+// choice then puts the next start on the renderer, and its first frame equals the 2D one
+// pixel for pixel on the tiles and the text (the walker and the target, which blend,
+// within the self-test's colour tolerance); F11 saves what the window shows, and Shift+F8
+// switches to 2D and back with the picture staying the same.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/resources/ImageLib.h"
 #include "platform/Registry.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowCheck.h"
@@ -20,6 +26,7 @@
 #include "tests/support/XToolsTest.h"
 
 using namespace testsupport;
+namespace ImageLib = Orvo::ImageLib;
 
 namespace {
 
@@ -40,13 +47,43 @@ struct Shot {
     std::vector<uint32_t> pixels;  // the client area, row by row
 };
 
+// The walker (its first place on the map) and the target (the map's corner) blend their
+// edges; everything else is tiles, the black background and text.
+bool BlendedSprite(int x, int y) {
+    const bool walker = x >= 64 && x < 96 && y >= 64 && y < 96;
+    const bool target = x < 32 && y < 32;
+    return walker || target;
+}
+
+// The position text at the top left: its glyphs' edges blend too.
+bool PositionText(int x, int y) { return x >= 16 && x < 100 && y >= 8 && y < 36; }
+
+// The first file of that name anywhere below the folder, empty while there is none.
+std::string FindBelow(const std::string& folder, const std::string& name) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == name) return it->path().string();
+    }
+    return "";
+}
+
+bool Failed(std::string* why, const char* text) {
+    *why = text;
+    return false;
+}
+
+// What the running game is asked to do once its first frame settled: the window's id and
+// the client area's screen position; false with a reason ends the start.
+using WhileShown = std::function<bool(const std::string& id, int x, int y, std::string* why)>;
+
 // One start of the game: its first settled frame, then Alt+F4; false when it did not show.
 class GameStart {
 public:
     GameStart(const std::vector<std::string>& env, const std::string& xdotool, const std::string& xwd)
         : mEnv(env), mXdotool(xdotool), mXwd(xwd) {}
 
-    bool Run(Shot* shot, std::string* why) {
+    bool Run(Shot* shot, std::string* why, const WhileShown& whileShown = nullptr) {
         const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, mEnv, -1);
         if (game <= 0) return Fail(why, "the game did not start");
         std::string id;
@@ -70,13 +107,37 @@ public:
             settled = current.pixels == previous.pixels && current.pixels[size_t(300 * WIDTH + 400)] != 0;
             previous = std::move(current);
         }
+        std::string failure;
+        const bool asked = !settled || whileShown == nullptr || whileShown(id, x, y, &failure);
         RunTool({mXdotool, "windowfocus", "--sync", id, "key", "alt+F4"}, mEnv, 10000);
         int status = -1;
         if (!WaitExit(game, 30000, &status)) StopChild(game);
         if (!settled) return Fail(why, "the frame did not settle");
+        if (!asked) {
+            *why = failure;
+            return false;
+        }
         *shot = std::move(previous);
         return true;
     }
+
+    // The client area at (x, y) once two grabs a moment apart agree.
+    bool Settled(int x, int y, Shot* shot) {
+        Shot previous;
+        for (int attempt = 0; attempt < 40; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            Shot current;
+            if (!Grab(x, y, &current)) continue;
+            if (current.pixels == previous.pixels) {
+                *shot = std::move(current);
+                return true;
+            }
+            previous = std::move(current);
+        }
+        return false;
+    }
+
+    const std::vector<std::string>& Env() const { return mEnv; }
 
 private:
     static bool Fail(std::string* why, const char* text) {
@@ -120,7 +181,11 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
     win32::RegDeleteKeyA(win32::HKEY_CURRENT_USER, (std::string(GAME_KEY) + "\\Test3D").c_str());
     XServer server(mXvfb);
     ASSERT_TRUE(server.Started()) << "Xvfb did not start";
-    GameStart start(XClientEnvironment(server.Display()), mXdotool, mXwd);
+    TempDir data("game-e2e-3d-data");
+    auto env = XClientEnvironment(server.Display());
+    std::erase_if(env, [](const std::string& entry) { return entry.rfind("XDG_DATA_HOME=", 0) == 0; });
+    env.push_back("XDG_DATA_HOME=" + data.Path());
+    GameStart start(env, mXdotool, mXwd);
 
     // First start: the self-test runs for real and its verdict is stored. Mesa's renderer
     // is not a card the self-test knows, so it is not recommended and the game stays 2D.
@@ -140,26 +205,92 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
     win32::RegSetValueExA(key, "Is3D", 0, win32::REG_DWORD, reinterpret_cast<const win32::BYTE*>(&on), sizeof(on));
     win32::RegCloseKey(key);
 
+    // On the renderer: F11 saves what the window shows (once the debug keys are on), and
+    // Shift+F8 goes to 2D and back (each switch answered in a box) with the same picture.
+    std::unique_ptr<ImageLib::Image> saved;
+    Shot switchedTo2D, switchedBack;
+    const std::string xdotool = mXdotool;
+    const WhileShown onRenderer = [&](const std::string& shownId, int x, int y, std::string* failure) {
+        std::string id = shownId;
+        const auto keys = [&](const char* keys) {
+            RunTool({xdotool, "windowfocus", "--sync", id, "key", keys}, start.Env(), 10000);
+        };
+        keys("ctrl+alt+d");
+        std::string shot;
+        for (int attempt = 0; attempt < 4 && shot.empty(); ++attempt) {
+            keys("F11");
+            for (int wait = 0; wait < 12 && shot.empty(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                shot = FindBelow(data.Path(), "image1.png");
+            }
+        }
+        if (shot.empty()) return Failed(failure, "F11 saved no screenshot");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the writer closes the file
+        saved.reset(ImageLib::ReadPngImage(shot));
+        for (Shot* switched : {&switchedTo2D, &switchedBack}) {
+            keys("shift+F8");
+            // The box stands over the game's window (200 x 100 from client (412, 230)), its one
+            // button below the text.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            RunTool({xdotool, "mousemove", std::to_string(x + 511), std::to_string(y + 302), "sleep", "0.3", "click",
+                     "1"},
+                    start.Env(), 10000);
+            // The display set up anew may stand in a new window; the area the box covered
+            // shows the game again once the next frame went out (at least once a second).
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            if (!FindVisibleWindow(xdotool, start.Env(), "^Quillmoor: Pathfinding Prototype - v1\\.0$", &id, &x, &y)) {
+                return Failed(failure, "the game window went away after Shift+F8");
+            }
+            if (!start.Settled(x, y, switched)) return Failed(failure, "the frame did not settle after Shift+F8");
+        }
+        return true;
+    };
     Shot rendered;
-    ASSERT_TRUE(start.Run(&rendered, &why)) << why;
+    ASSERT_TRUE(start.Run(&rendered, &why, onRenderer)) << why;
     win32::DWORD stored = 0;
     ASSERT_TRUE(ReadGameDword(GAME_KEY, "Is3D", &stored)) << "the choice gave way to a new self-test";
     EXPECT_EQ(stored, 1u);
 
     int beyond = 0, differing = 0;
-    std::string first;
+    std::string first, firstExact;
     for (int y = 0; y < HEIGHT; ++y) {
         for (int x = 0; x < WIDTH; ++x) {
             const uint32_t a = flat.pixels[size_t(y * WIDTH + x)];
             const uint32_t b = rendered.pixels[size_t(y * WIDTH + x)];
-            if (a != b) ++differing;
-            if (Distance(a, b) > TOLERANCE && ++beyond == 1) {
-                first = std::to_string(x) + "," + std::to_string(y) + ": 2D " + std::to_string(a) + " 3D " +
-                        std::to_string(b);
-            }
+            const std::string where = std::to_string(x) + "," + std::to_string(y) + ": 2D " + std::to_string(a) +
+                                      " 3D " + std::to_string(b);
+            if (a != b && !BlendedSprite(x, y) && ++differing == 1) firstExact = where;
+            if (Distance(a, b) > TOLERANCE && ++beyond == 1) first = where;
         }
     }
+    EXPECT_EQ(differing, 0) << "tiles and text differ first at " << firstExact;
     EXPECT_EQ(beyond, 0) << "first at " << first;
-    // The tiles went through 16-bit textures on the renderer: many pixels differ a little.
-    EXPECT_GT(differing, 0);
+
+    ASSERT_NE(saved, nullptr) << "the screenshot cannot be read";
+    ASSERT_EQ(saved->mWidth, WIDTH);
+    ASSERT_EQ(saved->mHeight, HEIGHT);
+    int savedWrong = 0;
+    for (size_t i = 0; i < rendered.pixels.size(); ++i) {
+        if ((saved->mBits[i] & 0xFFFFFFu) != rendered.pixels[i]) ++savedWrong;
+    }
+    EXPECT_EQ(savedWrong, 0) << "the screenshot differs from the window";
+    // After a switch the blended edges of the sprites and the text's glyphs may round
+    // differently (the images were read back and cached anew); the tiles stay exact.
+    for (const auto& [switched, what] : {std::pair{&switchedTo2D, "Shift+F8 to 2D"}, {&switchedBack, "back to 3D"}}) {
+        ASSERT_EQ(switched->pixels.size(), rendered.pixels.size()) << what;
+        int exactWrong = 0, farWrong = 0;
+        std::string firstWrong;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                const uint32_t a = rendered.pixels[size_t(y * WIDTH + x)];
+                const uint32_t b = switched->pixels[size_t(y * WIDTH + x)];
+                if (a != b && !BlendedSprite(x, y) && !PositionText(x, y) && ++exactWrong == 1) {
+                    firstWrong = std::to_string(x) + "," + std::to_string(y);
+                }
+                if (Distance(a, b) > TOLERANCE) ++farWrong;
+            }
+        }
+        EXPECT_EQ(exactWrong, 0) << what << " changed the tiles, first at " << firstWrong;
+        EXPECT_EQ(farWrong, 0) << what << " changed the picture beyond the tolerance";
+    }
 }

@@ -222,7 +222,7 @@ TEST(MappyLoaderTest, MissingFileLeavesTheLevelAlone) {
     EXPECT_EQ(level.GetWidth(), 0);
     EXPECT_FALSE(level.HasMap());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Map failed to load");
+    EXPECT_EQ(boxes[0].text, "Map failed to load: no/such/map.FMP");
     EXPECT_EQ(boxes[0].caption, "Error");
     EXPECT_EQ(boxes[0].type, win32::MB_OK);
 }
@@ -262,4 +262,24 @@ TEST(MappyLoaderTest, ReadsTheGamesLevel) {
         }
     }
     EXPECT_GT(walls, 0);
+}
+
+// Every cell is a tile on the heap: a map of more than MAX_MAP_CELLS cells, whatever its
+// shape, fails with the size error before the loader reads its body or allocates a grid.
+TEST(MappyLoaderTest, MapsAreBoundedByTheirCellCount) {
+    ASSERT_EQ(MappyLoader::MAX_MAP_CELLS, size_t(1) << 20);
+    struct Case {
+        int width, height;
+        bool loads;
+    } cases[] = {{1024, 1024, true}, {1024, 1025, false}, {32767, 32, true}, {32767, 33, false}, {32767, 512, false},
+                 {32767, 32767, false}};
+    for (const Case& c : cases) {
+        // A refused map comes without its body: the bound is checked before it is needed.
+        const std::string body = c.loads ? std::string(size_t(c.width) * size_t(c.height) * 2, '\0') : "";
+        FmpLoad load(FileHeader() + Chunk("MPHD", MapHeader(c.width, c.height, 32, 32)) +
+                     Chunk("BKDT", Block(1, 0)) + Chunk("BODY", body));
+        EXPECT_EQ(load.mResult, c.loads) << c.width << "x" << c.height;
+        EXPECT_EQ(load.mLoader.GetError(), c.loads ? "" : "Invalid map size") << c.width << "x" << c.height;
+        EXPECT_EQ(load.mLevel.GetTiles() != nullptr, c.loads) << c.width << "x" << c.height;
+    }
 }

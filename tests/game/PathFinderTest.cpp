@@ -2,6 +2,8 @@
 // list sizes), the error texts, smoothing, and point access.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <climits>
 #include <utility>
 #include <vector>
@@ -205,4 +207,44 @@ TEST(PathFinderTest, PointAccessClampsAndKeepsTheIndex) {
     EXPECT_EQ(finder.GetPathIndex(), count - 1);
     EXPECT_EQ(finder.StepPathPoint(-count - 5), destination);
     EXPECT_EQ(finder.GetPathIndex(), 0);
+}
+
+// The search in steps finds what the whole search finds, expanding no more tiles a step
+// than asked, and a new start drops a search that has not ended.
+TEST(PathFinderTest, ASearchInStepsEndsAsTheWholeSearch) {
+    auto level = MakeLevel({"......#...", "......#...", "......#...", "......#...", ".........."});
+    PathFinder whole;
+    ASSERT_TRUE(whole.FindPath(level.get(), 0, 0, 9, 0));
+    for (size_t perStep : {size_t(1), size_t(3), size_t(1000)}) {
+        SCOPED_TRACE(perStep);
+        PathFinder stepped;
+        ASSERT_TRUE(stepped.StartSearch(level.get(), 0, 0, 9, 0));
+        int steps = 0;
+        int closedBefore = 0;
+        while (!stepped.ContinueSearch(perStep)) {
+            ++steps;
+            EXPECT_LE(stepped.GetClosedCount() - closedBefore, int(perStep));
+            closedBefore = stepped.GetClosedCount();
+            ASSERT_TRUE(stepped.IsSearching());
+            ASSERT_LT(steps, 1000);
+        }
+        EXPECT_FALSE(stepped.IsSearching());
+        EXPECT_TRUE(stepped.IsPathFound());
+        EXPECT_EQ(PathOf(stepped), PathOf(whole));
+        EXPECT_EQ(stepped.GetClosedCount(), whole.GetClosedCount());
+        EXPECT_TRUE(stepped.ContinueSearch(1)) << "an ended search stays ended";
+        if (perStep == 1) {
+            EXPECT_GE(steps, whole.GetClosedCount() - 1);
+        }
+    }
+    PathFinder restarted;
+    ASSERT_TRUE(restarted.StartSearch(level.get(), 0, 0, 9, 0));
+    EXPECT_FALSE(restarted.ContinueSearch(2));
+    EXPECT_FALSE(restarted.StartSearch(level.get(), 6, 0, 9, 0));  // a wall: no search
+    EXPECT_FALSE(restarted.IsSearching());
+    EXPECT_EQ(restarted.GetError(), "Start or destination impassable");
+    ASSERT_TRUE(restarted.StartSearch(level.get(), 9, 4, 0, 4));
+    EXPECT_TRUE(restarted.ContinueSearch(SIZE_MAX));
+    EXPECT_TRUE(restarted.IsPathFound());
+    EXPECT_EQ(restarted.GetPathPoint(0)->GetTileX(), 9);
 }

@@ -1,6 +1,7 @@
 // Cursors, the clipboard and message boxes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include "platform/Clipboard.h"
 #include "platform/Cursor.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace win32;
 
@@ -154,6 +157,43 @@ TEST(MessageBoxTest, WideTextAndOtherThreadsAndHandler) {
     EXPECT_EQ(MessageBoxA(nullptr, "body", "head", MB_RETRYCANCEL), IDRETRY);
     platform::SetMessageBoxHandler(nullptr);
     EXPECT_EQ(seen, "head|body");
+}
+
+// While the main thread runs its message loop, a box raised on another thread is shown
+// by the main thread (where the screen's windows live) and the raising thread gets its
+// answer; once the main thread has stopped pumping, a box is shown where it is raised.
+TEST(MessageBoxTest, ABoxFromAnotherThreadIsShownByTheMainThread) {
+    testsupport::InAFreshProcess([] {
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::vector<std::string> shown;
+        std::thread::id shownOn;
+        platform::SetMessageBoxHandler([&](const platform::MessageBoxRequest& request) {
+            shownOn = std::this_thread::get_id();
+            shown.push_back(request.text);
+            return IDNO;
+        });
+        MSG msg{};
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);  // the loop is running
+        std::atomic<int> answer{0};
+        std::thread raiser([&] { answer = MessageBoxA(nullptr, "from the loader", "Error", MB_YESNO); });
+        for (int i = 0; i < 60000 && answer.load() == 0; ++i) {
+            PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        raiser.join();
+        EXPECT_EQ(answer.load(), IDNO);
+        EXPECT_EQ(shownOn, mainThread);
+        EXPECT_EQ(shown, std::vector<std::string>{"from the loader"});
+
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // no pumping since
+        std::thread::id raisedOn;
+        std::thread([&] {
+            raisedOn = std::this_thread::get_id();
+            MessageBoxA(nullptr, "after the loop", "Error", MB_OK);
+        }).join();
+        EXPECT_EQ(shownOn, raisedOn);
+        platform::SetMessageBoxHandler(nullptr);
+    });
 }
 
 }  // namespace

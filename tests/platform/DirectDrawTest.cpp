@@ -2,11 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/Direct3D.h"
 #include "platform/DirectDraw.h"
 #include "platform/Library.h"
+#include "platform/SystemInfo.h"
+#include "platform/sdl/Direct3DDevice.h"
 #include "platform/sdl/DirectDrawSurface.h"
 #include "tests/support/ScopedFault.h"
 
@@ -371,6 +376,45 @@ TEST_F(DirectDrawTest, FullScreenModeSetsThePrimaryFormat) {
     EXPECT_EQ(desc.dwWidth, 320u);
     EXPECT_EQ(desc.ddpfPixelFormat.dwRGBBitCount, 16u);
     EXPECT_EQ(desc.ddpfPixelFormat.dwGBitMask, 0x7E0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Direct3DIdentityTest, DriverFileIsTheLoadedGlDriverBareInTheSystemDirectory) {
+    const std::string system = "/usr/lib/x86_64-linux-gnu";
+    struct Case {
+        const char* what;
+        std::vector<std::string> loaded;
+        const char* want;
+    } cases[] = {
+        {"no GL at all", {"/usr/lib/x86_64-linux-gnu/libc.so.6", "/usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0"}, ""},
+        {"dispatch library only", {"/usr/lib/x86_64-linux-gnu/libGL.so.1"}, "libGL.so.1"},
+        {"vendor library before dispatch",
+         {"/usr/lib/x86_64-linux-gnu/libGL.so.1", "/usr/lib/x86_64-linux-gnu/libGLX.so.0",
+          "/usr/lib/x86_64-linux-gnu/libGLX_nvidia.so.0"},
+         "libGLX_nvidia.so.0"},
+        {"DRI driver first, outside the system directory: its full path",
+         {"/usr/lib/x86_64-linux-gnu/libGL.so.1", "/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0",
+          "/usr/lib/x86_64-linux-gnu/dri/radeonsi_dri.so"},
+         "/usr/lib/x86_64-linux-gnu/dri/radeonsi_dri.so"},
+        {"vendor library elsewhere", {"/opt/vendor/lib/libGLX_acme.so.1"}, "/opt/vendor/lib/libGLX_acme.so.1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GlDriverFile(c.loaded, system), c.want) << c.what;
+    EXPECT_EQ(GlDriverFile({"/usr/lib/x86_64-linux-gnu/libGL.so.1"}, ""), "/usr/lib/x86_64-linux-gnu/libGL.so.1")
+        << "without a system directory every name stays whole";
+}
+
+TEST(Direct3DIdentityTest, SystemDirectoryHoldsTheCLibrary) {
+    char directory[4096] = {};
+    const UINT length = GetSystemDirectoryA(directory, sizeof(directory));
+    ASSERT_GT(length, 0u);
+    EXPECT_EQ(std::strlen(directory), size_t(length));
+    EXPECT_EQ(std::string(directory).back() == '/', length == 1) << "no trailing slash";
+    EXPECT_EQ(access((std::string(directory) + "/libc.so.6").c_str(), R_OK), 0) << directory;
+    char tiny[2] = {};
+    EXPECT_EQ(GetSystemDirectoryA(tiny, sizeof(tiny)), length + 1) << "too small: the size needed";
 }
 
 }  // namespace

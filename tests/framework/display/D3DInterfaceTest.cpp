@@ -2,11 +2,13 @@
 // the filter cache, the error protocol and the primitives as a recording device sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "D3DTestHost.h"
 #include "FakeD3DDevice.h"
+#include "PaintingD3DDevice.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/graphics/AffineTransform.h"
 #include "framework/graphics/MemoryImage.h"
@@ -254,6 +256,87 @@ TEST(D3DInterfaceTest, ReadBackRefusesAStaleGrid) {
     EXPECT_FALSE(rig.d3d.ReadBackTextures(&image));
     MemoryImage bare(&rig.host);
     EXPECT_FALSE(rig.d3d.ReadBackTextures(&bare));
+}
+
+// An interface on a device that paints into a 32-bit memory target.
+struct PaintingRig {
+    D3DTestHost host;
+    PaintingD3DDevice device;
+    FakeDirect3D direct3D{&device};
+    FakeDirectDraw7 dd{&direct3D};
+    D3DInterface d3d;
+
+    bool Init() {
+        gD3DErrorString.clear();
+        host.d3d = &d3d;
+        host.is3D = true;
+        direct3D.targetOut = &device.target;
+        d3d.mDD7 = &dd;
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof(desc);
+        desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+        desc.dwWidth = desc.dwHeight = 8;
+        desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+        desc.ddpfPixelFormat = DirectDrawRgbFormat(32);
+        if (dd.CreateSurface(&desc, &d3d.mDDSDrawSurface, nullptr) != DD_OK) return false;
+        return d3d.InitDevice();
+    }
+    std::vector<uint32_t> Target() {
+        std::vector<uint32_t> pixels;
+        DDSURFACEDESC2 desc{};
+        desc.dwSize = sizeof(desc);
+        if (d3d.mDDSDrawSurface->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) return pixels;
+        for (DWORD y = 0; y < desc.dwHeight; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch);
+            for (DWORD x = 0; x < desc.dwWidth; ++x) pixels.push_back(row[x] & 0xFFFFFF);
+        }
+        d3d.mDDSDrawSurface->Unlock(nullptr);
+        return pixels;
+    }
+    ~PaintingRig() {
+        d3d.ReleaseAll();
+        RoomyLimits::Set(64, 64, 64, 64, 1, 0);
+        gD3DErrorString.clear();
+    }
+};
+
+TEST(D3DInterfaceTest, PurgedImageKeepsItsPixelsInItsTexturesAndAcrossAReinitialisation) {
+    PaintingRig rig;
+    ASSERT_TRUE(rig.Init());
+    MemoryImage image(&rig.host);
+    image.Create(4, 4);
+    std::vector<uint32_t> picture;
+    for (uint32_t i = 0; i < 16; ++i) picture.push_back(0xFF000000 | (i * 0x0B0D11 + 0x030507));
+    std::copy(picture.begin(), picture.end(), image.GetBits());
+    image.BitsChanged();
+    image.PurgeBits();  // as "nobits" asks: in 3D the pixels go once textures hold them
+    ASSERT_NE(image.mBits, nullptr);
+
+    rig.d3d.Blit(&image, 2, 3, Rect(0, 0, 4, 4), Color::White, 0, false);
+    rig.d3d.CloseScene();
+    ASSERT_EQ(image.mBits, nullptr) << "the upload purges the pixels";
+    const std::vector<uint32_t> drawn = rig.Target();
+    ASSERT_EQ(drawn.size(), 64u);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(drawn[size_t((y + 3) * 8 + x + 2)], picture[size_t(y * 4 + x)] & 0xFFFFFF);
+    }
+
+    // The textures are read back for the pixels, exactly: an opaque picture on a 32-bit
+    // target is not cut to 5-6-5.
+    EXPECT_EQ(std::vector<uint32_t>(image.GetBits(), image.GetBits() + 16), picture);
+    image.PurgeBits();
+    ASSERT_EQ(image.mBits, nullptr);
+
+    // A new display: the textures go, the pixels come back from them first.
+    rig.d3d.ReleaseAll();
+    EXPECT_EQ(image.mTextureData, nullptr);
+    ASSERT_NE(image.mBits, nullptr);
+    EXPECT_EQ(std::vector<uint32_t>(image.mBits, image.mBits + 16), picture);
+    ASSERT_TRUE(rig.Init());
+    rig.d3d.Blit(&image, 2, 3, Rect(0, 0, 4, 4), Color::White, 0, false);
+    rig.d3d.CloseScene();
+    EXPECT_EQ(rig.Target(), drawn);
+    EXPECT_EQ(std::vector<uint32_t>(image.GetBits(), image.GetBits() + 16), picture);
 }
 
 TEST(D3DInterfaceTest, RotatedQuadWithACornerOutsideBecomesAClippedFan) {

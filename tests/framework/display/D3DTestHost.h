@@ -1,5 +1,6 @@
-// D3DTestHost.h - a display host for Direct3D tests: a minimised switch, the registry
-// values written, and the texture limits of a roomy device set and restored.
+// D3DTestHost.h - a display host for Direct3D tests: a minimised switch, a 3D switch, the
+// registry values written, its Direct3D interface as the images' texture reader, and the
+// texture limits of a roomy device set and restored.
 #pragma once
 
 #include <map>
@@ -8,10 +9,11 @@
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
+#include "framework/graphics/TextureReader.h"
 
 namespace displaytest {
 
-class D3DTestHost final : public Orvo::DisplayHost {
+class D3DTestHost final : public Orvo::DisplayHost, public Orvo::TextureReader {
 public:
     D3DTestHost() {
         mPreviousHost = Orvo::DisplayHost::Current();
@@ -23,6 +25,7 @@ public:
 
     bool minimized = false;
     bool playingDemo = false;
+    bool is3D = false;
     std::string registryKey = "OrvoTests\\D3D";
     std::map<std::string, std::string> written;
     // Images made on this host drop their textures here when they die.
@@ -41,7 +44,9 @@ public:
     void DropImageTextures(Orvo::MemoryImage* image) override {
         if (d3d != nullptr) d3d->DropImageTextures(image);
     }
-    bool Is3DMode() override { return false; }
+    Orvo::TextureReader* GetTextureReader() override { return this; }
+    bool ReadBackTextures(Orvo::MemoryImage* image) override { return d3d != nullptr && d3d->ReadBackTextures(image); }
+    bool Is3DMode() override { return is3D; }
     Orvo::NativeDisplay* GetNativeDisplay() override { return nullptr; }
     Orvo::SharedImageHandle AcquireSharedImage(const std::string&, const std::string&, bool*) override {
         return Orvo::SharedImageHandle();

@@ -15,6 +15,7 @@
 #include "tests/support/TempDir.h"
 
 #include <unistd.h>
+#include <utime.h>
 
 #include <climits>
 
@@ -211,6 +212,37 @@ TEST(D3DTesterTest, UnsupportedCardOnlyWarnsAndTheTestsStillRun) {
     EXPECT_EQ(tester->mFailureReason, "");
     EXPECT_EQ(tester->mWarning, "Unsupported video card: ATI Rage 128 Pro");
     EXPECT_EQ(rig.Draws(), 9u);
+}
+
+TEST(D3DTesterTest, DriverYearIsTheDriverFilesWithBareNamesInTheSystemDirectory) {
+    TempDir dir;
+    const std::string old = dir.Write("old_driver.so", "x");
+    utimbuf when{};
+    when.actime = when.modtime = 991396800;  // 2001-06-01 12:00 UTC
+    ASSERT_EQ(utime(old.c_str(), &when), 0);
+    struct Case {
+        std::string driver;
+        bool dated;
+        int year;  // when dated and not 0: the exact year
+    } cases[] = {
+        {old, true, 2001},
+        {"libc.so.6", true, 0},  // bare: found in the system directory
+        {"no_such_driver.so", false, 0},
+        {dir.Path() + "/missing.so", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        TesterRig rig("driver");
+        std::snprintf(rig.dd.adapter.szDriver, sizeof(rig.dd.adapter.szDriver), "%s", c.driver.c_str());
+        const auto tester = rig.Run();
+        if (!c.dated) {
+            EXPECT_EQ(tester->mDriverYear, 0) << c.driver;
+        } else if (c.year != 0) {
+            EXPECT_EQ(tester->mDriverYear, c.year) << c.driver;
+        } else {
+            EXPECT_GE(tester->mDriverYear, 1990) << c.driver;
+        }
+    }
 }
 
 TEST(D3DTesterTest, TextureFormatsChooseTheTestTextures) {

@@ -94,15 +94,22 @@ private:
         const uint32_t diffuse = v[0].color;
         DDSURFACEDESC2 desc{};
         desc.dwSize = sizeof(desc);
+        DDSURFACEDESC2 size{};
+        size.dwSize = sizeof(size);
+        if (texture != nullptr && texture->GetSurfaceDesc(&size) < 0) return;
+        if (size.dwWidth == 0) size.dwWidth = size.dwHeight = 64;
         if (target == nullptr || target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) < 0) return;
         std::vector<std::pair<int, uint32_t>> writes;
         for (int y = 0; y < int(desc.dwHeight); ++y) {
             for (int x = 0; x < int(desc.dwWidth); ++x) {
                 // Pixel centres sit on whole coordinates.
                 if (float(x) < left || float(x) >= right || float(y) < top || float(y) >= bottom) continue;
-                const int u = int((float(x) - left) / (right - left) * v[3].tu * 64.0f);
-                const int t = int((float(y) - top) / (bottom - top) * v[3].tv * 64.0f);
-                writes.emplace_back(y * int(desc.dwWidth) + x, Texel(std::min(u, 63), std::min(t, 63)));
+                const float across = v[0].tu + (float(x) - left) / (right - left) * (v[3].tu - v[0].tu);
+                const float down = v[0].tv + (float(y) - top) / (bottom - top) * (v[3].tv - v[0].tv);
+                const int u = int(across * float(size.dwWidth));
+                const int t = int(down * float(size.dwHeight));
+                writes.emplace_back(y * int(desc.dwWidth) + x,
+                                    Texel(std::min(u, int(size.dwWidth) - 1), std::min(t, int(size.dwHeight) - 1)));
             }
         }
         for (const auto& [at, texel] : writes) {

@@ -103,15 +103,17 @@ TEST(TexturePieceGridTest, ChoosesTheFormatFromTransparencyFlagsAndDevice) {
         uint32_t pixel;
         int flags;
         int supported;
+        int displayBits;
         PixelFormat want;
     } cases[] = {
-        {"opaque", 0xFF102030, 0, 7, PIXELFORMAT_R5G6B5},
-        {"opaque prefers 8888", 0xFF102030, TEXTURE_PREFER_A8R8G8B8, 7, PIXELFORMAT_A8R8G8B8},
-        {"transparent", 0x00102030, 0, 7, PIXELFORMAT_A8R8G8B8},
-        {"transparent prefers 4444", 0x00102030, TEXTURE_PREFER_A4R4G4B4, 7, PIXELFORMAT_A4R4G4B4},
-        {"prefers 4444 without it", 0x00102030, TEXTURE_PREFER_A4R4G4B4, 5, PIXELFORMAT_A8R8G8B8},
-        {"no 8888 on the device", 0x80102030, 0, 6, PIXELFORMAT_A4R4G4B4},
-        {"opaque without 565", 0xFF102030, 0, 3, PIXELFORMAT_A8R8G8B8},
+        {"opaque on a 16-bit display", 0xFF102030, 0, 7, 16, PIXELFORMAT_R5G6B5},
+        {"opaque on a 32-bit display", 0xFF102030, 0, 7, 32, PIXELFORMAT_A8R8G8B8},
+        {"opaque prefers 8888", 0xFF102030, TEXTURE_PREFER_A8R8G8B8, 7, 16, PIXELFORMAT_A8R8G8B8},
+        {"transparent", 0x00102030, 0, 7, 16, PIXELFORMAT_A8R8G8B8},
+        {"transparent prefers 4444", 0x00102030, TEXTURE_PREFER_A4R4G4B4, 7, 32, PIXELFORMAT_A4R4G4B4},
+        {"prefers 4444 without it", 0x00102030, TEXTURE_PREFER_A4R4G4B4, 5, 32, PIXELFORMAT_A8R8G8B8},
+        {"no 8888 on the device", 0x80102030, 0, 6, 32, PIXELFORMAT_A4R4G4B4},
+        {"opaque without 565", 0xFF102030, 0, 3, 16, PIXELFORMAT_A8R8G8B8},
     };
     for (const Case& c : cases) {
         RoomyLimits limits(c.supported);
@@ -122,7 +124,9 @@ TEST(TexturePieceGridTest, ChoosesTheFormatFromTransparencyFlagsAndDevice) {
         image.mTextureFlags = c.flags;
         TexturePieceGrid grid;
         IDirectDrawPalette* palette = nullptr;
+        gDisplayBitsPerPixel = c.displayBits;
         EXPECT_EQ(grid.ChooseFormat(&image, &rig.dd, &palette), c.want) << c.what;
+        gDisplayBitsPerPixel = 32;
         EXPECT_EQ(palette, nullptr);
     }
 }
@@ -200,7 +204,9 @@ TEST(TexturePieceGridTest, PadsOneRowBelowAShortPartAndReadsBack565Opaque) {
     image.GetBits()[4] = 0xFF00FF00;  // row 2, column 0
     image.BitsChanged();
     TexturePieceGrid grid;
+    gDisplayBitsPerPixel = 16;
     grid.Upload(&image, &rig.device, &rig.dd);
+    gDisplayBitsPerPixel = 32;
     ASSERT_EQ(grid.mPixelFormat, PIXELFORMAT_R5G6B5);
     IDirectDrawSurface7* texture = grid.mTextures[0].mTexture;
     EXPECT_EQ(grid.mTextures[0].mHeight, 4);
