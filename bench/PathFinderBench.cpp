@@ -166,6 +166,25 @@ void BM_PathFinder(benchmark::State& state) {
     state.counters["points"] = finder.GetPathLength();
 }
 
+// The same search without the smoothing, which Boost's search has no counterpart of: it
+// stops one expansion short of the end, where the path would be built and smoothed.
+void BM_PathSearch(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const bool sealed = state.range(1) != 0;
+    Setup& setup = SetupFor(size, sealed);
+    PathFinder finder;
+    finder.FindPath(setup.level.get(), 0, 0, size - 1, size - 1);
+    const size_t expansions = size_t(finder.GetClosedCount()) - 1;
+    bool finished = true;
+    for (auto _ : state) {
+        finder.StartSearch(setup.level.get(), 0, 0, size - 1, size - 1);
+        finished = finder.ContinueSearch(expansions);
+        benchmark::DoNotOptimize(finished);
+    }
+    if (finished) state.SkipWithError("the search ran to its end");
+    state.counters["closed"] = finder.GetClosedCount();
+}
+
 void BM_BoostAStar(benchmark::State& state) {
     const int size = int(state.range(0));
     const bool sealed = state.range(1) != 0;
@@ -198,12 +217,14 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
-        for (const auto& [name, time] : mTimes) {
-            if (name.rfind("BM_PathFinder", 0) != 0) continue;
-            std::string peer = "BM_BoostAStar" + name.substr(std::string("BM_PathFinder").size());
-            auto other = mTimes.find(peer);
-            if (other == mTimes.end()) continue;
-            std::printf("%-36s ours / Boost.Graph = %.2f\n", name.c_str(), time / other->second);
+        for (const char* ours : {"BM_PathFinder", "BM_PathSearch"}) {
+            const std::string prefix = ours;
+            for (const auto& [name, time] : mTimes) {
+                if (name.rfind(prefix, 0) != 0) continue;
+                auto other = mTimes.find("BM_BoostAStar" + name.substr(prefix.size()));
+                if (other == mTimes.end()) continue;
+                std::printf("%-40s ours / Boost.Graph = %.2f\n", name.c_str(), time / other->second);
+            }
         }
     }
 
@@ -214,6 +235,7 @@ private:
 }  // namespace
 
 BENCHMARK(BM_PathFinder)->ArgsProduct({{64, 256}, {0, 1}})->ArgNames({"size", "sealed"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PathSearch)->ArgsProduct({{64, 256}, {0, 1}})->ArgNames({"size", "sealed"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoostAStar)->ArgsProduct({{64, 256}, {0, 1}})->ArgNames({"size", "sealed"})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {

@@ -1,14 +1,17 @@
-// OpenList.cpp - the open list's entries, per-tile positions and its sort.
+// OpenList.cpp - the open list's entries, per-tile records and its sort.
 //
 // The sort reproduces a selection sort (for each position, the first entry with the
 // smallest F from there on is swapped into it) without scanning: after the last sort the
 // list was in order, so only the few entries appended or changed since ("dirty") can make
 // a position take another entry. Between dirty positions the entries are in ascending
 // order, so a run of positions that keep their entry is skipped by a binary search.
+// Where a dirty entry is taken, the entry it displaces becomes the dirty one; past the
+// smallest dirty F that happens at nearly every position, so the step is kept to a few
+// loads and stores of entries that sit side by side.
 #include "game/OpenList.h"
 
 #include <algorithm>
-#include <limits>
+#include <utility>
 
 namespace Quillmoor {
 
@@ -17,93 +20,119 @@ void OpenList::Reset(size_t columns, size_t rows) {
     mItems.clear();
     mHead = 0;
     mDirty.clear();
-    mPositions.assign(columns * rows, -1);
+    mOpenRecords.assign(columns * rows, nullptr);
 }
 
 void OpenList::Append(PathTile* record) {
-    mItems.push_back(record);
-    mPositions[TileOf(record)] = int32_t(mItems.size() - 1);
+    const size_t tile = TileOf(record);
+    mItems.push_back(Entry{record->mF, uint32_t(tile), record});
+    mOpenRecords[tile] = record;
     MarkDirty(mItems.size() - 1);
 }
 
 void OpenList::PopFront() {
-    mPositions[TileOf(mItems[mHead])] = -1;
+    mOpenRecords[mItems[mHead].tile] = nullptr;
     auto popped = std::find(mDirty.begin(), mDirty.end(), mHead);
     if (popped != mDirty.end()) mDirty.erase(popped);
     ++mHead;
     Compact();
 }
 
-void OpenList::Changed(PathTile* record) { MarkDirty(size_t(mPositions[TileOf(record)])); }
+void OpenList::Changed(PathTile* record) {
+    for (size_t position = mHead; position < mItems.size(); ++position) {
+        if (mItems[position].record != record) continue;
+        mItems[position].f = record->mF;
+        MarkDirty(position);
+        return;
+    }
+}
 
 void OpenList::MarkDirty(size_t position) {
     auto at = std::lower_bound(mDirty.begin(), mDirty.end(), position);
     if (at == mDirty.end() || *at != position) mDirty.insert(at, position);
 }
 
-void OpenList::Swap(size_t a, size_t b) {
-    std::swap(mItems[a], mItems[b]);
-    mPositions[TileOf(mItems[a])] = int32_t(a);
-    mPositions[TileOf(mItems[b])] = int32_t(b);
-}
-
 void OpenList::Compact() {
     if (mHead < 4096 || mHead * 2 < mItems.size()) return;
     mItems.erase(mItems.begin(), mItems.begin() + std::ptrdiff_t(mHead));
-    for (size_t i = 0; i < mItems.size(); ++i) mPositions[TileOf(mItems[i])] = int32_t(i);
     for (size_t& position : mDirty) position -= mHead;
     mHead = 0;
 }
 
+size_t OpenList::SmallestDirty() const {
+    size_t best = mDirty.front();
+    for (size_t dirty : mDirty) {
+        if (mItems[dirty].f < mItems[best].f) best = dirty;  // ascending: the first of a tie stays
+    }
+    return best;
+}
+
+void OpenList::CollectCarried() {
+    mCarried.clear();
+    mCarriedHead = 0;
+    for (size_t dirty : mDirty) mCarried.push_back(Carried{mItems[dirty].f, dirty});
+    std::sort(mCarried.begin(), mCarried.end());
+}
+
 void OpenList::Sort() {
     size_t position = mHead;
+    CollectCarried();
     while (position + 1 < mItems.size() && !mDirty.empty()) {
         if (position < mDirty.front()) {
-            SortCleanRun(position, mDirty.front());
+            SortCleanPosition(position);
         } else {
             SortDirtyPosition(position);
+            CollectCarried();
         }
     }
     mDirty.clear();
 }
 
-// Positions [position, runEnd) hold ordered entries and every dirty entry lies at or after
-// runEnd: each keeps its entry until the first whose F exceeds the smallest dirty F, which
-// then takes the first dirty entry of that F.
-void OpenList::SortCleanRun(size_t& position, size_t runEnd) {
-    int32_t smallestDirty = std::numeric_limits<int32_t>::max();
-    for (size_t dirty : mDirty) smallestDirty = std::min(smallestDirty, mItems[dirty]->mF);
-    auto first = mItems.begin() + std::ptrdiff_t(position);
-    auto last = mItems.begin() + std::ptrdiff_t(runEnd);
-    auto larger = std::upper_bound(first, last, smallestDirty,
-                                   [](int32_t f, const PathTile* record) { return f < record->mF; });
-    if (larger == last) {
-        position = runEnd;
+// The position holds the smallest of the ordered entries from there on, and every dirty
+// entry lies further on: it keeps its entry unless the smallest dirty F is below it. The
+// positions that keep theirs are skipped together.
+void OpenList::SortCleanPosition(size_t& position) {
+    const Carried smallest = mCarried[mCarriedHead];
+    const int32_t smallestF = smallest.f;
+    if (mItems[position].f <= smallestF) {
+        // Runs of one F are short: look at the next few before searching the rest.
+        const size_t runEnd = mDirty.front();
+        size_t next = position + 1;
+        for (const size_t near = std::min(runEnd, position + 8); next < near; ++next) {
+            if (mItems[next].f > smallestF) {
+                position = next;
+                return;
+            }
+        }
+        auto first = mItems.begin() + std::ptrdiff_t(next);
+        auto last = mItems.begin() + std::ptrdiff_t(runEnd);
+        auto larger = std::upper_bound(first, last, smallestF,
+                                       [](int32_t f, const Entry& entry) { return f < entry.f; });
+        position = size_t(larger - mItems.begin());
         return;
     }
-    size_t target = size_t(larger - mItems.begin());
-    for (size_t dirty : mDirty) {
-        if (mItems[dirty]->mF == smallestDirty) {
-            Swap(target, dirty);  // the displaced entry now sits at a dirty position
-            break;
-        }
-    }
-    position = target + 1;
+    // The displaced entry now sits at the dirty position and is carried on in its turn;
+    // the displaced F only grows, so its place is found from the back.
+    std::swap(mItems[position], mItems[smallest.position]);
+    ++position;
+    ++mCarriedHead;
+    const Carried displaced{mItems[smallest.position].f, smallest.position};
+    mCarried.push_back(displaced);
+    size_t at = mCarried.size() - 1;
+    for (; at > mCarriedHead && displaced < mCarried[at - 1]; --at) mCarried[at] = mCarried[at - 1];
+    mCarried[at] = displaced;
 }
 
 // The position itself is dirty: the candidates are the dirty entries and the first
 // ordered entry after it; the earliest of the smallest F wins.
 void OpenList::SortDirtyPosition(size_t& position) {
-    size_t best = position;
-    for (size_t dirty : mDirty) {
-        if (mItems[dirty]->mF < mItems[best]->mF) best = dirty;
-    }
+    size_t best = SmallestDirty();
     size_t clean = position + 1;
     for (size_t k = 1; k < mDirty.size() && mDirty[k] == clean; ++k) ++clean;
-    bool cleanWins = clean < mItems.size() &&
-                     (mItems[clean]->mF < mItems[best]->mF || (mItems[clean]->mF == mItems[best]->mF && clean < best));
+    bool cleanWins = clean < mItems.size() && (mItems[clean].f < mItems[best].f ||
+                                               (mItems[clean].f == mItems[best].f && clean < best));
     if (cleanWins) best = clean;
-    Swap(position, best);
+    std::swap(mItems[position], mItems[best]);
     mDirty.erase(mDirty.begin());
     if (cleanWins) MarkDirty(clean);
     ++position;

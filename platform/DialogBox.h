@@ -1,6 +1,6 @@
-// DialogBox.h - modal dialogs made from an in-memory dialog template. This system runs no
-// such dialog: the call answers -1 (as Windows does when it cannot make the dialog), so a
-// caller goes on as if the dialog could not be shown.
+// DialogBox.h - modal dialogs made from an in-memory dialog template: the dialog is a
+// top-level window of its own above its owner, which takes no input while it is open;
+// its controls are the standard ones, sized from the template's dialog units by its font.
 #pragma once
 
 #include "platform/Win32Types.h"
@@ -10,9 +10,15 @@ namespace win32 {
 using INT_PTR = intptr_t;
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
-
-// Always -1 with the last error ERROR_NOT_SUPPORTED; the procedure is never called.
+// Makes the dialog, sends WM_INITDIALOG with initParam, and runs a message loop for every
+// window until EndDialog; the result given to EndDialog. -1 (last error
+// ERROR_INVALID_PARAMETER) when the template cannot be read or a window cannot be made;
+// the procedure is then never called. Tab moves the focus among the controls, Enter
+// presses the default button (IDOK when there is none), Escape IDCANCEL, and closing the
+// dialog's window sends WM_COMMAND IDCANCEL unless the procedure handles WM_CLOSE.
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC dialogProc,
                                 LPARAM initParam);
+// Ends the dialog's loop with the result; FALSE for a window that is no running dialog.
+BOOL EndDialog(HWND dialog, INT_PTR result);
 
 }  // namespace win32

@@ -145,6 +145,8 @@ bool DemoSession::Load(const std::string& fileName, const std::string& productVe
         return false;
     }
 
+    // A session that loads a second file keeps none of the first one's markers.
+    mState.mDemoMarkerList.clear();
     if (version >= 2) {
         uint32_t markerBytes = 0;
         if (!reader.ReadU32(markerBytes) || markerBytes >= reader.Left() || markerBytes > MAX_STREAM_BYTES) {
@@ -186,6 +188,9 @@ bool DemoSession::Load(const std::string& fileName, const std::string& productVe
     mState.mDemoNeedsCommand = true;
     mState.mDemoStreamEnded = false;
     mState.mLastDemoUpdateCnt = 0;
+    // Relative moves count from the origin, as they were recorded.
+    mState.mLastDemoMouseX = 0;
+    mState.mLastDemoMouseY = 0;
     return true;
 }
 

@@ -114,26 +114,11 @@ public:
     // True keeps the working folder as it is.
     virtual bool InterceptChangeDirectory(const std::string& dir);
 
-    // Start-up and shutdown steps.
-    void CheckDirectXLibraries();
-    void SetUpSharedDataFolder();
-    void RegisterWindowClasses();
-    void PrintRunStatistics(uint32_t start);
-    void AskAboutHardwareAcceleration();
-    void DeleteSharedImages();
     // The demo file name with the shared data folder in front, unless it is absolute: a
     // drive, a root-relative Windows path or a path from this system's root.
     static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
 
-    // Where the display's picture lies in the game area (set by each display start-up).
-    Rect mScreenRect;
 
-    // Libraries loaded by name for the object's lifetime.
-    win32::HMODULE mVersionModule = nullptr;
-    win32::HMODULE mDDrawModule = nullptr;
-    win32::HMODULE mDSoundModule = nullptr;
-    // GetLastInputInfo of user32, null when missing.
-    win32::FARPROC mGetLastInputInfoFunc = nullptr;
 
     // --- Identity, options, owned objects and run state (OrvoAppBase.cpp)
 
@@ -236,13 +221,6 @@ public:
     bool GetRegistrySubKeys(const std::string& keyName, std::vector<std::string>* subKeys);
     virtual void SaveSettingsToRegistry();
     virtual void LoadSettingsFromRegistry();
-    // The live write behind WriteRegistryValue, and the playback and recording sides of
-    // the registry results.
-    bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
-    bool ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length);
-    bool ReplayRegistrySubKeys(std::vector<std::string>* subKeys);
-    bool TakeDemoResultBit(int code, const char* codeCheckText);
-    void RecordDemoResultBit(int code, bool success);
 
     // Command line (OrvoAppBaseCommandLine.cpp).
     virtual void ReadCommandLine();
@@ -342,9 +320,6 @@ public:
     // --- Main loop and frame timing (OrvoAppBaseLoop.cpp, FrameClock.cpp; the overlays in
     // OrvoAppBaseOverlays.cpp)
 
-    // The timing arithmetic and its members (mUpdateTimeAcc, ...) are the frame clock's
-    // (FrameClock.h); the application inherits the members.
-    FrameClock mFrameClock{*this};
     int mUpdateCount = 0;
     int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
     int mSingleStepState = 0;          // 0 running, 1 one step asked, 2 paused
@@ -365,13 +340,6 @@ public:
     bool mDemoFastForwardToEnd = false;
     bool mDemoRedrawNow = false;
     bool mMutedForFastForward = false;
-    uint32_t mLastIdleCheckTime = 0;
-    // Screen-saver watch: the system's settings as last read, and the last input seen.
-    uint32_t mScreenSaverReadTime = 0;
-    int mScreenSaverLimitMs = 60000;
-    bool mScreenSaverEnabled = true;
-    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
-    MemoryImage* mDemoTimeImage = nullptr;  // owned
     uint32_t mDemoTimeDrawnAt = 0;
 
     virtual void RunMainLoop();
@@ -390,21 +358,6 @@ public:
     void DrawFpsOverlay();
     void DrawMouseOverlay(int x, int y);
     void DrawDemoTimeOverlay();
-    // Whether refresh-locked timing applies to this step.
-    bool RefreshLockedNow() const;
-    // The frame clock's settings for this step.
-    FrameSettings CurrentFrameSettings() const;
-    void CheckUpdateSpeed(uint32_t start);
-    // The extra updates owed in refresh-locked mode, then the partial update.
-    void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
-    bool RunDemoFastForward(float updatesPerPeriod);
-    // Brings back the sound a fast-forward muted, once it is over.
-    void EndFastForwardMute();
-    void ReportLoadingDone();
-    void PutOverlaysOnScreen();
-    // One attempt to bring a lost display back.
-    void RecoverDisplay(uint32_t now);
-    uint32_t mDisplayRecoveryTime = 0;
 
     // --- Demo recording and playback: the command stream, the demo file, the results
     // that take part in a demo and the playback controls (OrvoAppBaseDemo*.cpp, the file
@@ -416,24 +369,13 @@ public:
     double mSavedSfxVolume = 0.0;
 
     void FeedDemoPlayback();
-    bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
     bool LoadDemoFile(std::string* errorText);
     void ReadDemoVideoData();
     void SaveDemoFile();
     void WriteDemoCommandStart();
     bool ReadDemoCommandStart(bool required);
-    void RecordQueuedMessage(const win32::MSG& msg);
-    void RecordMousePosition(int x, int y);
-    void RecordLoadingDone();
-    void RecordMouseTransit(bool entered);
     // Writes the header of a long command with its code.
     void WriteLongDemoCommand(int code);
-    // Playback side of a result operation: reads the due header and takes the command,
-    // checking it is the long command of the code; false when the stream has none left.
-    bool TakeDemoResultCommand(int code, const char* codeCheckText);
-    // Whether bits more bits remain in the stream; when not, playback of the stream ends.
-    bool DemoBitsRemain(int64_t bits);
-    void DispatchDemoCommand();
 
     // Values, checks, markers and handle waits that take part in a demo.
     void SyncDemoBuffer(Buffer& buffer);
@@ -474,9 +416,6 @@ public:
     virtual void CreateMainWindow();
     static win32::LRESULT MainWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                          win32::LPARAM lParam);
-    // The part of the window procedure that needs the application object.
-    win32::LRESULT HandleWindowMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                       win32::LPARAM lParam);
     bool ScreenSaverMessageFilter(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                   win32::LPARAM lParam, win32::LRESULT* result);
     virtual void OnNotifyMessage(win32::WPARAM wParam, win32::LPARAM lParam);
@@ -485,17 +424,10 @@ public:
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     void UpdateActiveState();
-    // Whether the window procedure queues a message for the loop, given what is queued.
-    bool ShouldQueueMessage(win32::UINT message) const;
     // The windowed frame's position for an outer size on a work area.
     win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
     // Answers a display start-up result; false when the caller must stop (a retry ran).
     bool HandleDisplayResult(int result);
-    void FinishMainWindow();
-    win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                          win32::LPARAM lParam);
-    // A close that came while a box was up, carried out when the box goes.
-    win32::HWND mCloseAfterPopup = nullptr;
     // The keys that steer a played-back demo (speed, jumps, pause).
     void HandlePlaybackKey(int ch);
     // Windowed start was refused for the desktop's colour depth.
@@ -517,11 +449,6 @@ public:
     virtual bool HandleDebugKey(int key);
     virtual void OnUrlOpened(const std::string& url);
     virtual void OnUrlOpenFailed(const std::string& url);
-    void RouteMessage(const win32::MSG& msg);
-    void RouteKeyDown(const win32::MSG& msg);
-    void RouteMouse(const win32::MSG& msg);
-    void RouteSize(const win32::MSG& msg);
-    void RouteTimer(const win32::MSG& msg);
 
     // --- Loading thread and cursor thread (OrvoAppBaseThreads.cpp)
 
@@ -543,8 +470,6 @@ public:
     void LaunchCursorThread();
     static void CursorThreadEntry(OrvoAppBase* app);
     void CursorThreadLoop();
-    // The loading thread was started and has not finished.
-    bool LoadingThreadRunning() const;
 
     // --- Screen modes and image state re-application (OrvoAppBaseScreenModes.cpp)
 
@@ -560,12 +485,6 @@ public:
     // --- Image helpers, shared images, Direct3D switch (OrvoAppBaseImageHelpers.cpp)
 
     std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
-    // The shared images whose first caller is still loading the picture; later callers
-    // wait for it.
-    std::set<const SharedImage*> mSharedImagesLoading;
-    std::mutex mSharedImageLoadMutex;
-    std::condition_variable mSharedImageLoaded;
-    void AwaitSharedImageLoad(const SharedImage* record);
 
     DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
@@ -642,10 +561,6 @@ public:
     // --- Debug keys, video statistics, screenshots and the image dump (OrvoAppBaseDebug.cpp,
     // OrvoAppBaseScreenshots.cpp; the FPS overlay's switches in OrvoAppBaseOverlays.cpp)
 
-    // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
-    void ToggleFpsOverlay(bool advanceMode);
-    // The FPS overlay shows 0 until a full second has been measured from now.
-    void RestartFpsCount();
     virtual void ShowVideoStats();
     // "_screenshots\imageN.png" below the shared data folder, N one above the highest there.
     virtual void SaveScreenshot();
@@ -660,6 +575,112 @@ public:
     // Forgets every held key: the widget manager's table and the two modifier flags.
     // Keys let go while the window could not see them (a box was up) stay released.
     void ClearKeyStates();
+
+protected:
+    // --- Helpers and state the Parts do not name, by the section they serve.
+
+    // Start-up, run and shutdown
+    // Start-up and shutdown steps.
+    void CheckDirectXLibraries();
+    void SetUpSharedDataFolder();
+    void RegisterWindowClasses();
+    void PrintRunStatistics(uint32_t start);
+    void AskAboutHardwareAcceleration();
+    void DeleteSharedImages();
+    // Where the display's picture lies in the game area (set by each display start-up).
+    Rect mScreenRect;
+    // Libraries loaded by name for the object's lifetime.
+    win32::HMODULE mVersionModule = nullptr;
+    win32::HMODULE mDDrawModule = nullptr;
+    win32::HMODULE mDSoundModule = nullptr;
+    // GetLastInputInfo of user32, null when missing.
+    win32::FARPROC mGetLastInputInfoFunc = nullptr;
+
+    // Settings and registry
+    // The live write behind WriteRegistryValue, and the playback and recording sides of
+    // the registry results.
+    bool StoreRegistryValue(const std::string& name, uint32_t type, const uint8_t* data, uint32_t length);
+    bool ReplayRegistryRead(uint32_t* type, uint8_t* data, uint32_t* length);
+    bool ReplayRegistrySubKeys(std::vector<std::string>* subKeys);
+    bool TakeDemoResultBit(int code, const char* codeCheckText);
+    void RecordDemoResultBit(int code, bool success);
+
+    // Main loop and frame timing
+    // The timing arithmetic and its members (mUpdateTimeAcc, ...) are the frame clock's
+    // (FrameClock.h); the application inherits the members.
+    FrameClock mFrameClock{*this};
+    uint32_t mLastIdleCheckTime = 0;
+    // Screen-saver watch: the system's settings as last read, and the last input seen.
+    uint32_t mScreenSaverReadTime = 0;
+    int mScreenSaverLimitMs = 60000;
+    bool mScreenSaverEnabled = true;
+    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
+    MemoryImage* mDemoTimeImage = nullptr;  // owned
+    // Whether refresh-locked timing applies to this step.
+    bool RefreshLockedNow() const;
+    // The frame clock's settings for this step.
+    FrameSettings CurrentFrameSettings() const;
+    void CheckUpdateSpeed(uint32_t start);
+    // The extra updates owed in refresh-locked mode, then the partial update.
+    void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
+    bool RunDemoFastForward(float updatesPerPeriod);
+    // Brings back the sound a fast-forward muted, once it is over.
+    void EndFastForwardMute();
+    void ReportLoadingDone();
+    void PutOverlaysOnScreen();
+    // One attempt to bring a lost display back.
+    void RecoverDisplay(uint32_t now);
+    uint32_t mDisplayRecoveryTime = 0;
+
+    // Demo recording and playback
+    bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
+    void RecordQueuedMessage(const win32::MSG& msg);
+    void RecordMousePosition(int x, int y);
+    void RecordLoadingDone();
+    void RecordMouseTransit(bool entered);
+    // Playback side of a result operation: reads the due header and takes the command,
+    // checking it is the long command of the code; false when the stream has none left.
+    bool TakeDemoResultCommand(int code, const char* codeCheckText);
+    // Whether bits more bits remain in the stream; when not, playback of the stream ends.
+    bool DemoBitsRemain(int64_t bits);
+    void DispatchDemoCommand();
+
+    // Main window and window procedure
+    // The part of the window procedure that needs the application object.
+    win32::LRESULT HandleWindowMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                       win32::LPARAM lParam);
+    // Whether the window procedure queues a message for the loop, given what is queued.
+    bool ShouldQueueMessage(win32::UINT message) const;
+    void FinishMainWindow();
+    win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                          win32::LPARAM lParam);
+    // A close that came while a box was up, carried out when the box goes.
+    win32::HWND mCloseAfterPopup = nullptr;
+
+    // Deferred messages and input routing
+    void RouteMessage(const win32::MSG& msg);
+    void RouteKeyDown(const win32::MSG& msg);
+    void RouteMouse(const win32::MSG& msg);
+    void RouteSize(const win32::MSG& msg);
+    void RouteTimer(const win32::MSG& msg);
+
+    // Loading thread and cursor thread
+    // The loading thread was started and has not finished.
+    bool LoadingThreadRunning() const;
+
+    // Image helpers, shared images, Direct3D switch
+    // The shared images whose first caller is still loading the picture; later callers
+    // wait for it.
+    std::set<const SharedImage*> mSharedImagesLoading;
+    std::mutex mSharedImageLoadMutex;
+    std::condition_variable mSharedImageLoaded;
+    void AwaitSharedImageLoad(const SharedImage* record);
+
+    // Debug keys, video statistics, screenshots and the image dump
+    // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.
+    void ToggleFpsOverlay(bool advanceMode);
+    // The FPS overlay shows 0 until a full second has been measured from now.
+    void RestartFpsCount();
 };
 
 // Updates and drawing pause while the system screen saver is due (windowed only).
@@ -680,6 +701,9 @@ std::time_t CurrentTime(std::time_t* value);
 // The playback dialogs on gAppBase: their results, -1 when no dialog could be made.
 int ShowMarkerListDialog();
 int ShowJumpToTimeDialog();
+// The in-memory templates the two dialogs are made from.
+std::vector<uint8_t> MarkerListDialogTemplate();
+std::vector<uint8_t> JumpToTimeDialogTemplate();
 // Silences the music and the sound effects of a played-back demo, or brings them back.
 void ToggleDemoMute();
 

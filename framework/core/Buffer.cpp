@@ -89,16 +89,16 @@ int DecodeUtf8Char(const uint8_t* bytes, int available, wchar_t& out) {
     return length;
 }
 
-// Reads count bits (at most 32) from data starting at bitPos, least significant first,
-// stopping at the end of the bytes. bitPos advances over the bits read.
+// Reads count bits from data starting at bitPos, least significant first, stopping at the
+// end of the bytes. bitPos advances over every bit read, as the writer wrote them all; the
+// result keeps the first 32.
 uint32_t ReadBits(const std::vector<uint8_t>& data, int32_t& bitPos, int count, bool& lastBit) {
     uint32_t result = 0;
     lastBit = false;
-    count = std::min(count, 32);
     for (int i = 0; i < count; ++i) {
         if (bitPos < 0 || static_cast<size_t>(bitPos / 8) >= data.size()) break;
         lastBit = ((data[bitPos / 8] >> (bitPos % 8)) & 1) != 0;
-        if (lastBit) result |= 1u << i;
+        if (lastBit && i < 32) result |= 1u << i;
         ++bitPos;
     }
     return result;

@@ -209,6 +209,87 @@ TEST(PathFinderTest, PointAccessClampsAndKeepsTheIndex) {
     EXPECT_EQ(finder.GetPathIndex(), 0);
 }
 
+// One finder used for a second search must give what a fresh one gives: the closed
+// tiles, the lists and their counts of the first search are gone.
+TEST(PathFinderTest, SecondSearchStartsFromScratch) {
+    struct Search {
+        std::vector<std::string> rows;
+        int sx, sy, dx, dy;
+    };
+    const std::vector<std::string> maze = {"......", ".####.", ".#..#.", ".#.##.", "......"};
+    struct Case {
+        const char* name;
+        Search first, second;
+    } cases[] = {
+        {"same map, other start", {maze, 0, 0, 5, 4}, {maze, 5, 0, 0, 4}},
+        {"same map, way back", {maze, 0, 0, 2, 2}, {maze, 2, 2, 0, 0}},
+        {"a failed search first", {{"..#..", "..#.."}, 0, 0, 4, 0}, {{".....", "..#.."}, 0, 1, 4, 1}},
+        {"a larger map first", {maze, 0, 4, 5, 0}, {{"...", ".#.", "..."}, 0, 0, 2, 2}},
+        {"a smaller map first", {{"...", ".#.", "..."}, 0, 0, 2, 2}, {maze, 0, 0, 5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto firstLevel = MakeLevel(c.first.rows);
+        auto secondLevel = MakeLevel(c.second.rows);
+        PathFinder fresh;
+        const bool expected = fresh.FindPath(secondLevel.get(), c.second.sx, c.second.sy, c.second.dx, c.second.dy);
+        PathFinder reused;
+        reused.FindPath(firstLevel.get(), c.first.sx, c.first.sy, c.first.dx, c.first.dy);
+        EXPECT_EQ(reused.FindPath(secondLevel.get(), c.second.sx, c.second.sy, c.second.dx, c.second.dy), expected);
+        EXPECT_EQ(PathOf(reused), PathOf(fresh));
+        EXPECT_EQ(reused.GetOpenCount(), fresh.GetOpenCount());
+        EXPECT_EQ(reused.GetClosedCount(), fresh.GetClosedCount());
+    }
+}
+
+// The line test on maps whose sides differ, where each axis must be held to its own
+// limit, and on lines so long that the 100 samples step over whole tiles: a wall is
+// found only where a sample's side point lands, and the last sample is a hundredth of
+// the line short of its end.
+TEST(PathFinderTest, LineTestOnWideMapsAndLongLines) {
+    const auto Wall = [](int width, int height, int wx, int wy) {
+        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+        rows[size_t(wy)][size_t(wx)] = '#';
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> rows;
+        int ax, ay, bx, by;
+        bool walkable;
+    } cases[] = {
+        {"wide map, wall beyond the height", Wall(8, 3, 5, 1), 0, 1, 7, 1, false},
+        {"wide map, wall beyond the height, backwards", Wall(8, 3, 6, 2), 7, 2, 0, 2, false},
+        {"wide map, wall off the line", Wall(8, 3, 5, 0), 0, 2, 7, 2, true},
+        {"tall map, wall beyond the width", Wall(3, 8, 1, 5), 1, 0, 1, 7, false},
+        {"tall map, wall beyond the width, backwards", Wall(3, 8, 2, 6), 2, 7, 2, 0, false},
+        // 200 tiles in 100 samples: the side points of sample i fall on column 2i.
+        {"long line, wall at a sampled column", Wall(201, 3, 100, 1), 0, 1, 200, 1, false},
+        {"long line, wall between samples", Wall(201, 3, 101, 1), 0, 1, 200, 1, true},
+        {"long line, wall at the last sample", Wall(201, 3, 198, 1), 0, 1, 200, 1, false},
+        {"long line, wall past the last sample", Wall(201, 3, 199, 1), 0, 1, 200, 1, true},
+        {"long line, wall on its end", Wall(201, 3, 200, 1), 0, 1, 200, 1, true},
+        {"long line, wall at the first sample", Wall(201, 3, 0, 1), 0, 1, 200, 1, false},
+        {"long line backwards, wall at the last sample", Wall(201, 3, 2, 1), 200, 1, 0, 1, false},
+        {"long line backwards, wall on its end", Wall(201, 3, 0, 1), 200, 1, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto level = MakeLevel(c.rows);
+        PathTile a, b;
+        a.SetTileX(c.ax), a.SetTileY(c.ay);
+        b.SetTileX(c.bx), b.SetTileY(c.by);
+        EXPECT_EQ(PathFinder::IsLineWalkable(level.get(), &a, &b), c.walkable);
+    }
+
+    // Through a search: the path around a wall beyond the height is not smoothed into a
+    // line through it.
+    auto level = MakeLevel({"........", "........", ".....#.."});
+    PathFinder finder;
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 2, 7, 2));
+    EXPECT_EQ(PathOf(finder), (Points{{0, 2}, {5, 1}, {7, 2}}));
+}
+
 // The search in steps finds what the whole search finds, expanding no more tiles a step
 // than asked, and a new start drops a search that has not ended.
 TEST(PathFinderTest, ASearchInStepsEndsAsTheWholeSearch) {

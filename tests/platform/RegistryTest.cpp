@@ -471,6 +471,16 @@ TEST(RegistryStoreTest, ParseErrorsNameTheLineAndWhy) {
         {"orvo-registry 1\nkey \"\"\nkey \"A\\\\B\"\nend\n", "line 3: bad key path"},
         {"orvo-registry 1\nkey \"\"\nkey \"A\"\nstray\nend\n", "line 4: unknown line"},
         {"orvo-registry 1\nkey \"\"\nend\nkey \"A\"\n", "line 4: text after the end line"},
+        // Quotes: only the two around a field; a quote inside is written escaped.
+        {StoreText("key \"A\"B\""), "line 3: bad key line"},
+        {StoreText("key \"\"\""), "line 3: bad key line"},
+        {StoreText("key \""), "line 3: bad key line"},
+        {StoreText("key \"A"), "line 3: bad key line"},
+        {StoreText("key A\""), "line 3: bad key line"},
+        {StoreText("key \"A\" junk"), "line 3: bad key line"},
+        {StoreText("key \"A\"", "value \"V\"W\" 1 -"), "line 4: bad value line"},
+        {StoreText("key \"A\"", "value \" 1 -"), "line 4: bad value line"},
+        {StoreText("key \"A\"", "value \"V\" 1 - junk"), "line 4: bad value line"},
     };
     for (const Case& c : cases) {
         RegistryKey root;
@@ -478,6 +488,17 @@ TEST(RegistryStoreTest, ParseErrorsNameTheLineAndWhy) {
         EXPECT_FALSE(RegistryStore::Parse(c.text, root, error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
     }
+}
+
+// The same quotes read right when escaped, so the refusals above lose nothing a writer
+// can store.
+TEST(RegistryStoreTest, EscapedQuotesInNamesReadBack) {
+    RegistryKey root;
+    std::string error;
+    ASSERT_TRUE(RegistryStore::Parse(StoreText("key \"A%22B\"", "value \"%22V%22\" 1 -"), root, error)) << error;
+    const std::string text = RegistryStore::Serialize(root);
+    EXPECT_NE(text.find("key \"A%22B\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("value \"%22V%22\" 1 -\n"), std::string::npos) << text;
 }
 
 // Each limit of the file's names, depth, types and sizes, one step inside and one outside.
@@ -550,6 +571,25 @@ TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
 
 // Names at their limits through the registry calls: one step inside works, one outside is
 // refused and never reaches an entry of the shorter name.
+// A store folder that cannot exist because a regular file stands where a folder of its
+// path must be: every call fails with its error and says why, and the file is untouched.
+TEST_F(RegistryTest, AStoreUnderARegularFileFailsWithItsError) {
+    const std::string plain = mRoot.Write("plain", "not a folder");
+    for (const std::string& root : {plain, plain + "/sub", plain + "/sub/deeper"}) {
+        SCOPED_TRACE(root);
+        setenv("ORVO_REGISTRY_ROOT", root.c_str(), 1);
+        DebugCapture capture;
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_CANTWRITE);
+        EXPECT_EQ(key, nullptr);
+        EXPECT_NE(capture.Output().find("cannot make the folder " + root), std::string::npos) << capture.Output();
+        EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(mRoot.Read("plain"), "not a folder");
+    }
+}
+
 TEST_F(RegistryTest, NameLimitsOfTheRegistryCalls) {
     const std::string longest(REGISTRY_MAX_NAME, 'k');
     const std::string base = std::string(GAME_KEY) + "\\";

@@ -7,7 +7,10 @@
 // "notify WPARAM LPARAM" when a second copy, turned away, tells this one to come forward.
 // While a demo is recorded or played back (-record, -play, -demofile=...), every input
 // call the square gets is also reported with the update count it came at, "widget UPDATE
-// CALL ...", so that a replay can be compared with its recording.
+// CALL ...", so that a replay can be compared with its recording. A recording marks the
+// demo at every press on the square ("click N"); a replay reports each fast-forward target
+// the playback controls set, "jump UPDATE TARGET LENGTH", and "reached UPDATE" once the
+// playback gets there.
 #include <cstdio>
 #include <string>
 
@@ -50,6 +53,7 @@ public:
     void MouseDown(int x, int y, Orvo::ClickCode code) override {
         ReportCall("down " + At(x, y) + " " + std::to_string(code));
         ++mClicks;
+        if (Orvo::gAppBase != nullptr) Orvo::gAppBase->MarkDemoPosition("click " + std::to_string(mClicks));
         std::printf("click %d %d %d\n", x, y, code);
         std::fflush(stdout);
         MarkDirty();
@@ -102,6 +106,21 @@ public:
         Orvo::OrvoAppBase::OnNotifyMessage(wParam, lParam);
     }
 
+    void RunOneUpdate() override {
+        if (mPlayingDemo && mDemoFastForwardTarget != mReportedTarget) {
+            mReportedTarget = mDemoFastForwardTarget;
+            mTargetReached = false;
+            std::printf("jump %d %d %d\n", mUpdateCount, mReportedTarget, mDemoLength);
+            std::fflush(stdout);
+        }
+        Orvo::OrvoAppBase::RunOneUpdate();
+        if (mPlayingDemo && !mTargetReached && mUpdateCount >= mReportedTarget) {
+            mTargetReached = true;
+            std::printf("reached %d\n", mUpdateCount);
+            std::fflush(stdout);
+        }
+    }
+
     void OnAfterDisplayInit() override {
         std::printf("display windowed=%d %dx%d\n", mWindowedNow ? 1 : 0, mDisplayInterface->mDisplayWidth,
                     mDisplayInterface->mDisplayHeight);
@@ -110,6 +129,8 @@ public:
 
 private:
     ClickSquare mSquare;
+    int mReportedTarget = 0;
+    bool mTargetReached = true;
 };
 
 }  // namespace

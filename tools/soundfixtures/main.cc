@@ -1,8 +1,9 @@
 // soundfixtures - writes the compressed sound fixtures of the tests from a generated tone:
 // an Ogg Vorbis file (libvorbisenc) and an MP3 file (LAME), both 22050 Hz mono, half a
-// second of 440 Hz. It is built apart from the framework because libvorbisenc's encoder
-// and the framework's fixed-point Vorbis decoder export the same symbol names.
-//   soundfixtures <folder>   writes tone.ogg and tone.mp3 into the folder
+// second of 440 Hz, and a stereo Ogg Vorbis file whose right channel is the left one
+// inverted at half its level, in pages of 8 audio packets. It is built apart from the framework because libvorbisenc's
+// encoder and the framework's fixed-point Vorbis decoder export the same symbol names.
+//   soundfixtures <folder>   writes tone.ogg, tone.mp3 and tone-stereo.ogg into the folder
 #include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
@@ -35,12 +36,14 @@ bool WritePages(FILE* out, ogg_stream_state& stream, bool flush) {
     return true;
 }
 
-bool WriteOgg(const std::string& path, const std::vector<short>& samples) {
+// One vector of samples a channel, all of the same length. With packetsPerPage above 0 a
+// page is closed after that many audio packets, so the stream has several audio pages.
+bool WriteOgg(const std::string& path, const std::vector<std::vector<short>>& channels, int packetsPerPage = 0) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out == nullptr) return false;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, RATE, 0.3f) != 0) return false;
+    if (vorbis_encode_init_vbr(&info, long(channels.size()), RATE, 0.3f) != 0) return false;
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -57,8 +60,11 @@ bool WriteOgg(const std::string& path, const std::vector<short>& samples) {
     ogg_stream_packetin(&stream, &codebooks);
     bool ok = WritePages(out, stream, true);
 
+    int packets = 0;
     float** buffer = vorbis_analysis_buffer(&dsp, FRAMES);
-    for (int i = 0; i < FRAMES; ++i) buffer[0][i] = float(samples[size_t(i)]) / 32768.0f;
+    for (size_t c = 0; c < channels.size(); ++c) {
+        for (int i = 0; i < FRAMES; ++i) buffer[c][i] = float(channels[c][size_t(i)]) / 32768.0f;
+    }
     vorbis_analysis_wrote(&dsp, FRAMES);
     vorbis_analysis_wrote(&dsp, 0);
     while (vorbis_analysis_blockout(&dsp, &block) == 1) {
@@ -67,7 +73,8 @@ bool WriteOgg(const std::string& path, const std::vector<short>& samples) {
         ogg_packet packet;
         while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
             ogg_stream_packetin(&stream, &packet);
-            ok = ok && WritePages(out, stream, false);
+            ++packets;
+            ok = ok && WritePages(out, stream, packetsPerPage > 0 && packets % packetsPerPage == 0);
         }
     }
     ok = ok && WritePages(out, stream, true);
@@ -111,7 +118,10 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const std::vector<short> tone = Tone();
-    if (!WriteOgg(folder + "/tone.ogg", tone) || !WriteMp3(folder + "/tone.mp3", tone)) {
+    std::vector<short> inverted(tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) inverted[i] = short(-tone[i] / 2);
+    if (!WriteOgg(folder + "/tone.ogg", {tone}) || !WriteMp3(folder + "/tone.mp3", tone) ||
+        !WriteOgg(folder + "/tone-stereo.ogg", {tone, inverted}, 8)) {
         std::fprintf(stderr, "soundfixtures: could not write into %s\n", folder.c_str());
         return 1;
     }

@@ -73,6 +73,12 @@ TEST(HttpReplyReaderTest, RepliesReadTheSameWholeAndByteByByte) {
         {"moved", "HTTP/1.1 301 Moved\r\nContent-Length: 3\r\n\r\nabc", HTTP_RESULT_HTTP_ERROR, "", true},
         {"not found", "HTTP/1.1 404 Not Found\r\n\r\nabc", HTTP_RESULT_NOT_FOUND, "", true},
         {"a status line without a code", "HTTP/1.1 20\r\n\r\nabc", HTTP_RESULT_HTTP_ERROR, "", true},
+        // The code is the three characters from position 9, on both sides of the line's end.
+        {"a status line of exactly HTTP/1.1 200", "HTTP/1.1 200\r\n\r\nabc", HTTP_RESULT_BUSY, "abc", false},
+        {"a status line of exactly HTTP/1.0 404", "HTTP/1.0 404\r\n\r\nabc", HTTP_RESULT_NOT_FOUND, "", true},
+        {"a status line of exactly HTTP/1.1 500", "HTTP/1.1 500\r\n\r\nabc", HTTP_RESULT_HTTP_ERROR, "", true},
+        {"a code of four digits starting 200", "HTTP/1.1 2001\r\n\r\nabc", HTTP_RESULT_BUSY, "abc", false},
+        {"a code one place late", "HTTP/1.1  200\r\n\r\nabc", HTTP_RESULT_HTTP_ERROR, "", true},
         {"an endless header line", ok + std::string(HttpReplyReader::MAX_HEADER_LINE + 2, 'h'), HTTP_RESULT_HTTP_ERROR,
          "", true},
         {"a header line at the limit", ok + "X: " + std::string(HttpReplyReader::MAX_HEADER_LINE - 3, 'h') + "\r\n\r\nb",

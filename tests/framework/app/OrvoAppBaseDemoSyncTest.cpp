@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "framework/core/Common.h"
 #include "framework/resources/PakInterface.h"
 #include "platform/Events.h"
+#include "platform/Controls.h"
+#include "platform/DialogBox.h"
 #include "platform/Files.h"
+#include "platform/Registry.h"
 #include "tests/framework/app/DemoTestSupport.h"
 #include "tests/framework/resources/PakTestSupport.h"
 #include "tests/support/DebugCapture.h"
@@ -214,15 +218,179 @@ TEST(DemoControlsTest, TypedTimesGiveTheUpdateWithOneSecondMoreLeft) {
     EXPECT_EQ(app.DemoJumpTarget("0"), 100000 - 50);
 }
 
-TEST(DemoControlsTest, TheDialogsCannotBeMadeHereAndPlaybackGoesOn) {
+// What a user does in the open dialog, run from a timer of a helper window while the
+// dialog's modal loop runs.
+std::function<void(win32::HWND dialog)> gDriveDialog;
+
+win32::LRESULT DriverProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+    if (message != win32::WM_TIMER) return win32::DefWindowProcA(window, message, wParam, lParam);
+    win32::KillTimer(window, wParam);
+    if (gDriveDialog) gDriveDialog(win32::GetActiveWindow());
+    return 0;
+}
+
+// A helper window whose timer drives the next dialog; destroyed with the object.
+class DialogDriver {
+public:
+    explicit DialogDriver(std::function<void(win32::HWND)> drive) {
+        win32::WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DriverProc;
+        windowClass.lpszClassName = "DemoDialogDriver";
+        win32::RegisterClassA(&windowClass);
+        mWindow = win32::CreateWindowExA(0, "DemoDialogDriver", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        gDriveDialog = std::move(drive);
+        win32::SetTimer(mWindow, 1, 10, nullptr);
+    }
+    ~DialogDriver() {
+        gDriveDialog = nullptr;
+        win32::DestroyWindow(mWindow);
+    }
+
+private:
+    win32::HWND mWindow = nullptr;
+};
+
+std::string ListLine(win32::HWND list, int index) {
+    char text[256] = {};
+    win32::SendMessageA(list, win32::LB_GETTEXT, win32::WPARAM(index), reinterpret_cast<win32::LPARAM>(text));
+    return text;
+}
+
+TEST(DemoControlsTest, MarkerListShowsTheMarkersAheadAndADoubleClickJumps) {
     DemoApp app;
     app.mPlayingDemo = true;
-    EXPECT_EQ(ShowMarkerListDialog(), -1);
-    EXPECT_EQ(ShowJumpToTimeDialog(), -1);
+    app.mDemoLength = 100000;
+    app.mUpdateCount = 500;
+    app.mDemoMarkerList = {{"early", 100}, {"mid", 3000}, {"late", 90000}};
+    std::vector<std::string> lines;
+    win32::RECT listRect{}, client{};
+    {
+        DialogDriver driver([&](win32::HWND dialog) {
+            win32::HWND list = win32::GetDlgItem(dialog, 100);
+            for (int i = 0; i < int(win32::SendMessageA(list, win32::LB_GETCOUNT, 0, 0)); ++i) {
+                lines.push_back(ListLine(list, i));
+            }
+            win32::GetClientRect(dialog, &client);
+            win32::GetWindowRect(list, &listRect);
+            win32::POINT origin{0, 0};
+            win32::ClientToScreen(dialog, &origin);
+            listRect = {listRect.left - origin.x, listRect.top - origin.y, listRect.right - origin.x,
+                        listRect.bottom - origin.y};
+            win32::SendMessageA(list, win32::LB_SETCURSEL, 1, 0);
+            win32::SendMessageA(dialog, win32::WM_COMMAND, win32::MAKEWPARAM(100, win32::LBN_DBLCLK),
+                                win32::LPARAM(win32::IndexFromHandle(list)));
+        });
+        EXPECT_EQ(ShowMarkerListDialog(), 1);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"mid (00:16:10)", "late (00:01:40)"}));
+    EXPECT_EQ(app.mDemoFastForwardTarget, 90000);
+    EXPECT_EQ(listRect.left, 10);
+    EXPECT_EQ(listRect.top, 10);
+    EXPECT_EQ(listRect.right, client.right - 10) << "the list fills the dialog less 10 pixels on every side";
+    EXPECT_EQ(listRect.bottom, client.bottom - 10);
+    EXPECT_TRUE(win32::IsWindowEnabled(app.mMainWindow)) << "the main window takes input again";
+
+    // Closing the window ends the dialog and jumps nowhere.
     app.mDemoFastForwardTarget = 0;
-    app.HandlePlaybackKey('j');
-    app.HandlePlaybackKey('L');
+    {
+        DialogDriver driver([](win32::HWND dialog) { win32::SendMessageA(dialog, win32::WM_CLOSE, 0, 0); });
+        EXPECT_EQ(ShowMarkerListDialog(), 0);
+    }
     EXPECT_EQ(app.mDemoFastForwardTarget, 0);
+}
+
+std::string StoredJumpTime(const std::string& registryKey, win32::DWORD* type = nullptr, win32::DWORD* size = nullptr) {
+    win32::HKEY key = nullptr;
+    if (win32::RegOpenKeyExA(win32::HKEY_CURRENT_USER, ("SOFTWARE\\" + registryKey).c_str(), 0, win32::KEY_READ,
+                             &key) != win32::ERROR_SUCCESS) {
+        return "(no key)";
+    }
+    char text[64] = {};
+    win32::DWORD length = sizeof(text);
+    win32::DWORD valueType = 0;
+    const bool found = win32::RegQueryValueExA(key, "DemoJumpTime", nullptr, &valueType,
+                                               reinterpret_cast<win32::BYTE*>(text), &length) == win32::ERROR_SUCCESS;
+    win32::RegCloseKey(key);
+    if (type) *type = valueType;
+    if (size) *size = length;
+    return found ? text : "(no value)";
+}
+
+TEST(DemoControlsTest, JumpToTimeShowsTheStoredTextAndStoresWhatOkTakes) {
+    DemoApp app;
+    app.mPlayingDemo = true;
+    app.mDemoLength = 100000;
+    app.mRegistryKey = "OrvoJumpToTimeTest\\";
+    win32::HKEY key = nullptr;
+    ASSERT_EQ(win32::RegCreateKeyExA(win32::HKEY_CURRENT_USER, "SOFTWARE\\OrvoJumpToTimeTest", 0, nullptr, 0,
+                                     win32::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              win32::ERROR_SUCCESS);
+    win32::RegSetValueExA(key, "DemoJumpTime", 0, win32::REG_SZ, reinterpret_cast<const win32::BYTE*>("1:30"), 5);
+    win32::RegCloseKey(key);
+
+    std::string shown;
+    win32::DWORD selStart = 99, selEnd = 99;
+    {
+        DialogDriver driver([&](win32::HWND dialog) {
+            win32::HWND edit = win32::GetDlgItem(dialog, 100);
+            char text[64] = {};
+            win32::GetWindowTextA(edit, text, sizeof(text));
+            shown = text;
+            win32::SendMessageA(edit, win32::EM_GETSEL, reinterpret_cast<win32::WPARAM>(&selStart),
+                                reinterpret_cast<win32::LPARAM>(&selEnd));
+            win32::SetWindowTextA(edit, "0");
+            win32::SendMessageA(dialog, win32::WM_COMMAND, win32::MAKEWPARAM(win32::IDOK, win32::BN_CLICKED),
+                                win32::LPARAM(win32::IndexFromHandle(win32::GetDlgItem(dialog, win32::IDOK))));
+        });
+        EXPECT_EQ(ShowJumpToTimeDialog(), win32::IDOK);
+    }
+    EXPECT_EQ(shown, "1:30");
+    EXPECT_EQ(selStart, 0u) << "the stored text is selected whole";
+    EXPECT_EQ(selEnd, 4u);
+    EXPECT_EQ(app.mDemoFastForwardTarget, 100000 - 100) << "0 jumps to the last second";
+    win32::DWORD type = 0, size = 0;
+    EXPECT_EQ(StoredJumpTime("OrvoJumpToTimeTest", &type, &size), "0");
+    EXPECT_EQ(type, win32::REG_SZ);
+    EXPECT_EQ(size, 2u) << "stored with its terminating zero";
+
+    // Cancel stores nothing and jumps nowhere.
+    app.mDemoFastForwardTarget = 0;
+    {
+        DialogDriver driver([](win32::HWND dialog) {
+            win32::SetWindowTextA(win32::GetDlgItem(dialog, 100), "2:00");
+            win32::SendMessageA(dialog, win32::WM_COMMAND, win32::MAKEWPARAM(win32::IDCANCEL, win32::BN_CLICKED), 0);
+        });
+        EXPECT_EQ(ShowJumpToTimeDialog(), win32::IDCANCEL);
+    }
+    EXPECT_EQ(app.mDemoFastForwardTarget, 0);
+    EXPECT_EQ(StoredJumpTime("OrvoJumpToTimeTest"), "0");
+}
+
+TEST(DemoControlsTest, JumpToTimeWithoutAKeyShowsNothingAndStoresNothing) {
+    DemoApp app;
+    app.mPlayingDemo = true;
+    app.mDemoLength = 5000;
+    app.mRegistryKey = "OrvoJumpToTimeMissing";
+    std::string shown = "unset";
+    {
+        DialogDriver driver([&](win32::HWND dialog) {
+            win32::HWND edit = win32::GetDlgItem(dialog, 100);
+            char text[64] = {};
+            win32::GetWindowTextA(edit, text, sizeof(text));
+            shown = text;
+            win32::SetWindowTextA(edit, "0:10");
+            win32::SendMessageA(dialog, win32::WM_COMMAND, win32::MAKEWPARAM(win32::IDOK, win32::BN_CLICKED), 0);
+        });
+        EXPECT_EQ(ShowJumpToTimeDialog(), win32::IDOK);
+    }
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(app.mDemoFastForwardTarget, 5000 - 1100);
+    EXPECT_EQ(StoredJumpTime("OrvoJumpToTimeMissing"), "(no key)") << "the key is not made";
+}
+
+TEST(DemoControlsTest, MRunsToTheNextMarker) {
+    DemoApp app;
+    app.mPlayingDemo = true;
     app.HandlePlaybackKey('m');
     EXPECT_TRUE(app.mDemoFastForwardToEnd);
     app.mPlayingDemo = false;

@@ -432,3 +432,68 @@ TEST(DemoFastForwardTest, SoundComesBackWhenAStepForwardEndsAFastForward) {
 }
 
 }  // namespace
+
+// One application object that loads a second demo file (after the first was only loaded,
+// played partway, or played to its end) replays the second one as a fresh object would:
+// the stream, the waiting header, the update of the last command, the last mouse position
+// of relative moves and the markers all come from the second file alone.
+TEST(DemoFileTest, ASecondFileReplaysAsInAFreshApplication) {
+    TempDir dir;
+    struct Session {
+        const char* file;
+        uint32_t seed;
+        std::vector<Step> script;
+        const char* marker;
+        int length;
+    } sessions[] = {
+        {"first.dmo", 11,
+         {{0, WM_MOUSEMOVE, 0, 200, 150}, {2, WM_KEYDOWN, 'A', 0, 0}, {6, WM_KEYDOWN, 'C', 0, 0},
+          {20, WM_MOUSEMOVE, 0, 210, 160},
+          {30, WM_LBUTTONDOWN, MK_LBUTTON, 210, 160}, {40, WM_LBUTTONUP, 0, 210, 160}},
+         "one", 45},
+        {"second.dmo", 22,
+         {{1, WM_MOUSEMOVE, 0, 10, 12}, {3, WM_LBUTTONDOWN, MK_LBUTTON, 10, 12}, {5, WM_LBUTTONUP, 0, 10, 12},
+          {9, WM_KEYDOWN, 'B', 0, 0}},
+         "two", 12},
+    };
+    std::vector<std::string> logs[2];
+    for (int i = 0; i < 2; ++i) {
+        DemoApp recorder;
+        recorder.mRecordingDemo = true;
+        recorder.mDemoFileName = dir.File(sessions[i].file);
+        recorder.mRandSeed = sessions[i].seed;
+        recorder.MarkDemoPosition(sessions[i].marker);
+        DemoTest::RecordScript(recorder, sessions[i].script);
+        recorder.RunUpdatesTo(sessions[i].length);
+        logs[i] = recorder.mLog;
+        recorder.SaveDemoFile();
+        recorder.mRecordingDemo = false;
+    }
+    struct Case {
+        const char* what;
+        int firstUpdates;  // updates of the first file played before the second is loaded
+    } cases[] = {{"first only loaded", 0},
+                 {"first played partway, a header waiting", 5},
+                 {"first played to its end", 100000}};
+    for (const Case& c : cases) {
+        DemoApp player;
+        player.mPlayingDemo = true;
+        player.mDemoFileName = dir.File("first.dmo");
+        std::string error;
+        ASSERT_TRUE(player.LoadDemoFile(&error)) << c.what << ": " << error;
+        player.PlayToEnd(c.firstUpdates);
+
+        player.mUpdateCount = 0;
+        player.mLog.clear();
+        player.mDemoFileName = dir.File("second.dmo");
+        DebugCapture capture;
+        ASSERT_TRUE(player.LoadDemoFile(&error)) << c.what << ": " << error;
+        EXPECT_EQ(player.mRandSeed, 22u) << c.what;
+        EXPECT_EQ(player.mDemoLength, 12) << c.what;
+        EXPECT_EQ(player.mDemoMarkerList, (std::list<std::pair<std::string, int>>{{"two", 0}})) << c.what;
+        player.PlayToEnd();
+        EXPECT_EQ(player.mLog, logs[1]) << c.what;
+        EXPECT_EQ(player.mUpdateCount, 9) << c.what;
+        EXPECT_TRUE(capture.Assertions().empty()) << c.what;
+    }
+}

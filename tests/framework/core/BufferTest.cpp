@@ -139,6 +139,64 @@ TEST(BufferTest, ReadsPastTheEnd) {
     });
 }
 
+// Reads at the limits of what the buffer holds: a field followed by more data stops at
+// its own end, a field read from an unaligned position counts whole bytes from there, and
+// a bit size larger than the stored bytes never reads past them.
+TEST(BufferTest, ReadsAtTheLimits) {
+    Check({
+        {"UTF-8 field whose bit size runs past the stored bytes",
+         [] { DebugCapture capture; Buffer b; b.PutShort(5); b.PutBytes(reinterpret_cast<const uint8_t*>("ab"), 2);
+              b.mDataBitSize = 8 * 400;
+              std::string text = Wide(b.TakeUtf8String());
+              text += " r=" + std::to_string(b.mReadBitPos);
+              for (const std::string& assertion : capture.Assertions()) text += " assert:" + assertion;
+              return text; },
+         "0061 0062 r=32 assert:i == aLen"},
+        {"UTF-8 field followed by more data",
+         [] { Buffer b; b.PutUtf8String(L"ab"); b.PutByte('c'); std::string s = Wide(b.TakeUtf8String());
+              s += " r=" + std::to_string(b.mReadBitPos);
+              return s + " " + std::to_string(b.TakeByte()); },
+         "0061 0062 r=32 99"},
+        {"string field followed by more data",
+         [] { Buffer b; b.PutString("ab"); b.PutByte('c'); std::string s = b.TakeString();
+              const int next = b.TakeByte(); return s + " " + std::to_string(next); }, "ab 99"},
+        {"buffer field at an unaligned position",
+         [] { Buffer b; b.PutBits(5, 3); b.PutBuffer({1, 2, 3}); b.PutByte(9);
+              int bits = b.TakeBits(3, false); std::vector<uint8_t> out; b.TakeBuffer(out); const int next = b.TakeByte();
+              return std::to_string(bits) + " " + Hex(out) + " " + std::to_string(next); }, "5 01 02 03 9"},
+        {"buffer field at an unaligned position, exactly the bytes it needs",
+         [] { Buffer b; b.PutBits(5, 3); b.PutBuffer({1, 2, 3});
+              b.TakeBits(3, false); std::vector<uint8_t> out; b.TakeBuffer(out);
+              return Hex(out) + " r=" + std::to_string(b.mReadBitPos); }, "01 02 03 r=59"},
+        {"buffer field at an unaligned position, a byte short",
+         [] { Buffer b; b.PutBits(5, 3); b.PutLong(3); b.PutByte(1); b.PutByte(2);
+              b.TakeBits(3, false); std::vector<uint8_t> out{9}; b.TakeBuffer(out);
+              return "[" + Hex(out) + "] end=" + std::to_string(b.AtEnd()); }, "[] end=1"},
+        {"byte length of no bits", [] { return std::to_string(Buffer().ByteLength()); }, "0"},
+        {"byte length of one bit", [] { Buffer b; b.PutBits(1, 1); return std::to_string(b.ByteLength()); }, "1"},
+        {"byte length of a whole byte", [] { Buffer b; b.PutBits(1, 8); return std::to_string(b.ByteLength()); }, "1"},
+        {"byte length of a byte and a bit",
+         [] { Buffer b; b.PutBits(1, 9); return std::to_string(b.ByteLength()); }, "2"},
+        {"byte length of a bit size cut inside a byte",
+         [] { Buffer b = FromBytes({1, 2, 3}); b.mDataBitSize = 17; return std::to_string(b.ByteLength()); }, "3"},
+        // A field wider than the result still spans all its bits, as it was written.
+        {"40 bits read back as written",
+         [] { Buffer b; b.PutBits(0x7654321, 40); b.PutByte(0xAB); int v = b.TakeBits(40, false);
+              const int at = b.mReadBitPos; const int next = b.TakeByte();
+              return std::to_string(v) + " r=" + std::to_string(at) + " " + std::to_string(next); },
+         "124076833 r=40 171"},
+        {"40 signed bits keep the low 32",
+         [] { Buffer b; b.PutBits(-2, 40); int v = b.TakeBits(40, true); return std::to_string(v) + " r=" +
+              std::to_string(b.mReadBitPos); }, "-2 r=40"},
+        {"40 bits keep the low 32 when the high ones are set",
+         [] { Buffer b = FromBytes({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}); int v = b.TakeBits(40, false);
+              return std::to_string(v) + " r=" + std::to_string(b.mReadBitPos); }, "-1 r=40"},
+        {"40 bits past the end of 4 bytes",
+         [] { Buffer b = FromBytes({0x01, 0, 0, 0}); int v = b.TakeBits(40, false);
+              return std::to_string(v) + " r=" + std::to_string(b.mReadBitPos); }, "1 r=32"},
+    });
+}
+
 // Length-prefixed strings, lines and byte buffers, including counts the data cannot hold.
 TEST(BufferTest, Strings) {
     Check({

@@ -161,7 +161,37 @@ std::vector<Color> Tints() {
         Color(255, 255, 255, 128),  // white with alpha tints too
         Color(200, 120, 40, 255),   // per channel
         Color(200, 120, 40, 170),   // per channel with alpha
+        Color(120, 120, 40, 255),   // red and green alike, blue not: per channel
+        Color(40, 120, 120, 200),   // green and blue alike, red not: per channel
     };
+}
+
+// The volatile route's blend of a raw ARGB pixel p by its own alpha over d.
+uint32_t VolatilePixel(uint32_t d, uint32_t p, const DDPIXELFORMAT& f) {
+    const uint32_t A = p >> 24;
+    const uint32_t masks[3] = {f.dwRBitMask, f.dwGBitMask, f.dwBBitMask};
+    const uint32_t bytes[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+    const bool rgbOrder = f.dwBBitMask < f.dwGBitMask && f.dwGBitMask < f.dwRBitMask;
+    if (f.dwRGBBitCount == 16 && rgbOrder && (f.dwGBitMask == 0x7E0 || f.dwGBitMask == 0x3E0)) {
+        const bool is565 = f.dwGBitMask == 0x7E0;
+        const uint32_t K = is565 ? 0x07E0F81Fu : 0x03E07C1Fu;
+        const uint32_t S = is565 ? ((p & 0xFC00) << 11) + ((p >> 8) & 0xF800) + ((p >> 3) & 0x1F)
+                                 : ((p & 0xF800) << 10) + ((p >> 9) & 0x7C00) + ((p >> 3) & 0x1F);
+        const uint32_t D = SpreadOut(d, K);
+        return FoldIn(((((S - D) * (p >> 27)) >> 5) + D) & K);
+    }
+    if (f.dwRGBBitCount == 32 && rgbOrder) {
+        const uint32_t rb = (((((p & 0xFF00FF) - (d & 0xFF00FF)) * A) >> 8) + (d & 0xFF00FF)) & 0xFF00FF;
+        const uint32_t gg = (((((p & 0xFF00) - (d & 0xFF00)) * A) >> 8) + (d & 0xFF00)) & 0xFF00;
+        return gg | rb;
+    }
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t M = masks[i], c = bytes[i];
+        const uint32_t scaled = f.dwRGBBitCount == 16 ? (c * A * M) >> 8 : ((c * A) >> 8) * M;
+        out += ((scaled + (d & M) * (256 - A) + (M >> 1)) >> 8) & M;
+    }
+    return out;
 }
 
 TEST(DDImageBlitTest, VolatileWhiteOverBlackAndWhite) {
@@ -191,6 +221,63 @@ TEST(DDImageBlitTest, VolatileWhiteOverBlackAndWhite) {
         FillRaw(*screen, Pack(c.format, top.red, top.green, top.blue));
         screen->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_MODE_NORMAL);
         EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), c.format), c.overWhite);
+    }
+}
+
+// The volatile route with partial alpha over a coloured destination, in every layout,
+// the blue-high ones included (their own per-channel blend, each channel from its byte).
+TEST(DDImageBlitTest, VolatilePartialAlphaInEveryLayout) {
+    std::vector<Layout> layouts = Layouts();
+    layouts.push_back({"565 blue high", DirectDrawRgbFormat(16, true)});
+    layouts.push_back({"8888 blue high", DirectDrawRgbFormat(32, true)});
+    const int width = int(kMixedRow.size());
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        auto source = t.Picture(kMixedRow, width, 1);
+        source->SetVolatile(true);
+        const std::vector<uint32_t> before = ColouredRow(f, width + 2);
+        auto screen = t.Screen(width + 2, 1);
+        SetRow(*screen, before);
+        screen->Blit(source.get(), 1, 0, Rect(0, 0, width, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(Raw(*screen, 0, 0), before[0]);
+        EXPECT_EQ(Raw(*screen, width + 1, 0), before[size_t(width) + 1]);
+        for (int i = 0; i < width; ++i) {
+            const uint32_t want = VolatilePixel(before[size_t(i) + 1], kMixedRow[size_t(i)], f);
+            EXPECT_EQ(Raw(*screen, i + 1, 0), want) << std::hex << "source " << kMixedRow[size_t(i)];
+        }
+    }
+}
+
+// Additive runs whose first pixel has a colour in only one channel, pure blue above all:
+// the run is drawn, not taken for black.
+TEST(DDImageBlitTest, AdditiveRunsStartingWithOneChannel) {
+    const std::vector<std::vector<uint32_t>> rows = {
+        {0xFF0000FF, 0xFF0000FF, 0xFF0000FF, 0xFF102030},
+        {0xFF000001, 0xFF000008, 0xFF000000, 0xFF000000},
+        {0xFF00FF00, 0xFF0000FF, 0xFFFF0000, 0xFF000000},
+        {0xFFFF0000, 0xFFFF0000, 0xFF0000FF, 0xFF0000FF},
+        {0x800000FF, 0x800000FF, 0x80000000, 0x80000010},
+    };
+    for (const Layout& layout : Layouts()) {
+        const DDPIXELFORMAT& f = layout.format;
+        TestDisplay t(f);
+        for (const std::vector<uint32_t>& row : rows) {
+            for (const Color& colour : {Color::White, Color(200, 120, 90, 255)}) {
+                SCOPED_TRACE(std::string(layout.name) + " row starting " + std::to_string(row[0]) + " colour " +
+                             std::to_string(colour.ToARGB()));
+                const int width = int(row.size());
+                auto source = t.Picture(row, width, 1);
+                const std::vector<uint32_t> before = ColouredRow(f, width);
+                auto screen = t.Screen(width, 1);
+                SetRow(*screen, before);
+                screen->Blit(source.get(), 0, 0, Rect(0, 0, width, 1), colour, DRAW_MODE_ADDITIVE);
+                for (int i = 0; i < width; ++i) {
+                    EXPECT_EQ(Raw(*screen, i, 0), AdditivePixel(before[size_t(i)], row[size_t(i)], f, f, colour)) << i;
+                }
+            }
+        }
     }
 }
 

@@ -102,6 +102,60 @@ TEST(PolygonClipperTest, InterpolatesEveryAttributeFromPrevToCur) {
     for (const Case& c : components) EXPECT_EQ(GetVertexComponent(b, c.component), c.want) << c.component;
 }
 
+// An edge cut a quarter or three quarters of the way along, by each limit kind and each
+// component: the new vertex carries position, colour and both texture coordinates that
+// far from the edge's start (its depth, rhw and specular from the start), whichever end of
+// the edge lies outside.
+TEST(PolygonClipperTest, CutsAnEdgeAwayFromItsMiddle) {
+    D3DTLVERTEX a = V(0, 0, 0x00000000, 0, 0);
+    a.sz = 0.5f;
+    a.rhw = 0.125f;
+    a.specular = 0xAABBCCDD;
+    D3DTLVERTEX b = V(40, 8, 0xFF804020, 1, 0.5f);
+    D3DTLVERTEX c = V(0, 16, 0x10204080, -0.5f, 1.5f);
+    struct Case {
+        const char* what;
+        D3DTLVERTEX prev, cur;
+        bool keepAbove;
+        int component;
+        float limit;
+        // The cut point and whether cur follows it (prev outside).
+        float sx, sy, tu, tv;
+        uint32_t color;
+        const D3DTLVERTEX* from;  // the vertex the depth and specular come from
+        int count;
+    } cases[] = {
+        {"x at a quarter, start outside", a, b, true, 0, 10, 10, 2, 0.25f, 0.125f, 0x3F201008, &a, 2},
+        {"x at three quarters, end outside", a, b, false, 0, 30, 30, 6, 0.75f, 0.375f, 0xBF603018, &a, 1},
+        {"x at a quarter from the far end, start outside", b, a, false, 0, 30, 30, 6, 0.75f, 0.375f, 0xBF603018, &b, 2},
+        {"y at a quarter, falling colour", b, c, false, 1, 10, 30, 10, 0.625f, 0.75f, 0xC3684038, &b, 1},
+        {"tu at a quarter", b, c, true, 3, 0.625f, 30, 10, 0.625f, 0.75f, 0xC3684038, &b, 1},
+        {"tv at three quarters", a, c, false, 4, 1.125f, 0, 12, -0.375f, 1.125f, 0x0C183060, &a, 1},
+        {"tv at a quarter from the end", c, a, true, 4, 0.375f, 0, 4, -0.125f, 0.375f, 0x04081020, &c, 1},
+    };
+    for (const Case& k : cases) {
+        VertexBatch out;
+        if (k.keepAbove) {
+            PolygonClipper<BelowLimit>::ClipEdge(k.component, k.limit, k.prev, k.cur, out);
+        } else {
+            PolygonClipper<AtOrAboveLimit>::ClipEdge(k.component, k.limit, k.prev, k.cur, out);
+        }
+        ASSERT_EQ(out.Size(), k.count) << k.what;
+        const D3DTLVERTEX& cut = *out[0];
+        EXPECT_EQ(cut.sx, k.sx) << k.what;
+        EXPECT_EQ(cut.sy, k.sy) << k.what;
+        EXPECT_EQ(cut.tu, k.tu) << k.what;
+        EXPECT_EQ(cut.tv, k.tv) << k.what;
+        EXPECT_EQ(cut.color, k.color) << std::hex << k.what << " " << cut.color;
+        EXPECT_EQ(cut.sz, k.from->sz) << k.what;
+        EXPECT_EQ(cut.rhw, k.from->rhw) << k.what;
+        EXPECT_EQ(cut.specular, k.from->specular) << k.what;
+        if (k.count == 2) {
+            EXPECT_EQ(out[1]->sx, k.cur.sx) << k.what;
+        }
+    }
+}
+
 TEST(PolygonClipperTest, ClipsToRectangleAndUnitSquare) {
     VertexBatch quad = Batch({V(-5, -5), V(-5, 5), V(5, 5), V(5, -5)});
     ClipToRect(quad, Rect(0, 0, 10, 10));

@@ -298,12 +298,17 @@ uint32_t AdditiveBlend(uint32_t d, uint32_t s, const Color& c, bool sourceAlpha)
            Saturate((d & 0xFF) + sb);
 }
 
+// The alpha a destination row holds: all opaque, partial, or only opaque and clear (the
+// image then has transparent pixels but no partial ones).
+enum class DestAlpha { OPAQUE, PARTIAL, KEYED };
+
 // A destination row that tells right from wrong: no channel 0 or 255, every pixel its own.
-std::vector<uint32_t> ColouredRow(int width, bool withAlpha) {
-    const uint32_t alphas[] = {0xFF, 0x80, 0x00, 0x40, 0xFF, 0xC0, 0x01, 0xFE};
+std::vector<uint32_t> ColouredRow(int width, DestAlpha kind) {
+    const uint32_t partial[] = {0xFF, 0x80, 0x00, 0x40, 0xFF, 0xC0, 0x01, 0xFE};
+    const uint32_t keyed[] = {0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00};
     std::vector<uint32_t> row;
     for (int i = 0; i < width; ++i) {
-        const uint32_t alpha = withAlpha ? alphas[i % 8] : 0xFF;
+        const uint32_t alpha = kind == DestAlpha::PARTIAL ? partial[i % 8] : kind == DestAlpha::KEYED ? keyed[i % 8] : 0xFF;
         row.push_back(alpha << 24 | uint32_t(0x30 + 17 * i) << 16 | uint32_t(0xC0 - 13 * i) << 8 | uint32_t(0x50 + 11 * i));
     }
     return row;
@@ -341,9 +346,10 @@ TEST(MemoryImageDrawTest, BlitFollowsItsFormulasOverAColouredDestination) {
                 ASSERT_TRUE(source.Palettize());
             }
             for (const Color& colour : colours) {
-                for (bool destAlpha : {false, true}) {
+                for (DestAlpha destKind : {DestAlpha::OPAQUE, DestAlpha::PARTIAL, DestAlpha::KEYED}) {
+                    const bool destAlpha = destKind != DestAlpha::OPAQUE;
                     for (int mode : {DRAW_MODE_NORMAL, DRAW_MODE_ADDITIVE}) {
-                        const std::vector<uint32_t> before = ColouredRow(width + 2, destAlpha);
+                        const std::vector<uint32_t> before = ColouredRow(width + 2, destKind);
                         MemoryImage dest(nullptr);
                         dest.SetBits(before.data(), width + 2, 1, true);
                         dest.Blit(&source, 1, 0, Rect(0, 0, width, 1), colour, mode);
@@ -358,11 +364,62 @@ TEST(MemoryImageDrawTest, BlitFollowsItsFormulasOverAColouredDestination) {
                             else want = RunLengthBlend(d, s);
                             ASSERT_EQ(At(dest, i + 1, 0), want)
                                 << std::hex << "source " << s << " over " << d << ", colour " << colour.ToARGB()
-                                << ", mode " << mode << ", palettized " << palettized << ", pixel " << std::dec << i;
+                                << ", mode " << mode << ", palettized " << palettized << ", destination "
+                                << int(destKind) << ", pixel " << std::dec << i;
                         }
                     }
                 }
             }
         }
+    }
+}
+
+// Draw modes other than normal and additive change nothing, not even the change count; a
+// tint channel outside 0..255 is reported and drawn as the nearest channel in range; every
+// blit that draws raises the change count by one.
+TEST(MemoryImageDrawTest, BlitModesTintRangeAndChangeCount) {
+    const std::vector<uint32_t> source = {0xFF3C78B4, 0x80C86432, 0x00FFFFFF, 0xFE123456};
+    const std::vector<uint32_t> before = ColouredRow(4, DestAlpha::PARTIAL);
+    struct Case {
+        const char* what;
+        int mode;
+        Color colour;
+        Color inRange;  // what the colour must draw as; unused when nothing is drawn
+        bool draws;
+        size_t assertions;
+    } cases[] = {
+        {"mode 2", 2, Color::White, Color::White, false, 0},
+        {"mode -1", -1, Color(200, 120, 40, 170), Color::White, false, 0},
+        {"mode 99", 99, Color::White, Color::White, false, 0},
+        {"normal", DRAW_MODE_NORMAL, Color(200, 120, 40, 170), Color(200, 120, 40, 170), true, 0},
+        {"additive", DRAW_MODE_ADDITIVE, Color(200, 120, 40, 170), Color(200, 120, 40, 170), true, 0},
+        {"normal, red 256", DRAW_MODE_NORMAL, Color(256, 120, 40, 170), Color(255, 120, 40, 170), true, 1},
+        {"normal, every channel out", DRAW_MODE_NORMAL, Color(300, -5, 1000, 400), Color(255, 0, 255, 255), true, 4},
+        {"normal, green 256 only", DRAW_MODE_NORMAL, Color(200, 256, 40, 170), Color(200, 255, 40, 170), true, 1},
+        {"additive, every channel out", DRAW_MODE_ADDITIVE, Color(-1, 999, 256, 300), Color(0, 255, 255, 255), true, 4},
+        {"additive, blue -7", DRAW_MODE_ADDITIVE, Color(200, 120, -7, 170), Color(200, 120, 0, 170), true, 1},
+    };
+    for (const Case& c : cases) {
+        MemoryImage src(nullptr);
+        src.SetBits(source.data(), 4, 1, true);
+        MemoryImage dest(nullptr);
+        dest.SetBits(before.data(), 4, 1, true);
+        const int changes = dest.mChangeCount;
+        DebugCapture capture;
+        dest.Blit(&src, 0, 0, Rect(0, 0, 4, 1), c.colour, c.mode);
+        EXPECT_EQ(capture.Assertions().size(), c.assertions) << c.what;
+        EXPECT_EQ(dest.mChangeCount, changes + (c.draws ? 1 : 0)) << c.what;
+        EXPECT_TRUE(src.mDrawn) << c.what;
+        if (!c.draws) {
+            EXPECT_EQ(std::vector<uint32_t>(dest.GetBits(), dest.GetBits() + 4), before) << c.what;
+            continue;
+        }
+        MemoryImage reference(nullptr);
+        reference.SetBits(before.data(), 4, 1, true);
+        reference.Blit(&src, 0, 0, Rect(0, 0, 4, 1), c.inRange, c.mode);
+        EXPECT_EQ(std::vector<uint32_t>(dest.GetBits(), dest.GetBits() + 4),
+                  std::vector<uint32_t>(reference.GetBits(), reference.GetBits() + 4))
+            << c.what;
+        EXPECT_NE(std::vector<uint32_t>(dest.GetBits(), dest.GetBits() + 4), before) << c.what;
     }
 }

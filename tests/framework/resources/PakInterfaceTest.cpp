@@ -50,6 +50,10 @@ TEST(PakInterfaceTest, NormalizesLookupNames) {
         {".\\x", ".\\X"},       // a lone '.' stays
         {"a\\..\\..\\b", "B"},
         {"", ""},
+        // Case folding on both sides of each end of the letters.
+        {"azAZ", "AZAZ"},
+        {"zoo/Zed", "ZOO\\ZED"},
+        {"@[`{", "@[`{"},
     };
     for (const Case& c : cases) EXPECT_EQ(Normalize(c.in), c.want) << c.in;
 }
@@ -68,9 +72,19 @@ TEST(PakInterfaceTest, NormalizeIsBoundedAndStripsTheCurrentDirectory) {
     // The same folder named with a drive letter and backslashes, as a Windows path.
     std::string windowsHere = here;
     std::replace(windowsHere.begin(), windowsHere.end(), '/', '\\');
-    for (const char* drive : {"D:", "c:"}) {
+    for (const char* drive : {"D:", "c:", "A:", "a:", "Z:", "z:"}) {
         EXPECT_EQ(Normalize((drive + windowsHere + "\\Images\\foo.png").c_str()), "IMAGES\\FOO.PNG") << drive;
     }
+    // Just outside the letters: not a drive, so the name is not inside the current folder.
+    for (const char* notDrive : {"@:", "[:", "`:", "{:"}) {
+        EXPECT_EQ(Normalize((notDrive + windowsHere + "\\foo.png").c_str()),
+                  notDrive + PakStringToUpper(windowsHere) + "\\FOO.PNG") << notDrive;
+    }
+    // The current folder written in the other case still counts as the current folder.
+    const std::string upperHere = PakStringToUpper(here);
+    ASSERT_NE(upperHere, here);
+    EXPECT_EQ(Normalize((upperHere + "/images/foo.png").c_str()), "IMAGES\\FOO.PNG");
+    EXPECT_EQ(Normalize(("z:" + PakStringToUpper(windowsHere) + "\\foo.png").c_str()), "FOO.PNG");
     EXPECT_EQ(Normalize(("1:" + windowsHere + "\\foo.png").c_str()),
               "1:" + PakStringToUpper(windowsHere) + "\\FOO.PNG");  // not a drive letter
     EXPECT_EQ(Normalize("/elsewhere/foo.png"), "\\ELSEWHERE\\FOO.PNG");

@@ -273,6 +273,101 @@ TEST(XMLParserTest, CorruptAndTruncatedInput) {
     }
 }
 
+// One parser reading two files in turn: the second file's reader, byte order, mark
+// skipping, path and line start afresh, whatever the first one left behind (here each
+// first file also ends inside an open element).
+TEST(XMLParserTest, SecondFileStartsFromAFreshState) {
+    const std::string beMarked("\xFE\xFF\0<\0a\0>\0\xE9", 10);
+    const std::string leBare("<\0b\0/\0>\0", 8);
+    const std::string leMarked("\xFF\xFE<\0b\0/\0>\0", 10);
+    struct Case {
+        const char* name;
+        int encoding;  // -1: not forced
+        std::string first;
+        std::string second;
+        Items items;
+        std::string error;
+    } cases[] = {
+        {"UTF-8 mark, then no mark: single bytes", -1, "\xEF\xBB\xBF<a>\xC3\xA9", "<b>\xC3\xA9</b>",
+         {"S[]b", "T[b]\xC3\xA9", "E[b]b"}, ""},
+        {"no mark, then UTF-8 mark", -1, "<a>x", "\xEF\xBB\xBF<b>\xC3\xA9</b>", {"S[]b", "T[b]\xE9", "E[b]b"}, ""},
+        {"UTF-8 mark, then a mark again", XML_ENCODING_UTF8, "\xEF\xBB\xBF<a>", "\xEF\xBB\xBF<b/>",
+         {"S[]b", "E[b]b"}, ""},
+        {"big-endian mark, then little-endian without", XML_ENCODING_UTF16, beMarked, leBare,
+         {"S[]b", "E[b]b"}, ""},
+        {"big-endian mark, then little-endian mark", XML_ENCODING_UTF16, beMarked, leMarked,
+         {"S[]b", "E[b]b"}, ""},
+        {"UTF-16 mark, then a file without one", -1, beMarked, "<b/>", {"S[]b", "E[b]b"}, ""},
+        {"failed first file", -1, "<a></b>", "\n<b>\n<", {"S[]b"}, "Unexpected End of File"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        XMLParser parser;
+        if (c.encoding >= 0) parser.SetEncoding(c.encoding);
+        ASSERT_TRUE(parser.OpenXmlFile(dir.Write("one.xml", c.first))) << c.name;
+        XmlItem item;
+        while (parser.ReadNextItem(&item)) {
+        }
+        const std::string second = dir.Write("two.xml", c.second);
+        ASSERT_TRUE(parser.OpenXmlFile(second)) << c.name;
+        EXPECT_FALSE(parser.HasFailed()) << c.name;
+        EXPECT_EQ(parser.GetCurrentLineNum(), 1) << c.name;
+        EXPECT_EQ(parser.GetFileName(), second) << c.name;
+        const Outcome out = ReadAll(parser);
+        EXPECT_EQ(out.items, c.items) << c.name;
+        EXPECT_EQ(out.error, c.error) << c.name;
+    }
+}
+
+// Both sides of each character bound the readers check: a value just inside is kept, one
+// just outside is refused.
+TEST(XMLParserTest, CharacterBounds) {
+    const std::string tail("<\0a\0/\0>\0", 8);
+    struct Case {
+        const char* name;
+        int encoding;  // -1: from the mark
+        std::string bytes;
+        Items items;
+        std::string error;
+    } cases[] = {
+        {"UTF-8 lead byte where a continuation belongs", -1, "\xEF\xBB\xBF\xC3\xC3\xA9<a/>", {},
+         "Illegal Character"},
+        {"UTF-8 lead byte inside a three-byte form", -1, "\xEF\xBB\xBF\xE2\x82\xE2<a/>", {}, "Illegal Character"},
+        {"UTF-8 last before the surrogates (D7FF)", -1, "\xEF\xBB\xBF\xED\x9F\xBF<a/>",
+         {"T[]\xFF", "S[]a", "E[a]a"}, ""},
+        {"UTF-8 first surrogate (D800)", -1, "\xEF\xBB\xBF\xED\xA0\x80<a/>", {}, "Illegal Character"},
+        {"UTF-8 last surrogate (DFFF)", -1, "\xEF\xBB\xBF\xED\xBF\xBF<a/>", {}, "Illegal Character"},
+        {"UTF-8 first after the surrogates (E000)", -1, "\xEF\xBB\xBF\xEE\x80\x80<a/>",
+         {std::string("T[]\0", 4), "S[]a", "E[a]a"}, ""},
+        {"UTF-8 FFFD kept", -1, "\xEF\xBB\xBF\xEF\xBF\xBD<a/>", {"T[]\xFD", "S[]a", "E[a]a"}, ""},
+        {"UTF-8 FFFF", -1, "\xEF\xBB\xBF\xEF\xBF\xBF<a/>", {}, "Illegal Character"},
+        {"UTF-16 high then high", -1, std::string("\xFF\xFE\x3D\xD8\x3D\xD8", 6) + tail, {}, ""},
+        {"UTF-16 high then last low (DFFF)", -1, std::string("\xFF\xFE\x3D\xD8\xFF\xDF", 6) + tail,
+         {"T[]\xFF", "S[]a", "E[a]a"}, ""},
+        {"UTF-16 high then first after the lows (E000)", -1, std::string("\xFF\xFE\x3D\xD8\x00\xE0", 6) + tail,
+         {}, ""},
+        {"UTF-16 pair, forced big-endian", XML_ENCODING_UTF16_BE, std::string("\xD8\x3D\xDE\x41\0<\0a\0/\0>", 12),
+         {"T[]A", "S[]a", "E[a]a"}, ""},
+        {"UTF-16 pair, forced little-endian", XML_ENCODING_UTF16_LE, std::string("\x3D\xD8\x41\xDE", 4) + tail,
+         {"T[]A", "S[]a", "E[a]a"}, ""},
+        {"UTF-16 pair after a big-endian mark", -1, std::string("\xFE\xFF\xD8\x3D\xDE\x41\0<\0a\0/\0>", 14),
+         {"T[]A", "S[]a", "E[a]a"}, ""},
+        {"only a little-endian mark", -1, "\xFF\xFE", {}, ""},
+        {"only a big-endian mark", -1, "\xFE\xFF", {}, ""},
+        {"only a UTF-8 mark, forced UTF-8", XML_ENCODING_UTF8, "\xEF\xBB\xBF", {}, ""},
+        {"only a mark, forced UTF-16", XML_ENCODING_UTF16, "\xFE\xFF", {}, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        XMLParser parser;
+        if (c.encoding >= 0) parser.SetEncoding(c.encoding);
+        ASSERT_TRUE(parser.OpenXmlFile(dir.Write("doc.xml", c.bytes))) << c.name;
+        const Outcome out = ReadAll(parser);
+        EXPECT_EQ(out.items, c.items) << c.name;
+        EXPECT_EQ(out.error, c.error) << c.name;
+    }
+}
+
 // Every item copies the path of open elements, so the path is bounded: a start tag that
 // would make it longer than MAX_SECTION_LENGTH fails with the parser's error at once,
 // after at most one item per level below the bound, whatever follows in the file.

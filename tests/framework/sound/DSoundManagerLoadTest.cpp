@@ -1,20 +1,25 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 
 #include <string>
 #include <vector>
 
+#include "framework/core/Buffer.h"
 #include "framework/core/Common.h"
+#include "framework/resources/PakInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/OggPak.h"
 #include "tests/framework/sound/SoundFileBytes.h"
 #include "tests/framework/sound/SoundTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tools/pakwriter/PakWriter.h"
 
 namespace {
 
@@ -308,7 +313,26 @@ TEST_F(SoundLoadTest, LoadSoundOrderAndFailures) {
 
 namespace {
 
-std::string OggFixture() { return ReadWholeFile(std::string(ORVO_TEST_DATA_DIR) + "/sound/tone.ogg"); }
+std::string OggFixture(const char* name = "tone.ogg") {
+    return ReadWholeFile(std::string(ORVO_TEST_DATA_DIR) + "/sound/" + name);
+}
+
+// The stream with its last page's granule position (the sample count the stream states)
+// moved by `extra`, and that page's checksum made right again, so only the claim lies.
+std::string WithStatedLength(const std::string& ogg, int64_t extra) {
+    const size_t last = ogg.rfind("OggS");
+    std::string out = ogg;
+    int64_t granule = 0;
+    for (int i = 7; i >= 0; --i) granule = granule << 8 | uint8_t(out[last + 6 + size_t(i)]);
+    granule += extra;
+    for (int i = 0; i < 8; ++i) out[last + 6 + size_t(i)] = char(uint64_t(granule) >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[last + 22 + size_t(i)] = 0;
+    // The page checksum is the same CRC-32 as the buffer's: 0x04C11DB7, no reflection.
+    const uint32_t crc = Orvo::Crc32Update(0, reinterpret_cast<const uint8_t*>(out.data()) + last,
+                                           int(out.size() - last));
+    for (int i = 0; i < 4; ++i) out[last + 22 + size_t(i)] = char(crc >> (8 * i));
+    return out;
+}
 
 TEST_F(SoundLoadTest, OggFixtureDecodesToItsTone) {
     const std::string ogg = OggFixture();
@@ -349,6 +373,126 @@ TEST_F(SoundLoadTest, DamagedOggStreamsFailAndLeaveTheIdEmpty) {
     EXPECT_FALSE(mManager->LoadOggSound(7, mDir.Write("holed.ogg", holed)));
     EXPECT_EQ(mManager->mSourceSounds[7], nullptr);
     EXPECT_EQ(Orvo::OggPakSeek(nullptr, 0, SEEK_SET), -1);
+}
+
+// A stream whose last page states more samples than its pages hold ends its decode short
+// and fails, whatever the claim; a claim no buffer can hold is refused before decoding. The
+// stream as written (the checksum rebuilt, nothing moved) still loads whole. The stereo
+// fixture has several audio pages: with a single one the decoder takes the stream's start
+// from that page and the stated length, so a lie there cannot reach the loader.
+TEST_F(SoundLoadTest, OggStreamsStatingMoreSamplesThanTheyHoldFail) {
+    const std::string ogg = OggFixture("tone-stereo.ogg");
+    ASSERT_FALSE(ogg.empty());
+    struct Case { const char* what; int64_t extra; bool loads; } cases[] = {
+        {"as written", 0, true},
+        {"more than the last block's padding", 4096, false},
+        {"a second more", 22050, false},
+        {"more than a buffer holds", int64_t(1) << 40, false},
+        {"the most a buffer holds", int64_t(win32::DSBSIZE_MAX / 4) - 11025, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mManager->LoadOggSound(8, mDir.Write("claims.ogg", WithStatedLength(ogg, c.extra))), c.loads)
+            << c.what;
+        EXPECT_EQ(mManager->mSourceSounds[8] != nullptr, c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(Read(8).bytes.size(), 44100u) << c.what;
+        }
+        mManager->ReleaseSound(8);
+    }
+}
+
+// Stereo: both channels decoded and interleaved, left first, each close to its own wave
+// (the right one is the left inverted at half its level).
+TEST_F(SoundLoadTest, StereoOggDecodesBothChannelsInterleaved) {
+    const std::string ogg = OggFixture("tone-stereo.ogg");
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_TRUE(mManager->LoadOggSound(9, mDir.Write("stereo.ogg", ogg)));
+    const Loaded loaded = Read(9);
+    EXPECT_EQ(loaded.format.nChannels, 2);
+    EXPECT_EQ(loaded.format.nSamplesPerSec, 22050u);
+    EXPECT_EQ(loaded.format.wBitsPerSample, 16);
+    EXPECT_EQ(loaded.format.nBlockAlign, 4);
+    ASSERT_EQ(loaded.bytes.size(), 44100u) << "half a second of 16-bit stereo";
+    auto sample = [&](size_t frame, int channel) {
+        const size_t at = 4 * frame + 2 * size_t(channel);
+        return int16_t(uint8_t(loaded.bytes[at]) | (uint8_t(loaded.bytes[at + 1]) << 8));
+    };
+    double worstLeft = 0, worstRight = 0;
+    for (size_t i = 1000; i < 10000; ++i) {
+        const double want = 12000.0 * std::sin(2.0 * M_PI * 440.0 * double(i) / 22050.0);
+        worstLeft = std::max(worstLeft, std::fabs(sample(i, 0) - want));
+        worstRight = std::max(worstRight, std::fabs(sample(i, 1) + want / 2));
+    }
+    EXPECT_LT(worstLeft, 1500.0);
+    EXPECT_LT(worstRight, 1500.0);
+}
+
+// Each loader takes the last id and refuses the first one past it, leaving every slot
+// as it was.
+TEST_F(SoundLoadTest, IdsEndAtTheLastSlot) {
+    const std::string au = mDir.Write("id.au", Au(2, 8000, 1, "\x05\x06\x07\x08", 4));
+    const std::string wav = mDir.Write("id.wav", Riff(Fmt(1, 1, 8000, 16) + Chunk("data", kPcm)));
+    const std::string ogg = mDir.Write("id.ogg", OggFixture());
+    struct Case {
+        const char* what;
+        std::function<bool(unsigned int)> load;
+    } cases[] = {
+        {"AU", [&](unsigned int id) { return mManager->LoadAuSound(id, au); }},
+        {"WAV", [&](unsigned int id) { return mManager->LoadWavSound(id, wav); }},
+        {"Ogg", [&](unsigned int id) { return mManager->LoadOggSound(id, ogg); }},
+    };
+    const unsigned int last = Orvo::SOUND_ID_COUNT - 1;
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.load(last + 1)) << c.what;
+        EXPECT_FALSE(c.load(0xFFFFFFFFu)) << c.what;
+        for (unsigned int id = 0; id <= last; ++id) {
+            ASSERT_EQ(mManager->mSourceSounds[id], nullptr) << c.what << " " << id;
+            if (id < last) {
+                ASSERT_EQ(mManager->mSourceDataSizes[id], 0u) << c.what << " " << id;
+            }
+        }
+        EXPECT_TRUE(c.load(last)) << c.what;
+        EXPECT_NE(mManager->mSourceSounds[last], nullptr) << c.what;
+        mManager->ReleaseSound(last);
+    }
+}
+
+// An AU entry of a pak archive cut short after the archive was added: the entry still
+// states its whole size, but the bytes are gone. The load fails and leaves the id empty,
+// wherever the cut falls.
+TEST_F(SoundLoadTest, AuEntryOfAnArchiveCutShortFails) {
+    WorkingDirectory here(mDir.Path());
+    std::string samples;
+    for (int i = 0; i < 4000; ++i) samples += char(0x20 + i % 64);
+    const std::string au = Au(1, 8000, 1, samples, 4000);
+    std::string archive, error;
+    ASSERT_TRUE(Orvo::BuildPakArchive({{"cutshort\\zap.au", au, 0}}, archive, error)) << error;
+    const std::string path = mDir.Write("cutshort.pak", archive);
+    if (Orvo::GetSharedPakInterface() == nullptr) new Orvo::PakInterface();
+    auto* pak = dynamic_cast<Orvo::PakInterface*>(Orvo::GetSharedPakInterface());
+    ASSERT_NE(pak, nullptr);
+    ASSERT_TRUE(pak->AddPakFile("cutshort.pak"));
+    const int64_t start = pak->mPakRecordMap.at("CUTSHORT\\ZAP.AU").mStartPos;
+
+    ASSERT_TRUE(mManager->LoadAuSound(5, "cutshort\\zap.au"));
+    EXPECT_EQ(mManager->mSourceDataSizes[5], 8000u);
+    mManager->ReleaseSound(5);
+    struct Case { const char* what; int64_t keep; } cases[] = {
+        {"one sample short", 24 + 3999},
+        {"inside the samples", 24 + 1000},
+        {"right after the header", 24},
+        {"inside the header", 10},
+        {"before the entry", 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(truncate(path.c_str(), off_t(start + c.keep)), 0) << c.what;
+        EXPECT_FALSE(mManager->LoadAuSound(5, "cutshort\\zap.au")) << c.what;
+        EXPECT_EQ(mManager->mSourceSounds[5], nullptr) << c.what;
+        EXPECT_EQ(mManager->mSourceDataSizes[5], 0u) << c.what;
+    }
+    for (auto it = pak->mPakRecordMap.begin(); it != pak->mPakRecordMap.end();) {
+        it = it->first.rfind("CUTSHORT", 0) == 0 ? pak->mPakRecordMap.erase(it) : std::next(it);
+    }
 }
 
 TEST_F(SoundLoadTest, OggSourcesAreCachedAndTheWavSourceWins) {

@@ -59,6 +59,24 @@ TEST(WidgetManagerInputTest, DragBackOntoThePressedWidgetHoversItAgain) {
     EXPECT_FALSE(t.manager.IsRightButtonHeld());
 }
 
+// A second button pressed over B while A holds the first makes B the hover widget; the
+// drag back onto A must let B go before A shows as hovered again.
+TEST(WidgetManagerInputTest, DragBackOntoThePressedWidgetWithAnotherHovered) {
+    Board t;
+    t.manager.MouseMove(110, 120);
+    t.manager.MouseDown(110, 120, 1);
+    t.manager.MouseMove(310, 120);
+    t.manager.MouseDown(310, 120, -1);
+    ASSERT_EQ(t.manager.mHoverWidget, &t.b);
+    t.log.clear();
+    t.manager.MouseMove(150, 150);
+    EXPECT_EQ(t.log, (EventLog{"B leave", "A drag 50,50", "A enter"}));
+    EXPECT_EQ(t.manager.mHoverWidget, &t.a);
+    EXPECT_TRUE(t.a.mIsOver);
+    EXPECT_FALSE(t.b.mIsOver);
+    EXPECT_EQ(t.manager.mPressedWidget, &t.a);
+}
+
 TEST(WidgetManagerInputTest, PressOnEmptySpaceMakesDragsThatReachNobody) {
     Board t;
     t.manager.MouseDown(10, 10, 1);
@@ -238,6 +256,42 @@ TEST(WidgetManagerInputTest, ModalPushReleasesAPressBelow) {
     manager.PushModal(&dialog, FlagsModifier());
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(manager.mPressedWidget, &below);
+}
+
+// A modifier that takes away one flag from the widgets below a modal one drops only what
+// that flag covers: without the mouse, the hover and the press below go and the focus
+// stays; without the focus, the focus goes and the mouse stays.
+TEST(WidgetManagerInputTest, ModalModifierDropsOnlyWhatItRemoves) {
+    struct Case {
+        const char* what;
+        int removed;
+        EventLog atPush;
+        bool keepsFocus, keepsPress;
+    } cases[] = {
+        {"mouse only", WF_MOUSE, {"L leave", "L up 10,10 b0 n1"}, true, false},
+        {"focus only", WF_FOCUS, {"L lostfocus"}, false, true},
+        {"both", WF_MOUSE | WF_FOCUS, {"L leave", "L up 10,10 b0 n1", "L lostfocus"}, false, false},
+    };
+    for (const Case& c : cases) {
+        EventLog log;
+        LogWidget below("L", &log, 0, 0, 100, 100), dialog("D", &log, 200, 0, 100, 100);
+        TestManager manager;
+        manager.AddWidget(&below);
+        manager.AddWidget(&dialog);
+        manager.SetFocus(&below);
+        manager.MouseMove(10, 10);
+        manager.MouseDown(10, 10, 1);
+        log.clear();
+        manager.PushModal(&dialog, FlagsModifier(0, c.removed));
+        EXPECT_EQ(log, c.atPush) << c.what;
+        EXPECT_EQ(manager.mFocusWidget == &below, c.keepsFocus) << c.what;
+        EXPECT_EQ(manager.mPressedWidget == &below, c.keepsPress) << c.what;
+        EXPECT_EQ(manager.mHoverWidget == &below, c.keepsPress) << c.what;
+        log.clear();
+        manager.KeyDown('K');
+        EXPECT_EQ(log, c.keepsFocus ? EventLog{"L keydown 75"} : EventLog{}) << c.what;
+        manager.PopModal(&dialog);
+    }
 }
 
 TEST(WidgetManagerInputTest, KeysAndCharacters) {

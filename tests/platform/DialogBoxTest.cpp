@@ -1,0 +1,208 @@
+// Template dialogs run modally over their owner: the controls of the template sized from
+// dialog units, keys that reach the control with the focus and never the owner, Tab,
+// Enter and Escape, EndDialog's result, and a close of the owner while the dialog is up
+// that ends the dialog and reaches the owner afterwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Controls.h"
+#include "platform/DialogBox.h"
+#include "platform/sdl/ControlLook.h"
+#include "tests/platform/WindowTestSupport.h"
+
+using namespace win32;
+
+namespace {
+
+// A template with a caption, the "Tahoma" 8-point font and the controls given.
+class TemplateBytes {
+public:
+    TemplateBytes(const char* caption, int width, int height, int controls) {
+        Long(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+        Long(0);
+        Word(uint16_t(controls));
+        Place(10, 10, width, height);
+        Word(0);
+        Word(0);
+        Text(caption);
+        Word(8);
+        Text("Tahoma");
+    }
+    void Control(uint16_t id, uint16_t atom, DWORD style, int x, int y, int width, int height, const char* text) {
+        while (mBytes.size() % 4) mBytes.push_back(0);
+        Long(WS_CHILD | WS_VISIBLE | style);
+        Long(WS_EX_CLIENTEDGE);
+        Place(x, y, width, height);
+        Word(id);
+        Word(0xFFFF);
+        Word(atom);
+        Text(text);
+        Word(0);
+    }
+    const void* Data() const { return mBytes.data(); }
+
+private:
+    void Word(uint16_t value) {
+        mBytes.push_back(uint8_t(value));
+        mBytes.push_back(uint8_t(value >> 8));
+    }
+    void Long(uint32_t value) {
+        Word(uint16_t(value));
+        Word(uint16_t(value >> 16));
+    }
+    void Place(int x, int y, int width, int height) {
+        for (int value : {x, y, width, height}) Word(uint16_t(value));
+    }
+    void Text(const char* text) {
+        for (const char* at = text; *at; ++at) Word(uint8_t(*at));
+        Word(0);
+    }
+    std::vector<uint8_t> mBytes;
+};
+
+TemplateBytes EntryTemplate() {
+    TemplateBytes form("Entry", 200, 60, 3);
+    form.Control(100, 0x81, 0, 5, 5, 190, 15, "start");
+    form.Control(IDOK, 0x80, BS_DEFPUSHBUTTON, 30, 30, 60, 15, "Ok");
+    form.Control(IDCANCEL, 0x80, 0, 100, 30, 60, 15, "Cancel");
+    return form;
+}
+
+// Each step runs once the dialog's loop has taken the input of the step before.
+std::vector<std::function<void(HWND dialog)>> gSteps;
+size_t gNextStep = 0;
+std::vector<std::pair<UINT, WPARAM>> gDialogSaw;
+std::string gTextAtOk;
+
+INT_PTR EntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetTimer(dialog, 1, 10, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (gNextStep < gSteps.size()) gSteps[gNextStep++](dialog);
+        return TRUE;
+    case WM_COMMAND: {
+        gDialogSaw.emplace_back(message, wParam);
+        if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+        char text[64] = {};
+        GetWindowTextA(GetDlgItem(dialog, 100), text, sizeof(text));
+        gTextAtOk = text;
+        EndDialog(dialog, LOWORD(wParam) == IDOK ? 42 : 7);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+class DialogBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::ResetInputState();
+        mOwner = MakeRecordingWindow(400, 300);
+        ASSERT_NE(mOwner, nullptr);
+        gSteps.clear();
+        gNextStep = 0;
+        gDialogSaw.clear();
+        gTextAtOk.clear();
+        Received().clear();
+    }
+    void TearDown() override {
+        platform::ResetInputState();
+        if (IsWindow(mOwner)) DestroyWindow(mOwner);
+    }
+
+    int OwnerMessages(UINT low, UINT high) const {
+        int count = 0;
+        for (const RecordedMessage& m : Received()) {
+            if (m.window == mOwner && m.message >= low && m.message <= high) ++count;
+        }
+        return count;
+    }
+
+    HWND mOwner = nullptr;
+};
+
+TEST_F(DialogBoxTest, TypedTextAndEnterReachTheDialogAndNeverItsOwner) {
+    HWND seenDialog = nullptr;
+    RECT editRect{};
+    bool ownerEnabled = true;
+    gSteps = {
+        [&](HWND dialog) {
+            seenDialog = dialog;
+            ownerEnabled = IsWindowEnabled(mOwner) != FALSE;
+            GetWindowRect(GetDlgItem(dialog, 100), &editRect);
+            // The edit box has the focus with its text selected: typing replaces it.
+            PushText(dialog, "0:05");
+            PushText(mOwner, "lost");
+            PushKey(mOwner, SDLK_a, SDL_SCANCODE_A, 0, true);
+        },
+        [&](HWND dialog) { PushKey(dialog, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, true); },
+    };
+    const INT_PTR result = DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, &EntryProc, 0);
+    EXPECT_EQ(result, 42) << "Enter pressed the default button";
+    EXPECT_EQ(gTextAtOk, "0:05");
+    EXPECT_FALSE(ownerEnabled) << "the owner takes no input while the dialog is up";
+    EXPECT_TRUE(IsWindowEnabled(mOwner));
+    EXPECT_FALSE(IsWindow(seenDialog)) << "the dialog is gone";
+    EXPECT_EQ(OwnerMessages(WM_KEYDOWN, WM_SYSCHAR), 0) << "no key reached the owner";
+
+    // Dialog units by the font: 190 across is 190 quarters of the mean letter width.
+    const platform::detail::FontMeasure& measure = platform::detail::MeasureFont(nullptr);
+    EXPECT_GT(measure.averageWidth, 0);
+    EXPECT_GT(editRect.right - editRect.left, 100);
+}
+
+TEST_F(DialogBoxTest, EscapeAndTabAndTheCloseBox) {
+    gSteps = {
+        [](HWND dialog) {
+            PushKey(dialog, SDLK_TAB, SDL_SCANCODE_TAB, 0, true);
+        },
+        [](HWND dialog) {
+            // Tab moved the focus to "Ok"; Tab again to "Cancel", and Enter presses it.
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDOK));
+            PushKey(dialog, SDLK_TAB, SDL_SCANCODE_TAB, 0, true);
+        },
+        [](HWND dialog) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDCANCEL));
+            PushKey(dialog, SDLK_RETURN, SDL_SCANCODE_RETURN, 0, true);
+        },
+    };
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, &EntryProc, 0), 7);
+
+    gSteps = {[](HWND dialog) { PushKey(dialog, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, true); }};
+    gNextStep = 0;
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, &EntryProc, 0), 7);
+
+    // The close box stands for Cancel when the procedure leaves WM_CLOSE alone.
+    gSteps = {[](HWND dialog) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SdlIdOf(dialog);
+        SDL_PushEvent(&event);
+    }};
+    gNextStep = 0;
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, &EntryProc, 0), 7);
+}
+
+TEST_F(DialogBoxTest, CloseOfTheOwnerEndsTheDialogAndReachesTheOwnerAfter) {
+    gSteps = {[&](HWND) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = SdlIdOf(mOwner);
+        SDL_PushEvent(&event);
+    }};
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, &EntryProc, 0), 7);
+    EXPECT_EQ(OwnerMessages(WM_SYSCOMMAND, WM_SYSCOMMAND), 0) << "not while the dialog was up";
+    MSG msg{};
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_EQ(OwnerMessages(WM_SYSCOMMAND, WM_SYSCOMMAND), 1) << "the close came once the owner was enabled";
+    EXPECT_FALSE(IsWindow(mOwner));
+}
+
+}  // namespace
