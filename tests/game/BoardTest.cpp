@@ -259,6 +259,15 @@ std::unique_ptr<MemoryImage> MakeTileset() {
     return image;
 }
 
+// The tile set (whose cel (1, 1) is the walker) and a solid target image.
+void GiveImages(GameApp& app) {
+    app.mTileset = MakeTileset();
+    app.mLevel->SetTileset(app.mTileset.get());
+    auto target = std::make_unique<MemoryImage>();
+    testsupport::Fill(*target, 32, 32, TARGET);
+    app.mTargetImage = std::move(target);
+}
+
 }  // namespace
 
 TEST(BoardTest, DrawsTilesPathWalkerAndTarget) {
@@ -268,11 +277,7 @@ TEST(BoardTest, DrawsTilesPathWalkerAndTarget) {
     rows[3][2] = '#';
     BoardFixture game(rows);
     GameApp& app = game.mApp;
-    app.mTileset = MakeTileset();
-    app.mLevel->SetTileset(app.mTileset.get());
-    auto target = std::make_unique<MemoryImage>();
-    testsupport::Fill(*target, 32, 32, TARGET);
-    app.mTargetImage = std::move(target);
+    GiveImages(app);
     app.mLevel->GetTile(0, 3)->SetCel(-1);
     game.PlaceWalker(32, 0);
     game.mBoard->MouseDown(3 * 32 + 4, 3 * 32 + 4, 1);  // from (1, 0) to (3, 3)
@@ -306,11 +311,7 @@ TEST(BoardTest, AMapSmallerThanTheViewTakesClicksWhereItsTilesAreDrawn) {
     // (26 - 4) / 2 = 11 tiles right and (20 - 3) / 2 = 8 tiles down, at (352, 256).
     BoardFixture game(OpenMap(4, 3));
     GameApp& app = game.mApp;
-    app.mTileset = MakeTileset();
-    app.mLevel->SetTileset(app.mTileset.get());
-    auto target = std::make_unique<MemoryImage>();
-    testsupport::Fill(*target, 32, 32, TARGET);
-    app.mTargetImage = std::move(target);
+    GiveImages(app);
     game.PlaceWalker(0, 0);
 
     game.mBoard->MouseDown(10, 10, 1);  // the black margin left of and above the map
