@@ -73,3 +73,4 @@ function(orvo_link_where_built)
         endif()
     endforeach()
 endfunction()
+

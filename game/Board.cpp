@@ -147,9 +147,19 @@ void Board::TakeSearchResult() {
 
 void Board::Draw(Graphics* g) {
     GameApp& app = *mApp;
-    g->SetColor(Color(0, 0, 0));
-    g->FillRect(0, 0, mWidth, mHeight);
     Quillmoor::DrawContext context{app.mCameraX, app.mCameraY, g, app.mWidth, app.mHeight};
+    // Where opaque tiles drawn as they are will cover the board, its clear would be painted
+    // over pixel for pixel: it is left out.
+    const bool plainDraw = g->GetDrawMode() == DRAW_MODE_NORMAL && !g->GetTintImages() && !g->mDestIs3D &&
+                           g->mScaleX == 1 && g->mScaleY == 1 && g->mTransX == std::floor(g->mTransX) &&
+                           g->mTransY == std::floor(g->mTransY);
+    g->SetColor(Color(0, 0, 0));
+    // The level is the scene's: the app puts it there.
+    const bool covered = plainDraw && app.mScene != nullptr && app.mLevel != nullptr &&
+                         app.mLevel->CoversArea(context, mWidth, mHeight);
+    if (!covered) {
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
     if (app.mScene != nullptr) app.mScene->Draw(&context);
 
     const Quillmoor::Level* level = app.mLevel;

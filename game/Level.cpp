@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/MapLoader.h"
 #include "platform/MessageBox.h"
 
@@ -76,6 +77,56 @@ void Level::Draw(DrawContext* context) {
                                               j * tileHeight - offsetY + shiftY, tile->GetCel());
         }
     }
+}
+
+// The drawn block is the one Draw lays out: every tile in it must be there and show an
+// opaque cel at least a tile in size, and the block must reach past the area's edges.
+bool Level::CoversArea(const DrawContext& context, int width, int height) {
+    if (!HasMap() || mTileset == nullptr) return false;
+    if (mTileset->GetCelWidth() < mTileWidth || mTileset->GetCelHeight() < mTileHeight) return false;
+    const int firstColumn = context.mCameraX / mTileWidth;
+    const int firstRow = context.mCameraY / mTileHeight;
+    const int left = DrawShiftX(context.mCameraX, context.mViewWidth) - (context.mCameraX - firstColumn * mTileWidth);
+    const int top = DrawShiftY(context.mCameraY, context.mViewHeight) - (context.mCameraY - firstRow * mTileHeight);
+    const int columns = DrawnTiles(context.mCameraX, context.mViewWidth, mTileWidth, mWidth);
+    const int rows = DrawnTiles(context.mCameraY, context.mViewHeight, mTileHeight, mHeight);
+    if (left > 0 || top > 0 || columns <= 0 || rows <= 0) return false;
+    if (left + (columns - 1) * mTileWidth + mTileset->GetCelWidth() < width) return false;
+    if (top + (rows - 1) * mTileHeight + mTileset->GetCelHeight() < height) return false;
+    if (!RefreshOpaqueCels()) return false;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            const Tile* tile = GetTile(firstColumn + i, firstRow + j);
+            if (tile == nullptr) return false;
+            const int cel = tile->GetCel();
+            if (cel < 0 || cel >= mOpaqueCelCount || mOpaqueCels[size_t(cel)] == 0) return false;
+        }
+    }
+    return true;
+}
+
+bool Level::RefreshOpaqueCels() {
+    auto* image = dynamic_cast<Orvo::MemoryImage*>(mTileset);
+    if (image == nullptr) return false;
+    const int celCount = image->mCelCols * image->mCelRows;
+    if (image != mOpaqueTileset || image->mChangeCount != mOpaqueChangeCount || celCount != mOpaqueCelCount) {
+        mOpaqueTileset = image;
+        mOpaqueChangeCount = image->mChangeCount;
+        mOpaqueCelCount = celCount;
+        mOpaqueCels.assign(size_t(celCount > 0 ? celCount : 0), 0);
+        const uint32_t* bits = image->GetBits();
+        for (int index = 0; bits != nullptr && index < celCount; ++index) {
+            const Orvo::Rect rect = image->GetCelRect(index);
+            bool opaque = rect.mX >= 0 && rect.mY >= 0 && rect.mX + rect.mWidth <= image->GetWidth() &&
+                          rect.mY + rect.mHeight <= image->GetHeight();
+            for (int y = rect.mY; opaque && y < rect.mY + rect.mHeight; ++y) {
+                const uint32_t* row = bits + size_t(y) * size_t(image->GetWidth()) + size_t(rect.mX);
+                for (int x = 0; x < rect.mWidth; ++x) opaque = opaque && (row[x] >> 24) == 0xFF;
+            }
+            mOpaqueCels[size_t(index)] = opaque ? 1 : 0;
+        }
+    }
+    return true;
 }
 
 int Level::DrawShiftX(int cameraX, int viewWidth) const {

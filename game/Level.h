@@ -2,6 +2,7 @@
 // loaded through a map loader and drawn as the part the camera sees.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ public:
     void SetHeight(int height) { mHeight = height; }
     void SetTileWidth(int width) { mTileWidth = width; }
     void SetTileHeight(int height) { mTileHeight = height; }
-    void SetTileset(Orvo::Image* tileset) { mTileset = tileset; }
+    void SetTileset(Orvo::Image* tileset) {
+        mTileset = tileset;
+        mOpaqueTileset = nullptr;
+    }
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
     int GetTileWidth() const { return mTileWidth; }
@@ -56,8 +60,21 @@ public:
     // without a map.
     int DrawShiftX(int cameraX, int viewWidth) const;
     int DrawShiftY(int cameraY, int viewHeight) const;
+    // True when Draw with this context puts an opaque tile pixel on every point of the
+    // area from (0, 0) to (width, height), so that nothing drawn before shows through.
+    bool CoversArea(const DrawContext& context, int width, int height);
 
 private:
+    // Fills mOpaqueCels (whether every pixel of each of the tileset's cels is opaque)
+    // when the tileset or its pixels have changed since; false when the tileset's pixels
+    // cannot be read.
+    bool RefreshOpaqueCels();
+
+    std::vector<uint8_t> mOpaqueCels;  // per cel of mOpaqueTileset: 1 when opaque
+    const Orvo::Image* mOpaqueTileset = nullptr;
+    int32_t mOpaqueChangeCount = -1;
+    int mOpaqueCelCount = 0;
+
     Orvo::Image* mTileset = nullptr;  // not owned
     std::string mName = " ";
     std::unique_ptr<TileGrid> mTiles;

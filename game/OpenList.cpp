@@ -79,7 +79,7 @@ void OpenList::Sort() {
     CollectCarried();
     while (position + 1 < mItems.size() && !mDirty.empty()) {
         if (position < mDirty.front()) {
-            SortCleanPosition(position);
+            position = SortCleanRun(position, mDirty.front());
         } else {
             SortDirtyPosition(position);
             CollectCarried();
@@ -88,39 +88,52 @@ void OpenList::Sort() {
     mDirty.clear();
 }
 
-// The position holds the smallest of the ordered entries from there on, and every dirty
-// entry lies further on: it keeps its entry unless the smallest dirty F is below it. The
-// positions that keep theirs are skipped together.
-void OpenList::SortCleanPosition(size_t& position) {
-    const Carried smallest = mCarried[mCarriedHead];
-    const int32_t smallestF = smallest.f;
-    if (mItems[position].f <= smallestF) {
-        // Runs of one F are short: look at the next few before searching the rest.
-        const size_t runEnd = mDirty.front();
-        size_t next = position + 1;
-        for (const size_t near = std::min(runEnd, position + 8); next < near; ++next) {
-            if (mItems[next].f > smallestF) {
-                position = next;
-                return;
-            }
+// Positions [position, runEnd) hold ordered entries and every dirty entry lies at or after
+// runEnd. Each position keeps its entry unless the smallest dirty F is below it; positions
+// that keep theirs are skipped together. Otherwise it takes the first dirty entry of the
+// smallest F, and the displaced entry, now at that dirty position, is carried on in its
+// turn; displaced F only grow, so each one's place among the carried is found from the
+// back. Returns runEnd.
+size_t OpenList::SortCleanRun(size_t position, size_t runEnd) {
+    // Room for every entry the run can displace, so that the loop never reallocates.
+    mCarried.erase(mCarried.begin(), mCarried.begin() + std::ptrdiff_t(mCarriedHead));
+    size_t head = 0;
+    size_t tail = mCarried.size();
+    mCarried.resize(tail + (runEnd - position));
+    Carried* carried = mCarried.data();
+    Entry* items = mItems.data();
+    while (position < runEnd) {
+        const Carried smallest = carried[head];
+        if (items[position].f <= smallest.f) {
+            position = SkipKept(position, runEnd, smallest.f);
+            continue;
         }
-        auto first = mItems.begin() + std::ptrdiff_t(next);
-        auto last = mItems.begin() + std::ptrdiff_t(runEnd);
-        auto larger = std::upper_bound(first, last, smallestF,
-                                       [](int32_t f, const Entry& entry) { return f < entry.f; });
-        position = size_t(larger - mItems.begin());
-        return;
+        const Entry displaced = items[position];
+        items[position] = items[smallest.position];
+        items[smallest.position] = displaced;
+        ++position;
+        ++head;
+        const Carried entry{displaced.f, smallest.position};
+        size_t at = tail++;
+        for (; at > head && entry < carried[at - 1]; --at) carried[at] = carried[at - 1];
+        carried[at] = entry;
     }
-    // The displaced entry now sits at the dirty position and is carried on in its turn;
-    // the displaced F only grows, so its place is found from the back.
-    std::swap(mItems[position], mItems[smallest.position]);
-    ++position;
-    ++mCarriedHead;
-    const Carried displaced{mItems[smallest.position].f, smallest.position};
-    mCarried.push_back(displaced);
-    size_t at = mCarried.size() - 1;
-    for (; at > mCarriedHead && displaced < mCarried[at - 1]; --at) mCarried[at] = mCarried[at - 1];
-    mCarried[at] = displaced;
+    mCarried.resize(tail);
+    mCarriedHead = head;
+    return position;
+}
+
+// The first position from there on, before runEnd, whose F exceeds the given one (or
+// runEnd). Runs of one F are short: the next few are looked at before searching the rest.
+size_t OpenList::SkipKept(size_t position, size_t runEnd, int32_t f) const {
+    size_t next = position + 1;
+    for (const size_t near = std::min(runEnd, position + 8); next < near; ++next) {
+        if (mItems[next].f > f) return next;
+    }
+    auto first = mItems.begin() + std::ptrdiff_t(next);
+    auto last = mItems.begin() + std::ptrdiff_t(runEnd);
+    auto larger = std::upper_bound(first, last, f, [](int32_t value, const Entry& entry) { return value < entry.f; });
+    return size_t(std::max(larger, first) - mItems.begin());
 }
 
 // The position itself is dirty: the candidates are the dirty entries and the first

@@ -48,7 +48,8 @@ private:
     size_t SmallestDirty() const;
     // Fills mCarried from mDirty.
     void CollectCarried();
-    void SortCleanPosition(size_t& position);
+    size_t SortCleanRun(size_t position, size_t runEnd);
+    size_t SkipKept(size_t position, size_t runEnd, int32_t f) const;
     void SortDirtyPosition(size_t& position);
 
     size_t mColumns = 0;  // tiles are numbered row by row

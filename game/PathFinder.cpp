@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "game/Level.h"
 
@@ -160,13 +162,19 @@ bool PathFinder::SmoothPath(Level* level) {
         mError = "Attempted to smooth path, but path does not exist!";
         return false;
     }
+    // A later pass often asks again about a line an earlier one found blocked; the answer
+    // depends on the two tiles alone, so it is kept.
+    std::set<std::pair<const PathTile*, const PathTile*>> blocked;
     bool removed = true;
     while (removed) {
         removed = false;
         size_t anchor = 0;
         size_t probe = 1;
         while (probe + 1 < mPath.size()) {
-            if (IsLineWalkable(level, mPath[anchor], mPath[probe + 1])) {
+            const std::pair<const PathTile*, const PathTile*> line(mPath[anchor], mPath[probe + 1]);
+            const bool walkable = blocked.count(line) == 0 && IsLineWalkable(level, line.first, line.second);
+            if (!walkable) blocked.insert(line);
+            if (walkable) {
                 mPath.erase(mPath.begin() + std::ptrdiff_t(probe));
                 removed = true;
             } else {
@@ -195,6 +203,11 @@ bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile*
     // was passable, so only a change of tile is looked up.
     int lastColumn[4] = {-1, -1, -1, -1};
     int lastRow[4] = {-1, -1, -1, -1};
+    // Dividing by a power of two is exact as a multiplication by its inverse, which is
+    // many times quicker.
+    const bool exactInverse = tileWidth > 0 && tileHeight > 0 && (tileWidth & (tileWidth - 1)) == 0 && (tileHeight & (tileHeight - 1)) == 0;
+    const float inverseWidth = 1.0f / float(tileWidth);
+    const float inverseHeight = 1.0f / float(tileHeight);
     for (int i = 0; i < 100; ++i) {
         const float px = float((bx - ax) * (i / 100.0) + ax);
         const float py = float((by - ay) * (i / 100.0) + ay);
@@ -204,8 +217,8 @@ bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile*
             sx = sx < 0 ? 0 : (sx > limitX ? limitX : sx);
             sy = sy < 0 ? 0 : (sy > limitY ? limitY : sy);
             if (sx == px && sy == py) continue;
-            const int column = int(sx / float(tileWidth));
-            const int row = int(sy / float(tileHeight));
+            const int column = int(exactInverse ? sx * inverseWidth : sx / float(tileWidth));
+            const int row = int(exactInverse ? sy * inverseHeight : sy / float(tileHeight));
             if (column == lastColumn[k] && row == lastRow[k]) continue;
             if (!IsPassable(level, column, row)) return false;
             lastColumn[k] = column;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Gdi.h"
+#include "platform/MessageBox.h"
 #include "platform/Win32Types.h"
 #include "platform/WindowMessages.h"
 
@@ -119,9 +120,7 @@ constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 constexpr LRESULT DLGC_STATIC = 0x0100;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
-// Command ids of the standard buttons.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
+// The command ids of the standard buttons, IDOK and IDCANCEL, are those of the boxes.
 
 // Get/SetWindowLong indexes of child windows.
 constexpr int GWLP_HWNDPARENT = -8;

@@ -75,6 +75,10 @@ int DefaultMessageBoxResult(win32::UINT type);
 // The same for any request: the default button's index for a box with its own labels.
 int DefaultAnswer(const MessageBoxRequest& request);
 
+// Whether a user can see and answer a window here: false without a display (or with the
+// dummy driver), where boxes log their text and give their default answer.
+bool CanAskUser();
+
 // Shows a box without an owner window; the rules of MessageBoxA apply.
 int ShowMessageBox(const MessageBoxRequest& request);
 

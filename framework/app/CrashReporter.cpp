@@ -1,38 +1,32 @@
-// CrashReporter.cpp - fault signals handed to a helper process that writes the crash
-// report, copies it to the clipboard, flushes the demo and shows the crash window, and the
-// texts of the report and of its upload.
+// CrashReporter.cpp - the crash sequence of the report helper: the report built from the
+// facts the crashed process handed over, the clipboard, "crash.txt", the demo, the crash
+// window; and the texts of the report and of its upload.
 #include "framework/app/CrashReporter.h"
 
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
+#include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <algorithm>
+#include <list>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/DemoCommand.h"
+#include "framework/app/DemoSession.h"
 #include "framework/app/HTTPTransfer.h"
+#include "framework/app/ModuleMap.h"
 #include "framework/app/OrvoAppBase.h"
-#include "platform/Library.h"
+#include "framework/core/Buffer.h"
+#include "platform/Clipboard.h"
 #include "platform/Files.h"
+#include "platform/GlobalMemory.h"
+#include "platform/Library.h"
 #include "platform/MessageBox.h"
-#include "platform/SystemInfo.h"
-#include "platform/Threads.h"
 
 namespace Orvo {
 
@@ -72,28 +66,14 @@ const ExceptionName ExceptionNameTable[30] = {
 bool gCrashAttachFile = false;
 bool gShowCrashWindow = true;
 bool gAllowCrashUpload = true;
+CrashReporter::CrashedApplication CrashReporter::sApplication;
+int CrashReporter::sReplyChannel = -1;
+bool CrashReporter::sShowAsBox = false;
 
 namespace {
 
-constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int SIGNAL_COUNT = int(sizeof(FAULT_SIGNALS) / sizeof(FAULT_SIGNALS[0]));
-// How long the faulting process waits for its report helper to store the report before it
-// ends anyway; once the crash window is up, it waits for the user as long as it takes.
-constexpr int HELPER_WAIT_STEPS = 200;
-constexpr int HELPER_WAIT_STEP_MS = 50;
-// The helper's exit status when the user chose "Debug".
-constexpr int HELPER_DEBUG_CHOSEN = 2;
 // How much of a module's file name goes into a DirectX version line.
 constexpr int MODULE_NAME_SIZE = 256;
-// What abort() raises on Windows; it has no name in the table.
-constexpr uint32_t FATAL_APP_EXIT = 0x40000015;
-constexpr int MAX_FRAMES = 64;
-
-struct sigaction gPreviousActions[SIGNAL_COUNT];
-bool gInstalled = false;
-void* gAlternateStack = nullptr;
-// In the helper: the pipe on which it says that the crash window is up.
-int gWindowShownFd = -1;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -105,193 +85,84 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-const void* InstructionPointer(const void* context) {
-#if defined(__x86_64__)
-    if (context != nullptr) {
-        return reinterpret_cast<const void*>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
-    }
-#endif
-    (void)context;
-    return nullptr;
+// Where the handler finds the facts of the reporter and of the application: only the
+// addresses of their members are taken, so this is safe in the signal handler.
+void ReadSources(CrashSources* sources) {
+    sources->mShowWindow = &gShowCrashWindow;
+    sources->mAllowUpload = &gAllowCrashUpload;
+    sources->mReportHost = &gCrashReportHost;
+    OrvoAppBase* app = gAppBase;
+    if (app == nullptr) return;
+    sources->mProductName = &app->mProductName;
+    sources->mProductVersion = &app->mProductVersion;
+    sources->mTimeLoaded = &app->mTimeLoaded;
+    sources->mWindowedWanted = &app->mWindowedWanted;
+    sources->mPrimaryThreadId = &app->mPrimaryThreadId;
+    sources->mCrashed = &app->mCrashed;
+    sources->mRecordingDemo = &app->mRecordingDemo;
+    sources->mPlayingDemo = &app->mPlayingDemo;
+    sources->mDemoFileName = &app->mDemoFileName;
+    sources->mRandSeed = &app->mRandSeed;
+    sources->mUpdateCount = &app->mUpdateCount;
+    sources->mLastDemoUpdateCount = &app->mLastDemoUpdateCnt;
+    sources->mDemoBuffer = &app->mDemoBuffer;
+    sources->mDemoMarkers = &app->mDemoMarkerList;
 }
 
-std::string RegisterText(const void* context) {
-#if defined(__x86_64__)
-    if (context == nullptr) return "";
-    const greg_t* r = static_cast<const ucontext_t*>(context)->uc_mcontext.gregs;
-    return Format("RAX:%016llX RBX:%016llX RCX:%016llX\r\nRDX:%016llX RSI:%016llX RDI:%016llX\r\n",
-                  (unsigned long long)r[REG_RAX], (unsigned long long)r[REG_RBX], (unsigned long long)r[REG_RCX],
-                  (unsigned long long)r[REG_RDX], (unsigned long long)r[REG_RSI], (unsigned long long)r[REG_RDI]) +
-           Format("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n", (unsigned long long)r[REG_RIP],
-                  (unsigned long long)r[REG_RSP], (unsigned long long)r[REG_RBP]) +
-           Format("Flags:%08llX\r\n", (unsigned long long)r[REG_EFL]) + "\r\n";
-#else
-    (void)context;
-    return "";
-#endif
+std::string RegisterText(const CrashFactsHeader& facts) {
+    if (facts.mHasRegisters == 0) return "";
+    const auto r = [&facts](int index) { return (unsigned long long)facts.mRegisters[index]; };
+    const uint64_t segments = facts.mRegisters[CRASH_SEGMENTS];
+    // In 64-bit mode DS and ES are not used and the kernel does not save them.
+    return Format("RAX:%016llX RBX:%016llX RCX:%016llX RDX:%016llX RSI:%016llX RDI:%016llX\r\n", r(CRASH_RAX),
+                  r(CRASH_RBX), r(CRASH_RCX), r(CRASH_RDX), r(CRASH_RSI), r(CRASH_RDI)) +
+           Format("RIP:%016llX RSP:%016llX  RBP:%016llX\r\n", r(CRASH_RIP), r(CRASH_RSP), r(CRASH_RBP)) +
+           Format("CS:%04X SS:%04X DS:%04X ES:%04X FS:%04X GS:%04X\r\n", unsigned(segments & 0xFFFF),
+                  unsigned((segments >> 48) & 0xFFFF), 0u, 0u, unsigned((segments >> 32) & 0xFFFF),
+                  unsigned((segments >> 16) & 0xFFFF)) +
+           Format("Flags:%08llX\r\n", r(CRASH_FLAGS)) + "\r\n";
 }
 
-// The module of an address and the address's offset in it; false when it lies in none.
-bool LogicalAddress(const void* address, std::string* module, uintptr_t* offset) {
-    Dl_info info{};
-    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return false;
-    *module = info.dli_fname;
-    *offset = uintptr_t(address) - uintptr_t(info.dli_fbase);
-    return true;
-}
-
-std::string StackText() {
-    void* frames[MAX_FRAMES];
-    const int count = backtrace(frames, MAX_FRAMES);
+// One line per frame: program counter, the frame's stack address, and its module and
+// place in it (section 1 is the module's image, the form a map file names).
+std::string StackText(const CrashFactsHeader& facts, const ModuleMap& modules) {
     std::string text;
-    for (int i = 0; i < count; ++i) {
-        Dl_info info{};
-        const bool found = dladdr(frames[i], &info) != 0;
-        if (found && info.dli_sname != nullptr) {
-            int status = -1;
-            std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status),
-                                                             &std::free);
-            text += Format("%016" PRIXPTR " %s+0x%" PRIXPTR "\r\n", uintptr_t(frames[i]),
-                           status == 0 && name ? name.get() : info.dli_sname,
-                           uintptr_t(frames[i]) - uintptr_t(info.dli_saddr));
-        } else if (found && info.dli_fname != nullptr) {
-            // Section 1 is the module's image, so that a map file can name the address.
-            text += Format("%016" PRIXPTR " %04X:%08" PRIXPTR " %s\r\n", uintptr_t(frames[i]), 1,
-                           uintptr_t(frames[i]) - uintptr_t(info.dli_fbase),
-                           CrashReporter::StripFolder(info.dli_fname).c_str());
-        } else {
-            text += Format("%016" PRIXPTR "\r\n", uintptr_t(frames[i]));
-        }
+    for (uint32_t i = 0; i < facts.mFrameCount; ++i) {
+        std::string module;
+        uint64_t offset = 0;
+        const bool found = modules.Find(facts.mFrames[i], &module, &offset);
+        text += Format("%016" PRIX64 "  %016" PRIX64 "  %04X:%08" PRIX64 " %s\r\n", facts.mFrames[i],
+                       facts.mFrameStacks[i], found ? 1 : 0, found ? offset : 0, CrashReporter::StripFolder(module).c_str());
     }
     return text;
 }
 
-// Waits up to one step for the helper's word that its window is up; without the pipe it
-// only sleeps.
-bool WaitForWindowShown(int fd) {
-    if (fd < 0) {
-        const timespec pause{0, long(HELPER_WAIT_STEP_MS) * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-        return false;
-    }
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, HELPER_WAIT_STEP_MS) <= 0) return false;
-    char word = 0;
-    if (read(fd, &word, 1) == 1) return true;
-    // The helper closed the pipe without a word: it is ending; pause so as not to spin.
-    const timespec pause{0, long(HELPER_WAIT_STEP_MS) * 1000 * 1000};
-    nanosleep(&pause, nullptr);
-    return false;
+std::string ProgramPath(int processId) {
+    char path[PATH_MAX] = {};
+    const std::string link = "/proc/" + std::to_string(processId) + "/exe";
+    const ssize_t length = readlink(link.c_str(), path, sizeof(path) - 1);
+    return length > 0 ? std::string(path, size_t(length)) : std::string();
 }
 
-// Waits for the helper: a bounded time until it has stored the report (a helper that hangs
-// on a lock the fault left taken is ended), then as long as the user keeps its window.
-// True when the user chose "Debug".
-bool AwaitHelper(pid_t helper, int windowShownFd) {
-    bool windowShown = false;
-    for (int step = 0; windowShown || step < HELPER_WAIT_STEPS; ++step) {
-        int status = 0;
-        const pid_t ended = waitpid(helper, &status, windowShown ? 0 : WNOHANG);
-        if (ended == helper) return WIFEXITED(status) && WEXITSTATUS(status) == HELPER_DEBUG_CHOSEN;
-        if (ended < 0 && errno != EINTR) return false;
-        if (!windowShown) windowShown = WaitForWindowShown(windowShownFd);
+// The report on the clipboard, as the helper's own: it serves it while its windows are
+// open.
+void PutOnClipboard(const std::string& text) {
+    if (!win32::OpenClipboard(nullptr)) return;
+    win32::EmptyClipboard();
+    win32::HGLOBAL block = win32::GlobalAlloc(win32::GMEM_MOVEABLE, text.size() + 1);
+    if (auto* bytes = static_cast<char*>(win32::GlobalLock(block))) {
+        std::memcpy(bytes, text.c_str(), text.size() + 1);
+        win32::GlobalUnlock(block);
+        win32::SetClipboardData(win32::CF_TEXT, block);
     }
-    kill(helper, SIGKILL);
-    int status = 0;
-    waitpid(helper, &status, 0);
-    return false;
-}
-
-// The helper's part: the whole report sequence, then its answer as the exit status.
-[[noreturn]] void RunHelper(uint32_t code, const void* address, const void* context, uint32_t threadId,
-                            bool onWindowThread, int windowShownFd) {
-    gWindowShownFd = windowShownFd;
-    // The faulting process keeps running its window thread when another thread faulted:
-    // the helper must then leave the display connection they share alone.
-    if (!onWindowThread) platform::DetachFromDisplay();
-    const bool debugChosen = CrashReporter::HandleCrash(code, address, context, threadId);
-    _exit(debugChosen ? HELPER_DEBUG_CHOSEN : 0);
-}
-
-// Only async-signal-safe calls here: the report is built in a forked helper, which may use
-// everything (a lock the fault left taken can only hang the helper, and it is ended).
-void FaultHandler(int signal, siginfo_t* info, void* context) {
-    static volatile sig_atomic_t handling = 0;
-    bool debugChosen = false;
-    if (handling == 0) {
-        handling = 1;
-        const uint32_t code = CrashReporter::ExceptionCodeOf(signal, info != nullptr ? info->si_code : 0);
-        const void* address = InstructionPointer(context);
-        const auto threadId = uint32_t(syscall(SYS_gettid));
-        const bool onWindowThread = pid_t(threadId) == getpid();
-        int channel[2] = {-1, -1};
-        if (pipe2(channel, O_CLOEXEC) != 0) channel[0] = channel[1] = -1;
-        const pid_t helper = fork();
-        if (helper == 0) {
-            if (channel[0] >= 0) close(channel[0]);
-            RunHelper(code, address, context, threadId, onWindowThread, channel[1]);
-        }
-        if (channel[1] >= 0) close(channel[1]);
-        if (helper > 0) debugChosen = AwaitHelper(helper, channel[0]);
-        if (channel[0] >= 0) close(channel[0]);
-    }
-    // Unless the user asked to debug, the system's own crash handling (a core file) is
-    // left out, as the crash window has already reported the fault.
-    if (!debugChosen) {
-        const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-    }
-    // The default action ends the process by this signal once the handler returns.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    raise(signal);
+    win32::CloseClipboard();
 }
 
 }  // namespace
 
-CrashReporter::CrashReporter() {
-    // backtrace loads its unwinder on first use, which must not happen in a handler.
-    void* warmUp[1];
-    backtrace(warmUp, 1);
-    stack_t alternate{};
-    alternate.ss_size = size_t(SIGSTKSZ) * 4;
-    gAlternateStack = std::malloc(alternate.ss_size);
-    alternate.ss_sp = gAlternateStack;
-    if (gAlternateStack != nullptr) sigaltstack(&alternate, nullptr);
-    struct sigaction action {};
-    action.sa_sigaction = &FaultHandler;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &action, &gPreviousActions[i]);
-    gInstalled = true;
-}
+CrashReporter::CrashReporter() { CrashHandler::Install(&ReadSources); }
 
-CrashReporter::~CrashReporter() {
-    if (!gInstalled) return;
-    for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &gPreviousActions[i], nullptr);
-    gInstalled = false;
-}
-
-uint32_t CrashReporter::ExceptionCodeOf(int signal, int signalCode) {
-    switch (signal) {
-    case SIGSEGV:
-    case SIGBUS: return 0xC0000005;
-    case SIGILL: return signalCode == ILL_PRVOPC ? 0xC0000096 : 0xC000001D;
-    case SIGFPE:
-        switch (signalCode) {
-        case FPE_INTDIV: return 0xC0000094;
-        case FPE_INTOVF: return 0xC0000095;
-        case FPE_FLTDIV: return 0xC000008E;
-        case FPE_FLTOVF: return 0xC0000091;
-        case FPE_FLTUND: return 0xC0000093;
-        case FPE_FLTRES: return 0xC000008F;
-        default: return 0xC0000090;
-        }
-    default: return FATAL_APP_EXIT;
-    }
-}
+CrashReporter::~CrashReporter() { CrashHandler::Uninstall(); }
 
 std::string CrashReporter::StripFolder(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
@@ -312,18 +183,16 @@ bool CrashReporter::ParseHexText(const std::string& text, int* out) {
     return true;
 }
 
-// The operating system as this platform names it, then the versions of what stands in for
-// DirectDraw and DirectSound: the module's own product version when it has one, otherwise
-// the library the stand-ins are built on.
-std::string CrashReporter::GetSystemInfoText() {
+// The operating system as this platform names it, then the product versions of the
+// modules that stand in for DirectDraw and DirectSound.
+std::string CrashReporter::GetSystemInfoText(bool withApplication) {
     std::string text;
     utsname names{};
     if (uname(&names) == 0) {
         text = std::string("System: ") + names.sysname + " " + names.release + " " + names.version + " " +
                names.machine + "\r\n";
     }
-    OrvoAppBase* app = gAppBase;
-    if (app == nullptr) return text;
+    if (!withApplication) return text;
     const struct {
         const char* module;
         const char* label;
@@ -333,41 +202,52 @@ std::string CrashReporter::GetSystemInfoText() {
         if (module == nullptr) continue;
         char fileName[MODULE_NAME_SIZE] = {};
         win32::GetModuleFileNameA(module, fileName, MODULE_NAME_SIZE);
-        std::string version = app->ReadProductVersion(fileName);
-        if (version.empty()) version = platform::BackendVersionText();
+        const std::string version = OrvoAppBase::ReadFileProductVersion(fileName);
         text += line.label + version + "\r\n";
         win32::FreeLibrary(module);
     }
     return text;
 }
 
-std::string CrashReporter::BuildReport(uint32_t code, const void* address, const void* context, uint32_t threadId,
-                                       std::string* title) {
+std::string CrashReporter::ApplicationInfoText(const std::string& product, const std::string& version,
+                                               uint32_t loadedForMs, bool windowedWanted, uint32_t primaryThreadId) {
+    const uint32_t seconds = loadedForMs / 1000;
+    return "Product: " + product + "\r\nVersion: " + version + "\r\nTime Loaded: " +
+           Format("%02u:%02u:%02u", seconds / 3600, seconds / 60 % 60, seconds % 60) +
+           "\r\nFullscreen: " + (windowedWanted ? "No" : "Yes") +
+           Format("\r\nPrimary ThreadId: %X\r\n", primaryThreadId);
+}
+
+std::string CrashReporter::BuildReport(const CrashFacts& facts, std::string* title) {
+    const CrashFactsHeader& header = facts.mHeader;
     const char* name = nullptr;
     for (const ExceptionName& row : ExceptionNameTable) {
         if (row.mCode == 0xFFFFFFFF) break;
-        if (row.mCode == code) {
+        if (row.mCode == header.mExceptionCode) {
             name = row.mName;
             break;
         }
     }
-    std::string report = name != nullptr
-                             ? Format("Exception: %s (code 0x%x) at address %08" PRIXPTR " in thread %X\r\n", name, code,
-                                      uintptr_t(address), threadId)
-                             : Format("Unknown exception: (code 0x%x) at address %08" PRIXPTR " in thread %X\r\n", code,
-                                      uintptr_t(address), threadId);
+    std::string report =
+        name != nullptr ? Format("Exception: %s (code 0x%x) at address %08" PRIX64 " in thread %X\r\n", name,
+                                 header.mExceptionCode, header.mInstruction, header.mThreadId)
+                        : Format("Unknown exception: (code 0x%x) at address %08" PRIX64 " in thread %X\r\n",
+                                 header.mExceptionCode, header.mInstruction, header.mThreadId);
+    ModuleMap modules;
+    if (header.mProcessId > 0) modules.Load(header.mProcessId);
     std::string module;
-    uintptr_t offset = 0;
-    const int section = LogicalAddress(address, &module, &offset) ? 1 : 0;
+    uint64_t offset = 0;
+    const int section = header.mInstruction != 0 && modules.Find(header.mInstruction, &module, &offset) ? 1 : 0;
+    if (section == 0) offset = 0;
     report += "Module: " + StripFolder(module) + "\r\n";
-    report += Format("Logical Address: %04X:%08" PRIXPTR "\r\n", section, offset) + "\r\n";
-    if (title != nullptr) *title = Format("Exception at %04X:%08" PRIXPTR, section, offset);
-    report += StackText() + "\r\n";
-    report += RegisterText(context);
-    report += GetSystemInfoText();
-    if (gAppBase != nullptr) {
-        const std::string info = gAppBase->GetCrashInfoText();
-        if (!info.empty()) report += "\r\n" + info;
+    report += Format("Logical Address: %04X:%08" PRIX64 "\r\n", section, offset) + "\r\n";
+    if (title != nullptr) *title = Format("Exception at %04X:%08" PRIX64, section, offset);
+    report += StackText(header, modules) + "\r\n";
+    report += RegisterText(header);
+    report += GetSystemInfoText(header.mHasApp != 0);
+    if (header.mHasApp != 0) {
+        report += "\r\n" + ApplicationInfoText(facts.mProductName, facts.mProductVersion, header.mLoadedForMs,
+                                                header.mWindowedWanted != 0, header.mPrimaryThreadId);
     }
     return report;
 }
@@ -380,44 +260,78 @@ void CrashReporter::WriteCrashFile(const std::string& report) {
     std::fclose(file);
 }
 
-void CrashReporter::TellWindowShown() {
-    if (gWindowShownFd < 0) return;
-    const char word = 1;
-    (void)!write(gWindowShownFd, &word, 1);
+bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
+    const CrashFactsHeader& header = facts.mHeader;
+    if (header.mRecordingDemo == 0 || facts.mDemoFileName.empty()) return false;
+    // The crashed process's demo session as it stood, ended by a padding command.
+    DemoSessionState state;
+    state.mRecordingDemo = true;
+    Buffer& stream = state.mDemoBuffer;
+    stream.mData.assign(facts.mDemoBytes.begin(), facts.mDemoBytes.end());
+    stream.mDataBitSize = std::clamp(header.mDemoDataBitSize, 0, int32_t(facts.mDemoBytes.size() * 8));
+    stream.mWriteBitPos = std::clamp(header.mDemoWriteBitPos, 0, stream.mDataBitSize);
+    stream.mData.resize(size_t(stream.mWriteBitPos + 7) / 8);
+    state.mLastDemoUpdateCnt = header.mLastDemoUpdateCount;
+    state.mDemoMarkerList.assign(facts.mMarkers.begin(), facts.mMarkers.end());
+    const int updateCount = header.mUpdateCount;
+    const uint32_t anyThread = 0;
+    DemoSession session(state, updateCount, anyThread);
+    session.WriteLongCommand(DEMO_PADDING);
+    session.Save(facts.mDemoFileName, {header.mRandSeed, facts.mProductVersion});
+    return true;
 }
 
-bool CrashReporter::HandleCrash(uint32_t code, const void* address, const void* context, uint32_t threadId) {
-    OrvoAppBase* app = gAppBase;
-    if (app != nullptr) app->OnCrashDetected();
+void CrashReporter::TellWindowShown() {
+    if (sReplyChannel < 0) return;
+    const char word = CrashHandler::WINDOW_SHOWN;
+    (void)!write(sReplyChannel, &word, 1);
+}
+
+bool CrashReporter::HandleCrash(const CrashFacts& facts) {
+    const CrashFactsHeader& header = facts.mHeader;
+    sApplication = {header.mHasApp != 0, facts.mProductName, facts.mProductVersion};
+    gShowCrashWindow = header.mShowWindow != 0;
+    gAllowCrashUpload = header.mAllowUpload != 0;
+    gCrashReportHost = facts.mReportHost;
     std::string title;
-    std::string report = BuildReport(code, address, context, threadId, &title);
+    std::string report = BuildReport(facts, &title);
     // The clipboard gets the report as built, before the map file's names go in.
-    if (app != nullptr) app->SetClipboardText(report);
-    LookupMapFileLine(report);
+    if (sApplication.mPresent) PutOnClipboard(report);
+    const std::string program = header.mProcessId > 0 ? ProgramPath(header.mProcessId) : std::string();
+    if (!program.empty()) LookupMapFileLine(report, program + ".map", StripFolder(program));
     WriteCrashFile(report);
     gCrashAttachFile = false;
-    if (app != nullptr) {
-        if (app->mRecordingDemo) {
-            // The report runs on the one thread of the helper: the stream is its alone now.
-            app->mPrimaryThreadId = win32::GetCurrentThreadId();
-            app->WriteLongDemoCommand(DEMO_PADDING);
-            app->SaveDemoFile();
-            gCrashAttachmentPath = app->mDemoFileName;
-            gCrashAttachFile = true;
-        }
-        const std::string path = app->GetCrashAttachmentPath();
-        if (!path.empty()) {
-            gCrashAttachmentPath = path;
-            gCrashAttachFile = true;
-        }
-        app->mRecordingDemo = false;
-        app->mPlayingDemo = false;
+    if (SaveCrashDemo(facts)) {
+        gCrashAttachmentPath = facts.mDemoFileName;
+        gCrashAttachFile = true;
     }
     if (!gShowCrashWindow) return false;
-    // A transfer of the helper's own: the global one's copy may describe a worker thread
-    // that exists only in the faulting process.
     HTTPTransfer upload;
     return ShowCrashWindow(title, report, upload);
+}
+
+int CrashReporter::RunHelper(int channel) {
+    // A fault in the helper itself is not reported again.
+    CrashHandler::Uninstall();
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() <= CRASH_FACTS_MAX_BYTES) {
+        const ssize_t got = read(channel, chunk, sizeof(chunk));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(chunk, size_t(got));
+    }
+    CrashFacts facts;
+    std::string error;
+    if (!facts.Decode(bytes, &error)) {
+        std::fprintf(stderr, "crash report: %s\n", error.c_str());
+        return 1;
+    }
+    sReplyChannel = channel;
+    // Where nobody can answer a window, the crash window is a box, which logs its text
+    // and answers "Close Now".
+    if (!platform::CanAskUser()) sShowAsBox = true;
+    return HandleCrash(facts) ? CrashHandler::HELPER_DEBUG_CHOSEN : 0;
 }
 
 std::string CrashReporter::BuildUploadBody(const std::map<std::string, std::string>& fields, const std::string& product,

@@ -138,21 +138,47 @@ std::string FirstMapFile() {
     return found.cFileName;
 }
 
+// Whether the address whose colon stands at a place belongs to the module: its line ends
+// with the module's name, or it is the logical address of a report whose module it is.
+bool OfModule(const std::string& report, size_t colon, const std::string& module) {
+    if (module.empty()) return true;
+    const size_t lineStart = report.rfind('\n', colon);
+    const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+    if (report.compare(begin, 17, "Logical Address: ") == 0) {
+        return report.find("Module: " + module + "\r\n") != std::string::npos;
+    }
+    const size_t lineEnd = report.find_first_of("\r\n", colon);
+    const size_t end = lineEnd == std::string::npos ? report.size() : lineEnd;
+    const size_t after = colon + 9;
+    return after <= end && report.compare(after, end - after, " " + module) == 0;
+}
+
+void ReplaceAddresses(std::string& report, const MapTables& tables, const std::string& module) {
+    size_t colon = report.find(':', 4);
+    while (colon != std::string::npos) {
+        MapKey address;
+        if (ParseAddress(report.substr(colon - 4, 4), report.substr(colon + 1, 8), &address) &&
+            OfModule(report, colon, module)) {
+            const std::string name = NameOf(tables, address);
+            if (!name.empty()) report.replace(colon - 4, ADDRESS_TEXT, name);
+        }
+        colon = report.find(':', colon + 1);
+    }
+}
+
 }  // namespace
 
 void CrashReporter::LookupMapFileLine(std::string& report) {
     const std::string path = FirstMapFile();
     MapTables tables;
     if (path.empty() || !ReadMapFile(path, &tables)) return;
-    size_t colon = report.find(':', 4);
-    while (colon != std::string::npos) {
-        MapKey address;
-        if (ParseAddress(report.substr(colon - 4, 4), report.substr(colon + 1, 8), &address)) {
-            const std::string name = NameOf(tables, address);
-            if (!name.empty()) report.replace(colon - 4, ADDRESS_TEXT, name);
-        }
-        colon = report.find(':', colon + 1);
-    }
+    ReplaceAddresses(report, tables, "");
+}
+
+void CrashReporter::LookupMapFileLine(std::string& report, const std::string& mapPath, const std::string& module) {
+    MapTables tables;
+    if (!ReadMapFile(mapPath, &tables)) return;
+    ReplaceAddresses(report, tables, module);
 }
 
 }  // namespace Orvo

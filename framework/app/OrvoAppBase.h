@@ -102,8 +102,11 @@ public:
     virtual void OnShutdownStart() {}
     // Crash reporting: told of a crash, the application's own text for the report, extra
     // fields of an upload, and a file to attach instead of the demo ("" for none).
-    virtual void OnCrashDetected() { mCrashed = true; }
-    virtual std::string GetCrashInfoText() { return ""; }
+    // A crash hands its facts to the report helper from a signal handler, which only marks
+    // the application crashed and calls neither of these two; they serve callers that
+    // report a fault themselves.
+    virtual void OnCrashDetected();
+    virtual std::string GetCrashInfoText();
     virtual void AddCrashReportFields(std::map<std::string, std::string>& /*fields*/) {}
     virtual std::string GetCrashAttachmentPath() { return ""; }
     // Only with mSingleCopyOnly: tells the first copy and ends this one.
@@ -543,6 +546,9 @@ public:
     virtual bool LaunchUrl(const std::string& url, bool shutdownAfter);
     // This platform has no version resources: always empty.
     virtual std::string ReadProductVersion(const std::string& path);
+    // The "ProductVersion" text of a file's version information through "version.dll";
+    // the crash reporter's helper, which has no application, asks it directly.
+    static std::string ReadFileProductVersion(const std::string& path);
     // Deletes the dialogs still registered (the destructor's part).
     void DeleteDialogs();
     DialogListener* GetDialogListener() override { return this; }

@@ -87,7 +87,8 @@ DDImage* OrvoAppBase::LoadImageFromFile(const std::string& path, bool commitBits
     std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
     if (!file) return nullptr;
     auto* image = new DDImage(mDisplayInterface);
-    image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight(), commitBits);
+    // Taken over, not copied: a picture is never held twice while it loads.
+    image->TakeBits(*file, commitBits);
     image->mFilePath = path;
     return image;
 }

@@ -294,10 +294,12 @@ ImageFont* SysFont::CreateImageFont() {
     win32::DeleteDC(dc);
 
     auto* font = new ImageFont(image.get());
-    // The font's data keeps the image for as long as any copy of the font lives.
+    // The font's data keeps the image for as long as any copy of the font lives: its layer's
+    // handle owns it.
     FontData* data = font->mFontData;
-    data->mOwnedImages.push_back(std::move(image));
     FontLayer& layer = data->mLayerList.front();
+    layer.mImage.mOwnsUnshared = true;
+    image.release();
     layer.mAscent = mAscent;
     layer.mHeight = mHeight;
     for (int code = 0; code < 256; ++code) {

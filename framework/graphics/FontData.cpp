@@ -2,9 +2,11 @@
 // creation, colours from descriptions, and the legacy widths file.
 #include "framework/graphics/FontData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <unordered_set>
 
 #include "framework/core/Common.h"
 #include "framework/core/ErrorReporter.h"
@@ -157,31 +159,22 @@ FontLayer* FontData::AddLayer(const std::string& upperName, const FontLayer* cop
     return layer;
 }
 
-Image* FontData::LoadLayerImage(const std::string& fileName) {
-    std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(fileName, true));
-    if (!file || file->mBits == nullptr || file->mWidth <= 0 || file->mHeight <= 0) return nullptr;
-    auto image = std::make_unique<MemoryImage>(mApp);
-    image->SetBits(file->mBits, file->mWidth, file->mHeight);
-    if (image->mWidth != file->mWidth || image->mHeight != file->mHeight) return nullptr;
-    image->mFilePath = fileName;
-    image->Palettize();
-    mOwnedImages.push_back(std::move(image));
-    return mOwnedImages.back().get();
-}
-
-size_t FontData::OwnedPixels() const {
+size_t FontData::HeldPixels() const {
+    std::unordered_set<const Image*> counted;
     size_t pixels = 0;
-    for (const auto& image : mOwnedImages) pixels += size_t(image->mWidth) * size_t(image->mHeight);
+    for (const FontLayer& layer : mLayerList) {
+        const Image* image = layer.mImage.GetSharedImageImage();
+        if (image == nullptr || !counted.insert(image).second) continue;
+        pixels += size_t(std::max(image->mWidth, 0)) * size_t(std::max(image->mHeight, 0));
+    }
     return pixels;
 }
 
-void FontData::ReleaseUnusedImages() {
-    std::erase_if(mOwnedImages, [this](const std::unique_ptr<MemoryImage>& image) {
-        for (const FontLayer& layer : mLayerList) {
-            if (layer.mImage.GetImage() == image.get()) return false;
-        }
-        return true;
-    });
+bool FontData::HoldsSharedImage(const Image* image) const {
+    for (const FontLayer& layer : mLayerList) {
+        if (layer.mImage.GetSharedImageImage() == image) return true;
+    }
+    return false;
 }
 
 bool FontData::LoadLegacy(Image* image, const std::string& widthsPath) {

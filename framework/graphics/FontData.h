@@ -75,9 +75,6 @@ public:
     std::map<std::string, FontLayer*> mLayerMap;  // upper-cased name to its layer
     std::string mSourcePath;
     std::string mErrorHeader;
-    // Layer images this data read from files itself; the layers point at them. An image no
-    // layer points at any more is released at once.
-    std::vector<std::unique_ptr<MemoryImage>> mOwnedImages;
 
     FontData();
     ~FontData() override;
@@ -116,9 +113,10 @@ private:
     static const CommandEntry COMMANDS[];
 
     bool LoadLegacyWidths(FontLayer& layer, const std::string& text, Image* image);
-    Image* LoadLayerImage(const std::string& fileName);
-    size_t OwnedPixels() const;
-    void ReleaseUnusedImages();
+    // The pixels of the shared images the layers hold, each image counted once: what the
+    // font's bound (MAX_FONT_IMAGE_PIXELS) is measured against.
+    size_t HeldPixels() const;
+    bool HoldsSharedImage(const Image* image) const;
 
     bool DoDefine(ListDataElement* command, Outcome& outcome);
     bool DoCreateHorzSpanRectList(ListDataElement* command, Outcome& outcome);

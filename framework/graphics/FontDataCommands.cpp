@@ -12,6 +12,7 @@
 #include "framework/core/Common.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/ImageLib.h"
 
@@ -275,17 +276,32 @@ bool FontData::DoLayerSetImage(ListDataElement* command, Outcome& outcome) {
     if (!GetLayer(command->mElements[1], layer)) return InvalidType(outcome);
     if (!DataToString(command->mElements[2], file)) return InvalidType(outcome);
     const std::string path = ResolvePath(file, GetDirectoryPart(mSourcePath, false));
-    // The image the layer showed goes first (unless another layer shows it too), so the
-    // new one may take all the font's other images leave of its bound.
-    layer->mImage.Release();
-    ReleaseUnusedImages();
-    Image* image = nullptr;
+    if (mApp == nullptr) return Error("Failed to Load Image");
+    // The layer keeps its image until the new one has loaded, so a failing load leaves it
+    // showing. Every shared image the font holds counts toward its bound, the layer's
+    // current one too, so that the font never holds more: a file read here may have what
+    // they leave, and a picture someone else loaded is taken only when it fits.
+    const size_t held = HeldPixels();
+    const size_t left = MAX_FONT_IMAGE_PIXELS - std::min(MAX_FONT_IMAGE_PIXELS, held);
+    bool created = false;
+    SharedImageHandle handle;
     {
-        ImageLib::PixelBudgetScope budget(MAX_FONT_IMAGE_PIXELS - std::min(MAX_FONT_IMAGE_PIXELS, OwnedPixels()));
-        image = LoadLayerImage(path);
+        ImageLib::PixelBudgetScope budget(left);
+        handle = mApp->AcquireSharedImage(path, "", &created);
     }
-    if (image == nullptr) return Error("Failed to Load Image");
-    layer->mImage = image;
+    Image* image = handle.GetSharedImageImage();
+    const bool fits = image != nullptr && image->mWidth > 0 && image->mHeight > 0 &&
+                      (HoldsSharedImage(image) || size_t(image->mWidth) * size_t(image->mHeight) <= left);
+    if (!fits) {
+        // A picture this call failed to load is forgotten, so that a later caller with
+        // more room reads the file afresh.
+        if (created) mApp->DiscardSharedImage(handle);
+        return Error("Failed to Load Image");
+    }
+    if (created) {
+        if (auto* memoryImage = dynamic_cast<MemoryImage*>(image)) memoryImage->Palettize();
+    }
+    layer->mImage = handle;
     return true;
 }
 

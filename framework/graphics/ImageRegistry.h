@@ -36,6 +36,9 @@ public:
     // as one), loaded on first use; `created` tells whether this call made the record.
     virtual SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant,
                                                  bool* created) = 0;
+    // Releases the handle and, when no other handle refers to its record, forgets the record
+    // and frees its picture at once: a failed load is then tried afresh by the next caller.
+    virtual void DiscardSharedImage(SharedImageHandle& handle) = 0;
     // A new image holding a copy of the source's pixels, cel grid and animation.
     virtual MemoryImage* DuplicateImage(Image* source) = 0;
 

@@ -10,6 +10,7 @@
 #include "framework/graphics/ImageRegistry.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/TextureReader.h"
+#include "framework/resources/ImageLib.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -216,6 +217,25 @@ void MemoryImage::SetBits(const uint32_t* bits, int width, int height, bool comm
         std::fill_n(mBits, count, 0u);
     }
     mBits[count] = MEMORYCHECK_ID;
+    BitsChanged();
+    if (commitBits) CommitBits();
+}
+
+void MemoryImage::TakeBits(ImageLib::Image& decoded, bool commitBits) {
+    std::unique_ptr<uint32_t[]> bits(decoded.mBits);
+    decoded.mBits = nullptr;
+    if (!decoded.mGuardRoom || bits == nullptr) {
+        SetBits(bits.get(), decoded.mWidth, decoded.mHeight, commitBits);
+        return;
+    }
+    FreePalette();
+    FreeBits();
+    if (!SetSizeChecked(decoded.mWidth, decoded.mHeight)) {
+        AllocateBits();
+    } else {
+        mBits = bits.release();
+        mBits[PixelCount()] = MEMORYCHECK_ID;
+    }
     BitsChanged();
     if (commitBits) CommitBits();
 }

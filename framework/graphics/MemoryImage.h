@@ -13,6 +13,10 @@ namespace Orvo {
 
 class ImageRegistry;
 class NativeDisplay;
+
+namespace ImageLib {
+class Image;
+}
 struct TexturePieceGrid;
 
 // Stored after the last pixel of mBits; a drawing that wrote past the image changes it.
@@ -118,6 +122,10 @@ public:
     virtual void DropNativeData();
     virtual void Clear();
     virtual void SetBits(const uint32_t* bits, int width, int height, bool commitBits = true);
+    // SetBits with a decoded image's pixels, taken over instead of copied when its array has
+    // room for the guard word (a decoded picture is then never held twice); the decoded
+    // image is left without pixels either way.
+    void TakeBits(ImageLib::Image& decoded, bool commitBits = true);
     virtual void Create(int width, int height);
     virtual uint32_t* GetBits();
     virtual void SetAlphaFlags(bool hasTrans, bool hasAlpha);

@@ -40,12 +40,12 @@ bool FitsBudget(int64_t width, int64_t height) {
 
 uint32_t* AllocImageBits(int64_t width, int64_t height) {
     if (!FitsBudget(width, height)) return nullptr;
-    return new (std::nothrow) uint32_t[size_t(width) * size_t(height)]();
+    return new (std::nothrow) uint32_t[size_t(width) * size_t(height) + 1]();
 }
 
 uint32_t* AllocImageBitsForOverwrite(int64_t width, int64_t height) {
     if (!FitsBudget(width, height)) return nullptr;
-    return new (std::nothrow) uint32_t[size_t(width) * size_t(height)];
+    return new (std::nothrow) uint32_t[size_t(width) * size_t(height) + 1];
 }
 
 namespace {
@@ -109,6 +109,8 @@ Image* LoadImageFile(const std::string& fileName, bool lookForAlphaImage) {
             image = reader.mRead(base + reader.mExtension);
         }
     }
+    // Every reader allocates its pixels through AllocImageBits, with the spare word.
+    if (image != nullptr) image->mGuardRoom = true;
 
     if (!lookForAlphaImage) return image;
 

@@ -32,6 +32,9 @@ public:
     int mWidth = 0;
     int mHeight = 0;
     uint32_t* mBits = nullptr;  // allocated with new[]; a lender sets it back to null
+    // mBits has one word past the last pixel (the readers' arrays do), so an image may
+    // take it over as its own pixels, guard word included, instead of copying it.
+    bool mGuardRoom = false;
 };
 
 // Readers refuse images of more pixels than this; it bounds what a file's header can make
@@ -57,7 +60,8 @@ private:
 };
 
 // A zero-filled pixel array for width x height, or null when either is below 1 or the
-// product passes PixelBudget().
+// product passes PixelBudget(). One word more is allocated (not counted in the budget):
+// room for the guard word of an image that takes the array over.
 uint32_t* AllocImageBits(int64_t width, int64_t height);
 
 // The same array left unset, for a reader that writes every pixel itself: clearing

@@ -94,6 +94,7 @@ DirectDrawSurface::DirectDrawSurface(const SurfaceRequest& request) : mRequest(r
 }
 
 DirectDrawSurface::~DirectDrawSurface() {
+    if (mBackBuffer) mBackBuffer->mFrontBuffer = nullptr;
     {
         std::lock_guard<std::mutex> lock(Live().mutex);
         Live().surfaces.erase(this);
@@ -127,6 +128,7 @@ ULONG DirectDrawSurface::Release() {
 }
 
 void DirectDrawSurface::AttachBackBuffer(DirectDrawSurface* back) {
+    if (back != nullptr) back->mFrontBuffer = this;
     mBackBuffer.Reset(back);
 }
 
@@ -181,6 +183,7 @@ HRESULT DirectDrawSurface::LockInto(RECT* rect, Desc* desc) {
     const HRESULT fault = DirectDrawFaultFor(DirectDrawFault::Lock);
     if (fault != DD_OK) return fault;
     if (mHolder != nullptr) mHolder->WriteBack(*this);
+    SettlePending();
     mLocked = true;
     Describe(desc, mPixels.get() + size_t(area.top) * size_t(mPitch) + size_t(area.left) * mBytesPerPixel);
     return DD_OK;
@@ -316,8 +319,9 @@ HRESULT DirectDrawSurface::Flip(IDirectDrawSurface* target, DWORD) {
     if (target != nullptr && target != static_cast<IDirectDrawSurface*>(mBackBuffer.Get())) return DDERR_INVALIDPARAMS;
     if (mLost || mBackBuffer->mLost) return DDERR_SURFACELOST;
     if (mLocked || mBackBuffer->mLocked) return DDERR_SURFACEBUSY;
+    const bool shown = ShowPending();
     std::swap(mPixels, mBackBuffer->mPixels);
-    Present(nullptr);
+    if (!shown) Present(nullptr);
     return DD_OK;
 }
 
@@ -335,6 +339,7 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
     if ((flags & DDBLT_COLORFILL) != 0) {
         if (fx == nullptr) return DDERR_INVALIDPARAMS;
         if (mHolder != nullptr) mHolder->WriteBack(*this);
+        SettlePending();
         if (clipped && !ClipToWindow(to, nullptr, nullptr)) return DD_OK;
         if (!ValidRect(to)) return DDERR_INVALIDRECT;
         FillRect(to, fx->dwFillColor);
@@ -358,6 +363,8 @@ HRESULT DirectDrawSurface::Blt(RECT* destRect, IDirectDrawSurface* source, RECT*
     if (HolderBlt(*from, fromRect, to, useKey)) return DD_OK;
     if (mHolder != nullptr) mHolder->WriteBack(*this);
     if (from->mHolder != nullptr) from->mHolder->WriteBack(*from);
+    SettlePending();
+    from->SettlePending();
     CopyRect(*from, fromRect, to, useKey);
     Present(&to);
     return DD_OK;
@@ -381,6 +388,39 @@ bool DirectDrawSurface::HolderBlt(DirectDrawSurface& source, const RECT& from, c
                                       int(mRequest.height));
     }
     if (mHolder != nullptr && source.mHolder == nullptr) return mHolder->BltInto(*this, source, from, to, useKey);
+    // A frame for the back buffer of a flipping display waits for the flip, which shows
+    // it from the holder.
+    if (source.mHolder != nullptr && !useKey && mFrontBuffer != nullptr && mFrontBuffer->PresentWindow() != nullptr) {
+        SettlePending();
+        source.AddRef();
+        mPending.source.Reset(&source);
+        mPending.from = from;
+        mPending.to = to;
+        return true;
+    }
+    return false;
+}
+
+void DirectDrawSurface::SettlePending() {
+    if (!mPending.source) return;
+    platform::ComRef<DirectDrawSurface> source(std::move(mPending.source));
+    if (source->mHolder != nullptr) source->mHolder->WriteBack(*source.Get());
+    CopyRect(*source.Get(), mPending.from, mPending.to, false);
+    ++mGeneration;
+}
+
+bool DirectDrawSurface::ShowPending() {
+    DirectDrawSurface& back = *mBackBuffer.Get();
+    if (!back.mPending.source) return false;
+    DirectDrawSurface& source = *back.mPending.source.Get();
+    const HWND window = PresentWindow();
+    if (window != nullptr && source.mHolder != nullptr &&
+        source.mHolder->ShowIn(source, window, back.mPending.from, back.mPending.to, mPresentFullScreen,
+                               int(mRequest.width), int(mRequest.height))) {
+        back.mPending.source.Reset();
+        return true;
+    }
+    back.SettlePending();
     return false;
 }
 

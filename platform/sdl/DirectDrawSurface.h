@@ -136,6 +136,20 @@ private:
     bool mPresentFullScreen = false;
     HDC mDC = nullptr;  // handed out by GetDC, until ReleaseDC
     SurfaceHolder* mHolder = nullptr;
+    // A back buffer's copy from a surface whose holder keeps the frame, put off until the
+    // flip shows the frame from the holder, or until the back buffer's memory is used.
+    struct PendingCopy {
+        platform::ComRef<DirectDrawSurface> source;
+        RECT from{};
+        RECT to{};
+    };
+    PendingCopy mPending;
+    DirectDrawSurface* mFrontBuffer = nullptr;  // a back buffer's front, which holds it
+    // Carries a put-off copy out in memory.
+    void SettlePending();
+    // The flip of a frame whose copy was put off: shown by its holder; false when it
+    // cannot be (the copy is then carried out in memory).
+    bool ShowPending();
 };
 
 // Whether a primary surface made by the given DirectDraw object is still alive.

@@ -352,8 +352,9 @@ void ScrollLines(HWND window, EditState& state, int lines) {
 
 void PaintLine(HDC dc, const EditState& state, const Layout& layout, const Line& line, int y, bool showSelection) {
     const FontMeasure& measure = MeasureFont(state.font);
-    const size_t selStart = showSelection ? std::clamp(SelStart(state), line.start, line.start + line.length) : 0;
-    const size_t selEnd = showSelection ? std::clamp(SelEnd(state), line.start, line.start + line.length) : 0;
+    // A hidden selection is an empty one at the line's start, so the line draws whole.
+    const size_t selStart = showSelection ? std::clamp(SelStart(state), line.start, line.start + line.length) : line.start;
+    const size_t selEnd = showSelection ? std::clamp(SelEnd(state), line.start, line.start + line.length) : line.start;
     const RECT clip{layout.box.left, y, layout.box.right, std::min<LONG>(y + layout.lineHeight, layout.box.bottom)};
     int x = int(layout.box.left) - state.scrollX;
     struct Piece {

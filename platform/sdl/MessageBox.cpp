@@ -162,6 +162,8 @@ int Show(win32::HWND owner, const MessageBoxRequest& request) {
 
 }  // namespace
 
+bool CanAskUser() { return detail::IsMainThread() && !detail::IsHeadless() && detail::EnsureVideo(); }
+
 int DefaultMessageBoxResult(win32::UINT type) {
     const ButtonSet buttons = ButtonsFor(type);
     const size_t index = (type & win32::MB_DEFMASK) >> 8;

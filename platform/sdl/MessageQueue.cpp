@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/Controls.h"
+#include "platform/posix/ProcessMessages.h"
 #include "platform/sdl/EventPump.h"
 #include "platform/sdl/StandardControls.h"
 #include "platform/sdl/WindowSystem.h"
@@ -233,10 +234,43 @@ LRESULT DispatchMessageA(const MSG* msg) {
     return CallProc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+namespace {
+
+void PostToOwnWindows(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (HWND target : platform::detail::WindowSystem::Get().Handles()) PostMessageA(target, message, wParam, lParam);
+}
+
+// The name a registered message id was given; empty for any other id.
+std::string RegisteredName(UINT message) {
+    std::lock_guard<std::mutex> lock(Queue().mutex);
+    for (const auto& entry : Queue().registered) {
+        if (entry.second == message) return entry.first;
+    }
+    return std::string();
+}
+
+// A registered message another process broadcast reaches our windows under our id for
+// its name, when we registered it too.
+void ReceiveFromOtherProcess(const std::string& name, uint64_t wParam, int64_t lParam) {
+    UINT message = 0;
+    {
+        std::lock_guard<std::mutex> lock(Queue().mutex);
+        const auto found = Queue().registered.find(name);
+        if (found == Queue().registered.end()) return;
+        message = found->second;
+    }
+    PostToOwnWindows(message, WPARAM(wParam), LPARAM(lParam));
+}
+
+}  // namespace
+
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == HWND_BROADCAST) {
-        for (HWND target : platform::detail::WindowSystem::Get().Handles()) {
-            PostMessageA(target, message, wParam, lParam);
+        PostToOwnWindows(message, wParam, lParam);
+        // Registered messages are known by name to every process: they go to the user's
+        // other programs too, as the second copy of a program tells the first.
+        if (message >= FIRST_REGISTERED_MESSAGE) {
+            platform::detail::SendToOtherProcesses(RegisteredName(message), uint64_t(wParam), int64_t(lParam));
         }
         return TRUE;
     }
@@ -326,13 +360,17 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 UINT RegisterWindowMessageA(LPCSTR name) {
     if (!name || !*name) return 0;
-    std::lock_guard<std::mutex> lock(Queue().mutex);
-    auto& registered = Queue().registered;
-    auto found = registered.find(name);
-    if (found != registered.end()) return found->second;
-    const UINT id = FIRST_REGISTERED_MESSAGE + UINT(registered.size());
-    if (id > 0xFFFF) return 0;
-    registered[name] = id;
+    UINT id = 0;
+    {
+        std::lock_guard<std::mutex> lock(Queue().mutex);
+        auto& registered = Queue().registered;
+        auto found = registered.find(name);
+        if (found != registered.end()) return found->second;
+        id = FIRST_REGISTERED_MESSAGE + UINT(registered.size());
+        if (id > 0xFFFF) return 0;
+        registered[name] = id;
+    }
+    platform::detail::ListenToOtherProcesses(&ReceiveFromOtherProcess);
     return id;
 }
 

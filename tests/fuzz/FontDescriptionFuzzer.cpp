@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "framework/app/OrvoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/ImageRegistry.h"
@@ -41,7 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = input.ConsumeRandomLengthString(40);
     const std::string path = Fuzz::WriteText("font.txt", START + input.ConsumeRemainingBytesAsString());
 
-    Orvo::ImageFont font(static_cast<Orvo::ImageRegistry*>(nullptr), path);
+    // Layer images are the application's shared images; those the font let go are freed
+    // after each input, as an application's update would.
+    static Orvo::OrvoAppBase* const app = new Orvo::OrvoAppBase();
+    struct FreeUnused {
+        ~FreeUnused() { app->ReleaseUnusedSharedImages(); }
+    } freeUnused;
+    Orvo::ImageFont font(app, path);
     Orvo::MemoryImage target(nullptr);
     target.Create(64, 32);
     for (int round = 0; round < 3; ++round) {

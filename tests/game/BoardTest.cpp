@@ -259,6 +259,15 @@ std::unique_ptr<MemoryImage> MakeTileset() {
     return image;
 }
 
+// The tile set (whose cel (1, 1) is the walker) and a solid target image.
+void GiveImages(GameApp& app) {
+    app.mTileset = MakeTileset();
+    app.mLevel->SetTileset(app.mTileset.get());
+    auto target = std::make_unique<MemoryImage>();
+    testsupport::Fill(*target, 32, 32, TARGET);
+    app.mTargetImage = std::move(target);
+}
+
 }  // namespace
 
 TEST(BoardTest, DrawsTilesPathWalkerAndTarget) {
@@ -268,11 +277,7 @@ TEST(BoardTest, DrawsTilesPathWalkerAndTarget) {
     rows[3][2] = '#';
     BoardFixture game(rows);
     GameApp& app = game.mApp;
-    app.mTileset = MakeTileset();
-    app.mLevel->SetTileset(app.mTileset.get());
-    auto target = std::make_unique<MemoryImage>();
-    testsupport::Fill(*target, 32, 32, TARGET);
-    app.mTargetImage = std::move(target);
+    GiveImages(app);
     app.mLevel->GetTile(0, 3)->SetCel(-1);
     game.PlaceWalker(32, 0);
     game.mBoard->MouseDown(3 * 32 + 4, 3 * 32 + 4, 1);  // from (1, 0) to (3, 3)
@@ -306,11 +311,7 @@ TEST(BoardTest, AMapSmallerThanTheViewTakesClicksWhereItsTilesAreDrawn) {
     // (26 - 4) / 2 = 11 tiles right and (20 - 3) / 2 = 8 tiles down, at (352, 256).
     BoardFixture game(OpenMap(4, 3));
     GameApp& app = game.mApp;
-    app.mTileset = MakeTileset();
-    app.mLevel->SetTileset(app.mTileset.get());
-    auto target = std::make_unique<MemoryImage>();
-    testsupport::Fill(*target, 32, 32, TARGET);
-    app.mTargetImage = std::move(target);
+    GiveImages(app);
     game.PlaceWalker(0, 0);
 
     game.mBoard->MouseDown(10, 10, 1);  // the black margin left of and above the map
@@ -392,4 +393,86 @@ TEST(BoardTest, ASearchOnALargeMapGoesOnInTheUpdates) {
     ASSERT_EQ(app.mPathFinder->GetPathLength(), whole.GetPathLength());
     EXPECT_EQ(app.mLastPathIndex, whole.GetPathLength() - 1);
     EXPECT_EQ(app.mPathFinder->GetPathPoint(app.mLastPathIndex)->GetTileX(), 150);
+}
+
+namespace {
+
+// The frame the board draws onto a destination filled with that pixel first.
+std::vector<uint32_t> FrameOver(Board& board, uint32_t former, int drawMode, bool tint) {
+    MemoryImage dest;
+    testsupport::Fill(dest, 800, 600, former);
+    Graphics g(&dest);
+    g.SetDrawMode(drawMode);
+    g.SetTintImages(tint);
+    board.Draw(&g);
+    const uint32_t* bits = dest.GetBits();
+    return std::vector<uint32_t>(bits, bits + 800 * 600);
+}
+
+}  // namespace
+
+// Where opaque tiles cover the board, its clear is left out; every other frame still
+// clears first. Either way a frame shows the same pixels whatever the destination held.
+TEST(BoardTest, AFrameDoesNotDependOnTheFormerPixels) {
+    struct Case {
+        const char* name;
+        int mapWidth, mapHeight;
+        int cameraX, cameraY;
+        uint32_t groundPixel;  // put at (40, 5) of the ground cel
+        bool tileWithoutPicture;
+        int drawMode;
+        bool tint;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"opaque tiles over the board", 30, 20, 0, 0, CelColor(1), false, DRAW_MODE_NORMAL, false, true},
+        {"camera between tiles", 40, 30, 45, 70, CelColor(1), false, DRAW_MODE_NORMAL, false, true},
+        {"camera at the map's far corner", 40, 30, 40 * 32 - 800, 30 * 32 - 600, CelColor(1), false,
+         DRAW_MODE_NORMAL, false, true},
+        {"a clear pixel in a cel", 30, 20, 0, 0, 0x00FFFFFF, false, DRAW_MODE_NORMAL, false, false},
+        {"a half-covering pixel in a cel", 30, 20, 0, 0, 0x80FFFFFF, false, DRAW_MODE_NORMAL, false, false},
+        {"a tile without a picture", 30, 20, 0, 0, CelColor(1), true, DRAW_MODE_NORMAL, false, false},
+        {"a map smaller than the board", 4, 3, 0, 0, CelColor(1), false, DRAW_MODE_NORMAL, false, false},
+        {"additive drawing", 30, 20, 0, 0, CelColor(1), false, DRAW_MODE_ADDITIVE, false, true},
+        {"tinted drawing", 30, 20, 0, 0, CelColor(1), false, DRAW_MODE_NORMAL, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardFixture game(OpenMap(c.mapWidth, c.mapHeight));
+        GameApp& app = game.mApp;
+        app.mTileset = MakeTileset();
+        auto* tileset = static_cast<MemoryImage*>(app.mTileset.get());
+        tileset->GetBits()[5 * 64 + 40] = c.groundPixel;
+        tileset->BitsChanged();
+        app.mLevel->SetTileset(tileset);
+        if (c.tileWithoutPicture) app.mLevel->GetTile(c.cameraX / 32 + 3, c.cameraY / 32 + 2)->SetCel(-1);
+        app.mCameraX = c.cameraX;
+        app.mCameraY = c.cameraY;
+        game.PlaceWalker(float(c.cameraX + 100), float(c.cameraY + 100));
+
+        Quillmoor::DrawContext context{app.mCameraX, app.mCameraY, nullptr, app.mWidth, app.mHeight};
+        EXPECT_EQ(app.mLevel->CoversArea(context, 800, 600), c.covered);
+        const std::vector<uint32_t> overBlack = FrameOver(*game.mBoard, 0xFF000000, c.drawMode, c.tint);
+        const std::vector<uint32_t> overOther = FrameOver(*game.mBoard, 0x80FF8040, c.drawMode, c.tint);
+        size_t differ = 0;
+        for (size_t i = 0; i < overBlack.size(); ++i) differ += overBlack[i] != overOther[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
+    }
+}
+
+// A cel that loses its opacity after the level has looked at it is seen again.
+TEST(BoardTest, ACelThatChangesIsLookedAtAgain) {
+    BoardFixture game(OpenMap(30, 20));
+    GameApp& app = game.mApp;
+    app.mTileset = MakeTileset();
+    auto* tileset = static_cast<MemoryImage*>(app.mTileset.get());
+    app.mLevel->SetTileset(tileset);
+    Quillmoor::DrawContext context{0, 0, nullptr, app.mWidth, app.mHeight};
+    EXPECT_TRUE(app.mLevel->CoversArea(context, 800, 600));
+    tileset->GetBits()[40 * 64 + 10] = 0x00000000;  // cel 2, which no tile shows
+    tileset->BitsChanged();
+    EXPECT_TRUE(app.mLevel->CoversArea(context, 800, 600));
+    tileset->GetBits()[10 * 64 + 40] = 0x00000000;  // cel 1, the ground
+    tileset->BitsChanged();
+    EXPECT_FALSE(app.mLevel->CoversArea(context, 800, 600));
 }

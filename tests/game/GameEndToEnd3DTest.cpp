@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,16 +56,6 @@ bool BlendedSprite(int x, int y) {
 
 // The position text at the top left: its glyphs' edges blend too.
 bool PositionText(int x, int y) { return x >= 16 && x < 100 && y >= 8 && y < 36; }
-
-// The first file of that name anywhere below the folder, empty while there is none.
-std::string FindBelow(const std::string& folder, const std::string& name) {
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().filename() == name) return it->path().string();
-    }
-    return "";
-}
 
 bool Failed(std::string* why, const char* text) {
     *why = text;
@@ -221,12 +210,15 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
             keys("F11");
             for (int wait = 0; wait < 12 && shot.empty(); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
-                shot = FindBelow(data.Path(), "image1.png");
+                shot = FindFileBelow(data.Path(), "image1.png");
             }
         }
         if (shot.empty()) return Failed(failure, "F11 saved no screenshot");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the writer closes the file
-        saved.reset(ImageLib::ReadPngImage(shot));
+        // The writer may still be finishing the file on a busy machine: read until it decodes.
+        for (int attempt = 0; attempt < 60 && saved == nullptr; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            saved.reset(ImageLib::ReadPngImage(shot));
+        }
         for (Shot* switched : {&switchedTo2D, &switchedBack}) {
             keys("shift+F8");
             // The box stands over the game's window (200 x 100 from client (412, 230)), its one

@@ -25,16 +25,6 @@ namespace ImageLib = Orvo::ImageLib;
 
 namespace {
 
-// The first file of that name anywhere below the folder, empty while there is none.
-std::string FindBelow(const std::string& folder, const std::string& name) {
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().filename() == name) return it->path().string();
-    }
-    return "";
-}
-
 std::string ListBelow(const std::string& folder) {
     std::string list;
     std::error_code error;
@@ -114,7 +104,7 @@ TEST_F(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
         RunTool({mXdotool, "windowfocus", "--sync", id, "key", keys}, env, 10000);
         for (int wait = 0; wait < 12 && shot.empty(); ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            shot = FindBelow(home.Path(), "image1.png");
+            shot = FindFileBelow(home.Path(), "image1.png");
         }
     };
     for (int attempt = 0; attempt < 4 && shot.empty(); ++attempt) {
@@ -129,8 +119,12 @@ TEST_F(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     }
     ASSERT_FALSE(shot.empty()) << "no screenshot below " << home.Path() << ListBelow(home.Path());
     EXPECT_NE(shot.find("/_screenshots/image1.png"), std::string::npos) << shot;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the writer closes the file
-    std::unique_ptr<ImageLib::Image> saved(ImageLib::ReadPngImage(shot));
+    // The writer may still be finishing the file on a busy machine: read until it decodes.
+    std::unique_ptr<ImageLib::Image> saved;
+    for (int attempt = 0; attempt < 60 && saved == nullptr; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        saved.reset(ImageLib::ReadPngImage(shot));
+    }
     ASSERT_NE(saved, nullptr) << shot;
     ASSERT_EQ(saved->mWidth, 800);
     ASSERT_EQ(saved->mHeight, 600);

@@ -310,4 +310,28 @@ TEST_F(EditControlTest, LongLinesWrapInAMultiLineField) {
     DestroyWindow(edit);
 }
 
+// Without the focus the selection is hidden, and every line still draws its own text:
+// the empty lines under a written one stay empty.
+TEST_F(EditControlTest, AnUnfocusedFieldDrawsEachLineItsOwnText) {
+    HWND edit = MakeEdit(ES_MULTILINE | ES_READONLY, 200, 120);
+    SetWindowTextA(edit, "WWWW\r\n\r\n\r\n\r\n\r\n\r\n");
+    SetFocus(mHost);
+    Pump();
+    const uint32_t ink = Rgb(platform::detail::SystemColor(COLOR_WINDOWTEXT));
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    ASSERT_TRUE(platform::detail::CanvasOf(mHost, &pixels, &width, &height));
+    ASSERT_GE(height, EDIT_Y + 118);
+    int inkAtTop = 0;
+    int inkBelow = 0;
+    for (int y = EDIT_Y + 2; y < EDIT_Y + 118; ++y) {
+        for (int x = EDIT_X + 2; x < EDIT_X + 100; ++x) {
+            (y < EDIT_Y + 30 ? inkAtTop : inkBelow) += pixels[size_t(y) * size_t(width) + size_t(x)] == ink;
+        }
+    }
+    EXPECT_GT(inkAtTop, 0) << "the first line is drawn";
+    EXPECT_EQ(inkBelow, 0) << "a later line drew the text before it";
+    DestroyWindow(edit);
+}
+
 }  // namespace

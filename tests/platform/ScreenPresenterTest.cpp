@@ -203,6 +203,16 @@ TEST_F(ScreenPresenterTest, TimingCallsAnswerWhatThePlatformKnows) {
     DWORD line = 7;
     EXPECT_EQ(mDD->GetScanLine(&line), DDERR_UNSUPPORTED);
     EXPECT_EQ(mDD->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+    // The wait only times the next picture: it still goes out whole.
+    IDirectDrawSurface* primary = WindowedPrimary();
+    Fill(primary, ClientOnScreen(), 0x00FF00);
+    EXPECT_EQ(mDD->WaitForVerticalBlank(DDWAITVB_BLOCKBEGIN, nullptr), DD_OK);
+    Fill(primary, ClientOnScreen(), 0x0000FF);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = Shown(&width, &height);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0x0000FFu);
+    EXPECT_EQ(shown.back(), 0x0000FFu);
     EXPECT_EQ(mDD->FlipToGDISurface(), DD_OK);
 
     DWORD hz = 1;

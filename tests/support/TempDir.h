@@ -25,3 +25,6 @@ private:
 
 // Every byte of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
+
+// The first file of that name anywhere below the folder; empty while there is none.
+std::string FindFileBelow(const std::string& folder, const std::string& name);

@@ -35,6 +35,8 @@ TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        // The example application runs one copy at a time per runtime folder.
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         execl(program.c_str(), program.c_str(), "-record", demo.c_str(), "-crash", static_cast<char*>(nullptr));
         _exit(101);
@@ -57,9 +59,9 @@ TEST(ExampleAppCrashTest, ACrashWritesItsReportAndDemoAndEndsByTheSignal) {
         << errors;
 }
 
-// With a display the crash window is a real box: the faulting process waits for it past
-// the bound it gives the helper for storing the report, and Enter ("Close Now") ends the
-// program by its signal.
+// With a display the crash window is a real window: the faulting process waits for it past
+// the bound it gives the helper for storing the report, and "Close Now" ends the program
+// by its signal.
 TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
     const std::string xvfb = testsupport::FindProgram("Xvfb");
     const std::string xdotool = testsupport::FindProgram("xdotool");
@@ -76,6 +78,8 @@ TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
         for (const std::string& setting : env) putenv(strdup(setting.c_str()));
         setenv("XDG_CONFIG_HOME", folder.Path().c_str(), 1);
         setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        // The example application runs one copy at a time per runtime folder.
+        setenv("XDG_RUNTIME_DIR", folder.Path().c_str(), 1);
         execl(program.c_str(), program.c_str(), "-crash", static_cast<char*>(nullptr));
         _exit(101);
     }
@@ -94,12 +98,13 @@ TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
     const bool endedEarly = waitpid(child, &status, WNOHANG) != 0;
     if (endedEarly) FAIL() << "the program did not wait for its crash window (are the X fonts for boxes installed?)";
 
-    // The box sits in the middle of the screen, and keys go to the window under the
-    // pointer (the box's title is UTF-8 only, which xdotool cannot search for).
-    testsupport::RunTool({xdotool, "mousemove", "512", "384", "sleep", "0.3", "key", "Return"}, env, 10000);
+    // "Close Now", the second of the crash window's two buttons.
+    testsupport::RunTool({xdotool, "search", "--sync", "--name", "^Fatal Error!$", "mousemove", "--window", "%1", "298",
+                          "280", "sleep", "0.3", "click", "1"},
+                         env, 10000);
     const bool ended = testsupport::WaitExit(child, 20000, &status);
     if (!ended) testsupport::StopChild(child);
-    ASSERT_TRUE(ended) << "Enter did not close the crash window";
+    ASSERT_TRUE(ended) << "\"Close Now\" did not close the crash window";
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 }

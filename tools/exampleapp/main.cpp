@@ -3,7 +3,8 @@
 // its loading thread and adds the square when loading is done.
 // It reports on standard output, one line each: "display windowed=W WIDTHxHEIGHT" after
 // every display start, "loaded X Y" (the client area's screen position) once the square
-// is there, and "click X Y CODE" for every press on the square (widget coordinates).
+// is there, "click X Y CODE" for every press on the square (widget coordinates), and
+// "notify WPARAM LPARAM" when a second copy, turned away, tells this one to come forward.
 // While a demo is recorded or played back (-record, -play, -demofile=...), every input
 // call the square gets is also reported with the update count it came at, "widget UPDATE
 // CALL ...", so that a replay can be compared with its recording. A recording marks the
@@ -76,6 +77,7 @@ public:
         mWidth = 800;
         mHeight = 600;
         mNoMusic = true;
+        mSingleCopyOnly = true;
     }
 
     ~ExampleApp() override {
@@ -96,6 +98,12 @@ public:
         win32::ClientToScreen(mMainWindow, &origin);
         std::printf("loaded %d %d\n", int(origin.x), int(origin.y));
         std::fflush(stdout);
+    }
+
+    void OnNotifyMessage(win32::WPARAM wParam, win32::LPARAM lParam) override {
+        std::printf("notify %lld %lld\n", static_cast<long long>(wParam), static_cast<long long>(lParam));
+        std::fflush(stdout);
+        Orvo::OrvoAppBase::OnNotifyMessage(wParam, lParam);
     }
 
     void RunOneUpdate() override {

@@ -1,12 +1,16 @@
 // The crash reporter's sequence run in this process: the report on the clipboard and in
-// "crash.txt", the crash window and consent boxes with their buttons and texts, the upload
-// received by a local server byte for byte, the retry box, nothing sent without a report
-// host, and the report's addresses named from a map file.
+// "crash.txt", the crash, details and progress windows with their controls and texts
+// (driven through their buttons), the upload received by a local server byte for byte,
+// Abort, the retry box, nothing sent without consent or a report host, and the report's
+// addresses named from a map file.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
+#include <functional>
 #include <memory>
 #include <map>
 #include <string>
@@ -14,8 +18,12 @@
 
 #include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
-#include "framework/app/OrvoAppBase.h"
+#include "platform/Clipboard.h"
+#include "platform/GlobalMemory.h"
+#include "platform/Controls.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
+#include "platform/Window.h"
 #include "tests/framework/app/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 
@@ -23,17 +31,41 @@ namespace {
 
 using namespace Orvo;
 
-class CrashApp : public OrvoAppBase {
-public:
-    CrashApp() {
-        mProductName = "Quillmoor";
-        mProductVersion = "1.0";
+// The facts of a crash in this process, as the crash handler would hand them over.
+CrashFacts Facts(uint32_t code, bool withApp) {
+    CrashFacts facts;
+    facts.mHeader.mExceptionCode = code;
+    facts.mHeader.mThreadId = 0x2A;
+    facts.mHeader.mShowWindow = gShowCrashWindow ? 1 : 0;
+    facts.mHeader.mAllowUpload = gAllowCrashUpload ? 1 : 0;
+    facts.mReportHost = gCrashReportHost;
+    if (withApp) {
+        facts.mHeader.mHasApp = 1;
+        facts.mProductName = "Quillmoor";
+        facts.mProductVersion = "1.0";
     }
-    void SetClipboardText(const std::string& text) override { mClipboard.push_back(text); }
-    std::string GetCrashInfoText() override { return "level=3"; }
-    void AddCrashReportFields(std::map<std::string, std::string>& fields) override { fields["level"] = "3"; }
-    std::vector<std::string> mClipboard;
-};
+    return facts;
+}
+
+// Adds a demo being recorded to the facts: two bits of stream at update 0.
+void RecordingInto(CrashFacts* facts, const std::string& file) {
+    facts->mHeader.mRecordingDemo = 1;
+    facts->mHeader.mDemoDataBitSize = 2;
+    facts->mHeader.mDemoWriteBitPos = 2;
+    facts->mDemoFileName = file;
+    facts->mDemoBytes = "\x03";
+}
+
+std::string ClipboardText() {
+    std::string text;
+    if (!win32::OpenClipboard(nullptr)) return text;
+    if (win32::HANDLE block = win32::GetClipboardData(win32::CF_TEXT)) {
+        if (const auto* bytes = static_cast<const char*>(win32::GlobalLock(block))) text = bytes;
+        win32::GlobalUnlock(block);
+    }
+    win32::CloseClipboard();
+    return text;
+}
 
 // Answers boxes in order: by the label for a box with labelled buttons, "Retry" or
 // "Cancel" for the retry box; once the script is used up, with the default button.
@@ -64,6 +96,54 @@ private:
     platform::MessageBoxHandler mPrevious;
 };
 
+// Acts on each of the reporter's windows as it is shown, by its title; a window without
+// an action is closed, so that no run waits for a user.
+class WindowScript {
+public:
+    using Action = std::function<void(win32::HWND)>;
+    explicit WindowScript(std::map<std::string, Action> actions) : mActions(std::move(actions)) {
+        CrashReporter::sWindowShown = [this](win32::HWND window) {
+            char title[64] = {};
+            win32::GetWindowTextA(window, title, sizeof(title));
+            mShown.push_back(title);
+            const auto found = mActions.find(title);
+            if (found != mActions.end() && found->second) {
+                found->second(window);
+            } else {
+                win32::PostMessageA(window, win32::WM_CLOSE, 0, 0);
+            }
+        };
+    }
+    ~WindowScript() { CrashReporter::sWindowShown = nullptr; }
+    WindowScript(const WindowScript&) = delete;
+    WindowScript& operator=(const WindowScript&) = delete;
+
+    std::vector<std::string> mShown;
+
+private:
+    std::map<std::string, Action> mActions;
+};
+
+void Click(win32::HWND window, int id) {
+    win32::PostMessageA(window, win32::WM_COMMAND, win32::MAKEWPARAM(id, win32::BN_CLICKED),
+                        reinterpret_cast<win32::LPARAM>(win32::GetDlgItem(window, id)));
+}
+
+WindowScript::Action Clicks(int id) {
+    return [id](win32::HWND window) { Click(window, id); };
+}
+
+std::string TextOf(win32::HWND window, int id) {
+    win32::HWND control = win32::GetDlgItem(window, id);
+    const auto length = int(win32::SendMessageA(control, win32::WM_GETTEXTLENGTH, 0, 0));
+    std::string text(size_t(length) + 1, '\0');
+    win32::GetWindowTextA(control, text.data(), length + 1);
+    text.resize(size_t(length));
+    return text;
+}
+
+bool Enabled(win32::HWND window, int id) { return win32::IsWindowEnabled(win32::GetDlgItem(window, id)) != 0; }
+
 using Buttons = std::vector<std::string>;
 
 // Runs in a scratch folder (the crash file and map files are read and written in the
@@ -83,6 +163,7 @@ protected:
         gShowCrashWindow = true;
         gCrashAttachFile = false;
         gCrashAttachmentPath.clear();
+        CrashReporter::sApplication = {};
     }
     // The refused port of a listener that was just closed.
     static std::string RefusingHost() {
@@ -103,151 +184,217 @@ TEST_F(CrashFlowTest, TheCrashWindowOffersUploadOnlyWithAHostAndAnApplication) {
         const char* host;
         bool allowUpload;
         Buttons want;
+        bool wantEnabled;  // "Send Report" and "Debug"
     } cases[] = {
-        {"the defaults: no host", true, "", true, {"Debug", "Close Now"}},
-        {"a host", true, "reports.example", true, {"Send Report", "Debug", "Close Now"}},
-        {"a host, uploads off", true, "reports.example", false, {"Debug", "Close Now"}},
-        {"no application", false, "reports.example", true, {"Close Now"}},
+        {"the defaults: no host", true, "", true, {"Debug", "Close Now"}, true},
+        {"a host", true, "reports.example", true, {"Send Report", "Debug", "Close Now"}, true},
+        {"a host, uploads off", true, "reports.example", false, {"Debug", "Close Now"}, true},
+        {"no application", false, "reports.example", true, {"Send Report", "Debug", "Close Now"}, false},
     };
     for (const Case& c : cases) {
         gCrashReportHost = c.host;
         gAllowCrashUpload = c.allowUpload;
-        std::unique_ptr<CrashApp> app(c.withApp ? new CrashApp : nullptr);
         EXPECT_EQ(CrashReporter::CrashWindowButtons(), c.want) << c.what;
+        std::vector<bool> enabled;
+        WindowScript script({{"Fatal Error!", [&](win32::HWND window) {
+                                  for (int id : {CrashReporter::ID_SEND, CrashReporter::ID_DEBUG}) {
+                                      if (win32::GetDlgItem(window, id) != nullptr) enabled.push_back(Enabled(window, id));
+                                  }
+                                  EXPECT_TRUE(Enabled(window, CrashReporter::ID_CLOSE)) << c.what;
+                                  Click(window, CrashReporter::ID_CLOSE);
+                              }}});
+        EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, c.withApp))) << c.what;
+        EXPECT_EQ(enabled, std::vector<bool>(c.want.size() - 1, c.wantEnabled)) << c.what;
     }
 }
 
 TEST_F(CrashFlowTest, ACrashFillsTheClipboardTheFileAndTheWindowAndAnswersDebug) {
-    CrashApp app;
     struct Case {
-        const char* answer;
+        const char* what;
+        int button;  // 0: the window is closed
         bool wantDebug;
-    } cases[] = {{"Debug", true}, {"Close Now", false}, {nullptr, false}};
+    } cases[] = {{"Debug", CrashReporter::ID_DEBUG, true}, {"Close Now", CrashReporter::ID_CLOSE, false},
+                 {"closed", 0, false}};
     for (const Case& c : cases) {
-        app.mClipboard.clear();
-        BoxScript boxes(c.answer != nullptr ? Buttons{c.answer} : Buttons{});
-        EXPECT_EQ(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 0x2A), c.wantDebug) << c.answer;
-        ASSERT_EQ(boxes.mBoxes.size(), 1u);
-        const platform::MessageBoxRequest& box = boxes.mBoxes[0];
-        EXPECT_EQ(box.caption, "Fatal Error!");
-        EXPECT_EQ(box.buttons, (Buttons{"Debug", "Close Now"}));
-        EXPECT_EQ(box.defaultButton, 1);
-        EXPECT_EQ(box.text.rfind("An unexpected error has occured!\n\nException: Access Violation (code 0xc0000005)", 0), 0u)
-            << box.text;
-        EXPECT_EQ(box.text.find('\r'), std::string::npos);
+        std::string header;
+        std::string shownReport;
+        WindowScript script({{"Fatal Error!", [&](win32::HWND window) {
+                                  header = TextOf(window, CrashReporter::ID_HEADER);
+                                  shownReport = TextOf(window, CrashReporter::ID_REPORT);
+                                  if (c.button != 0) {
+                                      Click(window, c.button);
+                                  } else {
+                                      win32::PostMessageA(window, win32::WM_CLOSE, 0, 0);
+                                  }
+                              }}});
+        EXPECT_EQ(CrashReporter::HandleCrash(Facts(0xC0000005, true)), c.wantDebug) << c.what;
+        EXPECT_EQ(script.mShown, Buttons{"Fatal Error!"}) << c.what;
+        EXPECT_EQ(header, "An unexpected error has occured!");
 
         const std::string report = gCrashErrorText;
+        EXPECT_EQ(shownReport, report);
+        EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
         EXPECT_EQ(gCrashErrorTitle, "Exception at 0000:00000000");
-        EXPECT_EQ(report.substr(report.size() - 9), "\r\nlevel=3");
-        EXPECT_EQ(app.mClipboard, Buttons{report});
+        EXPECT_NE(report.find("\r\nProduct: Quillmoor\r\nVersion: 1.0\r\n"), std::string::npos) << report;
+        EXPECT_EQ(ClipboardText(), report);
         EXPECT_EQ(mFolder.Read("crash.txt"), report + "\r\n");
-        EXPECT_TRUE(app.mCrashed);
     }
 }
 
-TEST_F(CrashFlowTest, WithoutAnApplicationOnlyClosingIsOffered) {
-    BoxScript boxes({});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000094, nullptr, nullptr, 1));
-    ASSERT_EQ(boxes.mBoxes.size(), 1u);
-    EXPECT_EQ(boxes.mBoxes[0].buttons, Buttons{"Close Now"});
-    EXPECT_EQ(gCrashErrorText.find("level=3"), std::string::npos);
+TEST_F(CrashFlowTest, WithoutAnApplicationNothingIsCopiedOrSent) {
+    WindowScript script({});
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000094, false)));
+    EXPECT_EQ(script.mShown, Buttons{"Fatal Error!"});
+    EXPECT_EQ(gCrashErrorText.find("Product: "), std::string::npos);
     EXPECT_EQ(gCrashErrorText.find("DDraw Ver: "), std::string::npos);
     EXPECT_FALSE(gCrashAttachFile);
     EXPECT_EQ(mFolder.Read("crash.txt").rfind("Exception: Integer Divide by Zero", 0), 0u);
 }
 
-TEST_F(CrashFlowTest, NoWindowMeansNoBox) {
-    CrashApp app;
+TEST_F(CrashFlowTest, NoWindowMeansNoWindow) {
     gShowCrashWindow = false;
-    BoxScript boxes({});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 1));
-    EXPECT_TRUE(boxes.mBoxes.empty());
+    WindowScript script({});
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true)));
+    EXPECT_TRUE(script.mShown.empty());
     EXPECT_FALSE(mFolder.Read("crash.txt").empty());
 }
 
-TEST_F(CrashFlowTest, ALongReportIsCutInTheBoxOnly) {
+TEST_F(CrashFlowTest, TheWholeReportIsInItsFieldAndScrollsToTheEnd) {
     std::string report;
     for (int i = 0; i < 100; ++i) report += "line " + std::to_string(i) + "\r\n";
-    BoxScript boxes({});
+    report += "the end";
+    int firstVisible = -1;
+    WindowScript script({{"Fatal Error!", [&](win32::HWND window) {
+                              EXPECT_EQ(TextOf(window, CrashReporter::ID_REPORT), report);
+                              win32::HWND field = win32::GetDlgItem(window, CrashReporter::ID_REPORT);
+                              win32::SendMessageA(field, win32::EM_SCROLL, win32::SB_BOTTOM, 0);
+                              firstVisible = int(win32::SendMessageA(field, win32::EM_GETFIRSTVISIBLELINE, 0, 0));
+                              Click(window, CrashReporter::ID_CLOSE);
+                          }}});
     HTTPTransfer transfer;
     EXPECT_FALSE(CrashReporter::ShowCrashWindow("Exception at 0001:00000010", report, transfer));
-    ASSERT_EQ(boxes.mBoxes.size(), 1u);
-    const std::string& text = boxes.mBoxes[0].text;
-    EXPECT_NE(text.find("\nline 39\n..."), std::string::npos) << text;
-    EXPECT_EQ(text.find("line 40"), std::string::npos) << text;
+    // 101 lines in a field of 168 pixels: the last ones are in view.
+    EXPECT_GT(firstVisible, 80);
+    EXPECT_LT(firstVisible, 101);
     EXPECT_EQ(gCrashErrorText, report);
     EXPECT_EQ(gCrashErrorTitle, "Exception at 0001:00000010");
 }
 
-TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheDemoAttached) {
+// "Send Report", then the details window: it says where the report goes and that the
+// demo comes with it, takes the user's words, and "Continue" sends.
+WindowScript::Action DescribeAndContinue(const std::string& words, std::string* prompt) {
+    return [words, prompt](win32::HWND window) {
+        if (prompt != nullptr) *prompt = TextOf(window, CrashReporter::ID_PROMPT);
+        win32::SetWindowTextA(win32::GetDlgItem(window, CrashReporter::ID_USER_TEXT), words.c_str());
+        Click(window, CrashReporter::ID_CONTINUE);
+    };
+}
+
+void FollowTheUpload(win32::HWND) {}
+
+TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheUsersWordsAndTheDemo) {
     LoopbackServer server([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
     gCrashReportHost = server.HostAndPort();
-    CrashApp app;
-    app.mRecordingDemo = true;
-    app.mDemoFileName = mFolder.File("crashed.dmo");
-    BoxScript boxes({"Send Report", "Continue"});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
+    CrashFacts facts = Facts(0xC0000005, true);
+    RecordingInto(&facts, mFolder.File("crashed.dmo"));
+    std::string prompt;
+    WindowScript script({{"Fatal Error!", Clicks(CrashReporter::ID_SEND)},
+                         {"Error Details", DescribeAndContinue("it froze\r\nat once", &prompt)},
+                         {"Submitting Report", &FollowTheUpload}});
+    EXPECT_FALSE(CrashReporter::HandleCrash(facts));
 
-    ASSERT_EQ(boxes.mBoxes.size(), 2u);
-    EXPECT_EQ(boxes.mBoxes[0].buttons, (Buttons{"Send Report", "Debug", "Close Now"}));
-    const platform::MessageBoxRequest& consent = boxes.mBoxes[1];
-    EXPECT_EQ(consent.caption, "Error Details");
-    EXPECT_EQ(consent.buttons, (Buttons{"Continue", "Abort"}));
-    EXPECT_EQ(consent.defaultButton, 1);
-    EXPECT_EQ(consent.text, "Please help out by providing as much information as you can about this crash.\n\n"
-                            "Continue sends this crash report to " + gCrashReportHost +
-                                ". The demo file \"crashed.dmo\", a recording of your input in this session, is "
-                                "attached to it.");
-
+    EXPECT_EQ(script.mShown, (Buttons{"Fatal Error!", "Error Details", "Submitting Report"}));
+    EXPECT_EQ(prompt, "Please help out by providing as much information as you can about this crash.\r\n\r\n"
+                      "Continue sends this crash report to " + gCrashReportHost +
+                          ". The demo file \"crashed.dmo\", a recording of your input in this session, is "
+                          "attached to it.");
+    EXPECT_EQ(gCrashUserText, "it froze\r\nat once");
     const std::string demo = mFolder.Read("crashed.dmo");
     ASSERT_GE(demo.size(), 8u);
     EXPECT_TRUE(gCrashAttachFile);
-    EXPECT_FALSE(app.mRecordingDemo);
-    const std::string body = CrashReporter::BuildUploadBody({{"level", "3"}}, "Quillmoor", "1.0", "", gCrashErrorTitle,
-                                                            gCrashErrorText, true, demo);
+    const std::string body = CrashReporter::BuildUploadBody({}, "Quillmoor", "1.0", "it froze\r\nat once",
+                                                            gCrashErrorTitle, gCrashErrorText, true, demo);
     EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
 }
 
 TEST_F(CrashFlowTest, AFailedUploadOffersARetryAndCancelEndsIt) {
     gCrashReportHost = RefusingHost();
-    CrashApp app;
-    BoxScript boxes({"Send Report", "Continue", "Retry"});
-    EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7));
-    // The crash window, the consent box, a retry, and the second failure's box answered
-    // by its default, Cancel.
-    ASSERT_EQ(boxes.mBoxes.size(), 4u);
-    EXPECT_EQ(boxes.mBoxes[1].text.find("demo file"), std::string::npos) << "nothing is attached without a demo";
-    for (size_t i : {size_t(2), size_t(3)}) {
-        EXPECT_EQ(boxes.mBoxes[i].caption, "Connection Failed");
-        EXPECT_EQ(boxes.mBoxes[i].text, "Failed to connect to server.");
-        EXPECT_EQ(boxes.mBoxes[i].type, win32::MB_RETRYCANCEL | win32::MB_DEFBUTTON2);
-        EXPECT_EQ(platform::DefaultAnswer(boxes.mBoxes[i]), win32::IDCANCEL);
+    BoxScript boxes({"Retry"});
+    std::string prompt;
+    WindowScript script({{"Fatal Error!", Clicks(CrashReporter::ID_SEND)},
+                         {"Error Details", DescribeAndContinue("", &prompt)},
+                         {"Submitting Report", &FollowTheUpload}});
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true)));
+    EXPECT_EQ(prompt.find("demo file"), std::string::npos) << "nothing is attached without a demo";
+    // A retry, and the second failure's box answered by its default, Cancel.
+    ASSERT_EQ(boxes.mBoxes.size(), 2u);
+    for (const platform::MessageBoxRequest& box : boxes.mBoxes) {
+        EXPECT_EQ(box.caption, "Connection Failed");
+        EXPECT_EQ(box.text, "Failed to connect to server.");
+        EXPECT_EQ(box.type, win32::MB_RETRYCANCEL | win32::MB_DEFBUTTON2);
+        EXPECT_EQ(platform::DefaultAnswer(box), win32::IDCANCEL);
     }
+}
+
+TEST_F(CrashFlowTest, AbortCancelsASlowUpload) {
+    std::atomic<bool> release{false};
+    std::atomic<bool> answered{false};
+    LoopbackServer server([&](int fd, const std::string&) {
+        for (int wait = 0; wait < 600 && !release; ++wait) usleep(50 * 1000);
+        answered = true;
+        SendText(fd, "HTTP/1.0 200 OK\r\n\r\nlate");
+    });
+    gCrashReportHost = server.HostAndPort();
+    std::thread aborter;
+    WindowScript script({{"Fatal Error!", Clicks(CrashReporter::ID_SEND)},
+                         {"Error Details", DescribeAndContinue("slow", nullptr)},
+                         {"Submitting Report", [&](win32::HWND window) {
+                              // Abort once the server holds the request.
+                              aborter = std::thread([&server, window] {
+                                  for (int wait = 0; wait < 600 && !server.mAccepted; ++wait) usleep(50 * 1000);
+                                  usleep(200 * 1000);
+                                  Click(window, CrashReporter::ID_PROGRESS_ABORT);
+                              });
+                          }}});
+    EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true)));
+    EXPECT_FALSE(answered) << "the reporter waited for the upload to end";
+    release = true;
+    if (aborter.joinable()) aborter.join();
+    server.Stop();
+    EXPECT_TRUE(server.mAccepted);
 }
 
 TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
     LoopbackServer server([](int, const std::string&) {});
-    CrashApp app;
+    const auto closeDetails = [](win32::HWND window) { win32::PostMessageA(window, win32::WM_CLOSE, 0, 0); };
     struct Case {
         const char* what;
         std::string host;
         bool allowUpload;
-        Buttons answers;
-        size_t wantBoxes;
+        WindowScript::Action details;
+        Buttons wantShown;
     } cases[] = {
-        {"the default host", "", true, {}, 1},
-        {"uploads off", server.HostAndPort(), false, {}, 1},
-        {"consent box left to its default", server.HostAndPort(), true, {"Send Report"}, 2},
-        {"consent refused", server.HostAndPort(), true, {"Send Report", "Abort"}, 2},
+        {"the default host", "", true, nullptr, {"Fatal Error!"}},
+        {"uploads off", server.HostAndPort(), false, nullptr, {"Fatal Error!"}},
+        {"details window closed", server.HostAndPort(), true, closeDetails, {"Fatal Error!", "Error Details"}},
+        {"details aborted", server.HostAndPort(), true, Clicks(CrashReporter::ID_DETAILS_ABORT),
+         {"Fatal Error!", "Error Details"}},
     };
     for (const Case& c : cases) {
         gCrashReportHost = c.host;
         gAllowCrashUpload = c.allowUpload;
-        BoxScript boxes(c.answers);
-        EXPECT_FALSE(CrashReporter::HandleCrash(0xC0000005, nullptr, nullptr, 7)) << c.what;
-        EXPECT_EQ(boxes.mBoxes.size(), c.wantBoxes) << c.what;
+        bool offered = false;
+        WindowScript script({{"Fatal Error!",
+                              [&](win32::HWND window) {
+                                  offered = win32::GetDlgItem(window, CrashReporter::ID_SEND) != nullptr;
+                                  Click(window, offered ? CrashReporter::ID_SEND : CrashReporter::ID_CLOSE);
+                              }},
+                             {"Error Details", c.details}});
+        EXPECT_FALSE(CrashReporter::HandleCrash(Facts(0xC0000005, true))) << c.what;
+        EXPECT_EQ(script.mShown, c.wantShown) << c.what;
         HTTPTransfer transfer;
         if (!c.allowUpload || c.host.empty()) {
+            EXPECT_FALSE(offered) << c.what;
             EXPECT_FALSE(CrashReporter::UploadReport(transfer)) << c.what;
             EXPECT_EQ(transfer.GetResult(), HTTP_RESULT_IDLE) << c.what;
         }
@@ -257,14 +404,13 @@ TEST_F(CrashFlowTest, NothingIsSentWithoutConsentOrAHost) {
 }
 
 TEST_F(CrashFlowTest, TheSystemLinesNameTheStandInsOnlyWithAnApplication) {
-    const std::string alone = CrashReporter::GetSystemInfoText();
+    const std::string alone = CrashReporter::GetSystemInfoText(false);
     EXPECT_EQ(alone.rfind("System: ", 0), 0u) << alone;
     EXPECT_EQ(alone.find("Ver: "), std::string::npos) << alone;
-    CrashApp app;
-    const std::string withApp = CrashReporter::GetSystemInfoText();
+    const std::string withApp = CrashReporter::GetSystemInfoText(true);
     EXPECT_EQ(withApp.rfind(alone, 0), 0u) << withApp;
-    EXPECT_NE(withApp.find("\r\nDDraw Ver: SDL "), std::string::npos) << withApp;
-    EXPECT_NE(withApp.find("\r\nDSound Ver: SDL "), std::string::npos) << withApp;
+    EXPECT_NE(withApp.find("\r\nDDraw Ver: 1.0 (SDL "), std::string::npos) << withApp;
+    EXPECT_NE(withApp.find("\r\nDSound Ver: 1.0 (SDL "), std::string::npos) << withApp;
 }
 
 // Symbol lines: section:offset at 1, the name from 21. Line-number lines: four entries of
@@ -301,6 +447,21 @@ TEST_F(CrashFlowTest, MapFilesNameTheReportsAddresses) {
         CrashReporter::LookupMapFileLine(report);
         EXPECT_EQ(report, c.want) << c.report;
     }
+}
+
+TEST_F(CrashFlowTest, AProgramsMapNamesOnlyItsOwnAddresses) {
+    mFolder.Write("prog.map", MAP_FILE);
+    const std::string frames = "\r\n\r\nA  B  0001:00000100 prog\r\nA  B  0001:00000100 libc.so.6\r\n";
+    std::string own = "Module: prog\r\nLogical Address: 0001:00000400" + frames;
+    CrashReporter::LookupMapFileLine(own, mFolder.File("prog.map"), "prog");
+    EXPECT_EQ(own, "Module: prog\r\nLogical Address: bar()\r\n    c:\\src\\a.cpp line 15 +0x0\r\n\r\n"
+                   "A  B  foo(int)\r\n    c:\\src\\a.cpp line 12 +0x0 prog\r\nA  B  0001:00000100 libc.so.6\r\n");
+    std::string other = "Module: libc.so.6\r\nLogical Address: 0001:00000400\r\n";
+    CrashReporter::LookupMapFileLine(other, mFolder.File("prog.map"), "prog");
+    EXPECT_EQ(other, "Module: libc.so.6\r\nLogical Address: 0001:00000400\r\n");
+    std::string noMap = own;
+    CrashReporter::LookupMapFileLine(noMap, mFolder.File("missing.map"), "prog");
+    EXPECT_EQ(noMap, own);
 }
 
 constexpr char MAP_NOISE[] = "\0\xFF:\x01\n\n:::::\r\n 0001:zzzzzzzz       x y\n\xFE 0001:00000000       \n";

@@ -1,13 +1,19 @@
 // The crash reporter's texts: the exception table, the report with and without an
-// application, the helpers, and the upload's multipart body and request byte for byte.
+// application, the crash record on the wire, the helpers, and the upload's multipart body
+// and request byte for byte.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <string>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/OrvoAppBase.h"
+#include "platform/Time.h"
 
 namespace {
 
@@ -29,29 +35,124 @@ TEST(CrashReporterTest, SignalsMapToTheirExceptionCodes) {
         {SIGSEGV, 0, 0xC0000005}, {SIGBUS, 0, 0xC0000005},        {SIGILL, ILL_ILLOPC, 0xC000001D},
         {SIGFPE, FPE_INTDIV, 0xC0000094}, {SIGFPE, FPE_FLTDIV, 0xC000008E}, {SIGABRT, 0, 0x40000015},
     };
-    for (const Case& c : cases) EXPECT_EQ(CrashReporter::ExceptionCodeOf(c.signal, c.signalCode), c.want) << c.signal;
+    for (const Case& c : cases) EXPECT_EQ(CrashHandler::ExceptionCodeOf(c.signal, c.signalCode), c.want) << c.signal;
 }
 
-class InfoApp : public OrvoAppBase {
-public:
-    std::string GetCrashInfoText() override { return "level=3"; }
-};
-
-TEST(CrashReporterTest, TheReportNamesTheExceptionAndCarriesTheApplicationsText) {
+TEST(CrashReporterTest, TheReportNamesTheExceptionAndCarriesTheApplicationsLines) {
+    CrashFacts facts;
+    facts.mHeader.mExceptionCode = 0x12345678;
+    facts.mHeader.mThreadId = 0x2A;
     std::string title;
-    const std::string alone = CrashReporter::BuildReport(0x12345678, nullptr, nullptr, 0x2A, &title);
-    EXPECT_EQ(alone.rfind("Unknown exception: (code 0x12345678) at address 00000000 in thread 2A\r\n", 0), 0u) << alone;
-    EXPECT_NE(alone.find("Module: \r\nLogical Address: 0000:00000000\r\n\r\n"), std::string::npos) << alone;
+    const std::string alone = CrashReporter::BuildReport(facts, &title);
+    EXPECT_EQ(alone.rfind("Unknown exception: (code 0x12345678) at address 00000000 in thread 2A\r\n"
+                          "Module: \r\nLogical Address: 0000:00000000\r\n\r\n",
+                          0),
+              0u)
+        << alone;
     EXPECT_EQ(title, "Exception at 0000:00000000");
-    EXPECT_EQ(alone.find("level=3"), std::string::npos);
+    EXPECT_EQ(alone.find("Product: "), std::string::npos);
 
-    InfoApp app;
-    const auto address = reinterpret_cast<const void*>(&CrashReporter::StripFolder);
-    const std::string withApp = CrashReporter::BuildReport(0xC0000005, address, nullptr, 1, &title);
-    EXPECT_EQ(withApp.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << withApp;
-    EXPECT_NE(withApp.find("Logical Address: 0001:"), std::string::npos) << withApp;
-    EXPECT_EQ(title.rfind("Exception at 0001:", 0), 0u);
-    EXPECT_EQ(withApp.substr(withApp.size() - 9), "\r\nlevel=3");
+    // This process's own code, frames and registers, and an application.
+    facts.mHeader.mExceptionCode = 0xC0000005;
+    facts.mHeader.mProcessId = getpid();
+    facts.mHeader.mInstruction = uint64_t(reinterpret_cast<uintptr_t>(&CrashReporter::StripFolder));
+    facts.mHeader.mFrameCount = 2;
+    facts.mHeader.mFrames[0] = facts.mHeader.mInstruction;
+    facts.mHeader.mFrameStacks[0] = 0x7FF000;
+    facts.mHeader.mFrames[1] = 0x10;
+    facts.mHeader.mHasRegisters = 1;
+    for (int i = 0; i < CRASH_REGISTER_COUNT; ++i) facts.mHeader.mRegisters[i] = uint64_t(i + 1);
+    facts.mHeader.mRegisters[CRASH_SEGMENTS] = 0x002B000000000033;
+    facts.mHeader.mHasApp = 1;
+    facts.mHeader.mLoadedForMs = 3725 * 1000 + 999;
+    facts.mHeader.mWindowedWanted = 0;
+    facts.mHeader.mPrimaryThreadId = 0xBEEF;
+    facts.mProductName = "Quillmoor";
+    facts.mProductVersion = "1.0";
+    const std::string report = CrashReporter::BuildReport(facts, &title);
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    EXPECT_NE(report.find("\r\nLogical Address: 0001:"), std::string::npos) << report;
+    EXPECT_EQ(title.rfind("Exception at 0001:", 0), 0u) << title;
+    char pc[32];
+    std::snprintf(pc, sizeof(pc), "%016llX", static_cast<unsigned long long>(facts.mHeader.mInstruction));
+    const size_t frame = report.find(std::string(pc) + "  00000000007FF000  0001:");
+    ASSERT_NE(frame, std::string::npos) << report;
+    EXPECT_EQ(report.substr(frame + 49, 10), " test_app\r") << report;
+    EXPECT_NE(report.find("0000000000000010  0000000000000000  0000:00000000 \r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("RAX:0000000000000001 RBX:0000000000000002 RCX:0000000000000003 RDX:0000000000000004 "
+                          "RSI:0000000000000005 RDI:0000000000000006\r\n"
+                          "RIP:0000000000000007 RSP:0000000000000008  RBP:0000000000000009\r\n"
+                          "CS:0033 SS:002B DS:0000 ES:0000 FS:0000 GS:0000\r\nFlags:0000000A\r\n\r\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\r\nDDraw Ver: "), std::string::npos) << report;
+    const std::string info = "\r\nProduct: Quillmoor\r\nVersion: 1.0\r\nTime Loaded: 01:02:05\r\nFullscreen: Yes\r\n"
+                             "Primary ThreadId: BEEF\r\n";
+    EXPECT_EQ(report.substr(report.size() - info.size()), info) << report;
+}
+
+TEST(CrashReporterTest, TheApplicationsLinesCountHoursMinutesAndSeconds) {
+    EXPECT_EQ(CrashReporter::ApplicationInfoText("P", "2", 0, true, 1),
+              "Product: P\r\nVersion: 2\r\nTime Loaded: 00:00:00\r\nFullscreen: No\r\nPrimary ThreadId: 1\r\n");
+    EXPECT_NE(CrashReporter::ApplicationInfoText("P", "2", 100 * 3600 * 1000 + 59999, false, 0xABC)
+                  .find("Time Loaded: 100:00:59\r\nFullscreen: Yes\r\nPrimary ThreadId: ABC\r\n"),
+              std::string::npos);
+}
+
+TEST(CrashReporterTest, TheApplicationGivesItsLinesAndGoesQuietOnACrash) {
+    OrvoAppBase app;
+    app.mProductName = "Quillmoor";
+    app.mProductVersion = "1.0";
+    app.mWindowedWanted = false;
+    app.mPrimaryThreadId = 0xAB;
+    app.mTimeLoaded = win32::GetTickCount() - 61000;
+    const std::string info = app.GetCrashInfoText();
+    EXPECT_EQ(info.rfind("Product: Quillmoor\r\nVersion: 1.0\r\nTime Loaded: 00:01:0", 0), 0u) << info;
+    EXPECT_EQ(info.substr(info.find("\r\nFullscreen")), "\r\nFullscreen: Yes\r\nPrimary ThreadId: AB\r\n") << info;
+    app.OnCrashDetected();
+    EXPECT_TRUE(app.mCrashed);
+}
+
+TEST(CrashReporterTest, TheCrashRecordSurvivesTheWireAndRefusesDamage) {
+    CrashFacts facts;
+    facts.mHeader.mExceptionCode = 0xC0000094;
+    facts.mHeader.mFrameCount = 1;
+    facts.mHeader.mMarkerCount = 2;
+    facts.mProductName = "Quillmoor";
+    facts.mReportHost = "reports.example";
+    facts.mDemoFileName = "a.dmo";
+    facts.mMarkers = {{"one", 1}, {"two", -2}};
+    facts.mDemoBytes = std::string("\0\x01\xFF", 3);
+    const std::string wire = facts.Encode();
+    CrashFacts back;
+    std::string error;
+    ASSERT_TRUE(back.Decode(wire, &error)) << error;
+    EXPECT_EQ(back.Encode(), wire);
+    EXPECT_EQ(back.mMarkers, facts.mMarkers);
+    EXPECT_EQ(back.mDemoBytes, facts.mDemoBytes);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"empty", "", "the crash record is cut short"},
+        {"cut in the header", wire.substr(0, sizeof(CrashFactsHeader) - 1), "the crash record is cut short"},
+        {"cut in the demo", wire.substr(0, wire.size() - 1), "the crash record is cut short"},
+        {"a byte too many", wire + "x", "the crash record has bytes past its end"},
+        {"another magic", "X" + wire.substr(1), "the crash record is not one of this build"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(back.Decode(c.bytes, &error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+    CrashFacts many = facts;
+    many.mHeader.mFrameCount = CRASH_MAX_FRAMES + 1;
+    EXPECT_FALSE(back.Decode(many.Encode(), &error));
+    CrashFacts countless = facts;
+    countless.mHeader.mMarkerCount = 0xFFFFFFFF;
+    EXPECT_FALSE(back.Decode(countless.Encode(), &error));
+    EXPECT_EQ(error, "the crash record is cut short");
 }
 
 TEST(CrashReporterTest, FoldersAndHexTextsAreRead) {

@@ -13,6 +13,7 @@
 #include "framework/widgets/DialogButton.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Shell.h"
+#include "tests/support/TempDir.h"
 
 using namespace Orvo;
 
@@ -189,8 +190,28 @@ TEST(UrlLaunchTest, PendingStateAcrossRepeatsFailuresAndOpening) {
     EXPECT_EQ(app.mLog.back(), "failed http://c.invalid/");
 }
 
-TEST(UrlLaunchTest, ThisPlatformHasNoProductVersions) {
+TEST(UrlLaunchTest, ProgramsAndTheLayersModulesCarryTheBuildsVersion) {
     RegistryApp app;
-    EXPECT_EQ(app.ReadProductVersion("/proc/self/exe"), "");
-    EXPECT_EQ(app.mProductVersion, "");
+    EXPECT_EQ(app.mProductVersion, ORVO_PROJECT_VERSION);
+    TempDir folder("orvo-version");
+    const std::string program = ReadWholeFile("/proc/self/exe");
+    std::string farSections = program.substr(0, 64);
+    farSections[40] = char(0xFF);  // the section table's place, far past the end
+    folder.Write("cut", program.substr(0, 200));
+    folder.Write("far", farSections);
+    folder.Write("text", "not a program");
+    struct Case {
+        std::string path;
+        std::string want;
+    } cases[] = {
+        {"/proc/self/exe", ORVO_PROJECT_VERSION},
+        {"/bin/sh", ""},
+        {folder.File("missing"), ""},
+        {folder.File("cut"), ""},
+        {folder.File("far"), ""},
+        {folder.File("text"), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(app.ReadProductVersion(c.path), c.want) << c.path;
+    EXPECT_EQ(app.ReadProductVersion("ddraw.dll").rfind(std::string(ORVO_PROJECT_VERSION) + " (SDL ", 0), 0u)
+        << app.ReadProductVersion("ddraw.dll");
 }

@@ -51,6 +51,7 @@ public:
     Orvo::SharedImageHandle AcquireSharedImage(const std::string&, const std::string&, bool*) override {
         return Orvo::SharedImageHandle();
     }
+    void DiscardSharedImage(Orvo::SharedImageHandle& handle) override { handle.Release(); }
     Orvo::MemoryImage* DuplicateImage(Orvo::Image*) override { return nullptr; }
 
 private:

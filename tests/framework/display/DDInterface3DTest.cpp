@@ -123,6 +123,37 @@ TEST_F(DDInterface3DTest, FramesAreShownFromTheRendererAndReadBackOnlyWhenAskedF
     EXPECT_EQ(win32::Direct3DReadBackCount(), before + 2);
 }
 
+TEST_F(DDInterface3DTest, FullScreenFlipsShowTheFrameFromTheRenderer) {
+    app.mFullScreenDepth = 32;
+    display->mIs3D = true;
+    ASSERT_EQ(display->Init(window, false), Orvo::RESULT_OK) << display->mErrorString;
+    ASSERT_NE(display->mSecondarySurface, nullptr) << "a flipping display";
+    DDImage picture(display.get());
+    Paint(picture, false);
+    DDImage reference(display.get());
+    Paint(reference, false);
+    const uint64_t before = win32::Direct3DReadBackCount();
+    for (int frame = 0; frame < 10; ++frame) {
+        DrawFrame(picture);
+        ASSERT_TRUE(display->Redraw(nullptr)) << frame;
+    }
+    EXPECT_EQ(win32::Direct3DReadBackCount(), before) << "flipped frames are not read back";
+    // The window shows the 800 x 600 mode scaled to the 1024 x 768 desktop.
+    int width = 0, height = 0;
+    const std::vector<uint32_t> shown = platform::ReadPresentedPixels(window, &width, &height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    const auto at = [&](int x, int y) {
+        return shown[size_t((y + 0.5) * 1.28) * size_t(width) + size_t((x + 0.5) * 1.28)];
+    };
+    EXPECT_EQ(at(400, 300), 0x28323Cu);
+    for (const auto& [x, y] : {std::pair{0, 0}, {12, 7}, {23, 15}}) {
+        EXPECT_EQ(at(30 + x, 20 + y), reference.mBits[y * 24 + x] & 0xFFFFFFu) << x << "," << y;
+    }
+    // Reading the back buffer after a flip reads what it holds, as any surface.
+    EXPECT_EQ(Pixel(display->mDrawSurface, 30, 20), reference.mBits[0] & 0xFFFFFFu);
+}
+
 TEST_F(DDInterface3DTest, PlainSurfaceImagesAreCopiedIntoTheTargetWithoutTextures) {
     for (bool keyed : {false, true}) {
         SCOPED_TRACE(keyed ? "colour-keyed" : "opaque");

@@ -58,6 +58,11 @@ std::string DefineText(FontData& data, const char* name) {
 }  // namespace
 
 TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
+    // A failed "LayerSetImage" leaves the layer the image it showed.
+    const auto keepsSheet = [](FontData& d) {
+        ASSERT_NE(Main(d).mImage.GetImage(), nullptr);
+        EXPECT_EQ(Main(d).mImage.GetImage()->mWidth, 8);
+    };
     const Case cases[] = {
         {"Bogus 1", false, {{"Unknown Command", 3, "Bogus 1"}}, nullptr},
         {"CreateLayer", false, {{"Invalid Number of Parameters", 3, "CreateLayer"}}, nullptr},
@@ -144,11 +149,11 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
         {"CreateLayer bare;\nLayerSetImageMap bare ('a') ((0 0 1 1))", false,
          {{"Layer image not set", 4, "LayerSetImageMap bare ('a') ((0 0 1 1))"}}, nullptr},
         {"LayerSetImage main 'missing.png'", false,
-         {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, nullptr},
+         {{"Failed to Load Image", 3, "LayerSetImage main 'missing.png'"}}, keepsSheet},
         {"LayerSetImage main 'truncated.png'", false,
-         {{"Failed to Load Image", 3, "LayerSetImage main 'truncated.png'"}}, nullptr},
+         {{"Failed to Load Image", 3, "LayerSetImage main 'truncated.png'"}}, keepsSheet},
         {"LayerSetImage main 'font.txt'", false, {{"Failed to Load Image", 3, "LayerSetImage main 'font.txt'"}},
-         nullptr},
+         keepsSheet},
         {"LayerPointRange main 10 -1;\nLayerRequireTags main ('bold' 'x');\nLayerExcludeTags main ('Thin')", true, {},
          [](FontData& d) {
              EXPECT_EQ(Main(d).mMinPointSize, 10);
@@ -319,32 +324,107 @@ TEST(FontDataTest, ReplacedLayerImagesAreReleasedAndOneFontHoldsABoundedAmount) 
                                "CreateLayer a;\nLayerSetImage a 's1.png';\nCreateLayerFrom b a;\n"
                                "LayerSetImage a 's2.png';\nLayerSetImage a 's3.png';\nLayerSetImage a 's4.png';\n"));
     ASSERT_TRUE(data->mLoaded) << (app.mErrors.empty() ? "" : app.mErrors[0]);
-    // Layer b still shows the first image; a's replaced ones went at once.
-    EXPECT_EQ(data->mOwnedImages.size(), 2u);
+    // Layer b still shows the first image; a's replaced ones are let go, and the
+    // application frees them at its next update.
+    app.ReleaseUnusedSharedImages();
+    EXPECT_EQ(app.mSharedImages.size(), 2u);
     EXPECT_EQ(data->mLayerMap.at("A")->mImage.GetImage()->mWidth, 4);
     EXPECT_EQ(data->mLayerMap.at("B")->mImage.GetImage()->mWidth, 1);
 
     // Two images that each fit one image's bound but not one font's together: the second
-    // is refused before it is read, whichever layer asks; replacing the first is fine.
+    // is refused before it is read, whichever layer asks, also in place of the first (which
+    // the layer holds until its new image has loaded). One file held twice counts once.
     const int height = int(MAX_FONT_IMAGE_PIXELS / 8192 / 2) + 1;
     WriteOneBitPng(dir.File("big.png"), 8192, height);
+    WriteOneBitPng(dir.File("big2.png"), 8192, height);
     struct BigCase {
         const char* text;
-        bool loaded;
+        int failingLine;  // 0: loads
     } cases[] = {
-        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big.png';\n", true},
-        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big.png';\n", false},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big.png';\n", 0},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big.png';\n", 0},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\nLayerSetImage b 'big2.png';\n", 4},
+        {"CreateLayer a;\nLayerSetImage a 'big.png';\nLayerSetImage a 'big2.png';\n", 3},
     };
     for (const BigCase& c : cases) {
         RecordingApp bigApp;
         FontDataPtr big = NewFontData();
         big->Load(&bigApp, dir.Write("big.txt", c.text));
-        EXPECT_EQ(big->mLoaded, c.loaded) << c.text;
-        EXPECT_EQ(big->mOwnedImages.size(), 1u) << c.text;
-        if (c.loaded) continue;
+        EXPECT_EQ(big->mLoaded, c.failingLine == 0) << c.text;
+        bigApp.ReleaseUnusedSharedImages();
+        EXPECT_EQ(bigApp.mSharedImages.size(), 1u) << c.text << ": a refused picture is not kept";
+        ASSERT_NE(big->mLayerMap.at("A")->mImage.GetImage(), nullptr) << c.text;
+        EXPECT_EQ(big->mLayerMap.at("A")->mImage.GetImage()->mHeight, height) << c.text;
+        if (c.failingLine == 0) continue;
         ASSERT_EQ(bigApp.mErrors.size(), 1u);
-        EXPECT_NE(bigApp.mErrors[0].find("Failed to Load Image on Line 4"), std::string::npos) << bigApp.mErrors[0];
+        const std::string want = "Failed to Load Image on Line " + std::to_string(c.failingLine);
+        EXPECT_NE(bigApp.mErrors[0].find(want), std::string::npos) << bigApp.mErrors[0];
     }
+}
+
+TEST(FontDataTest, LayerImagesAreTheApplicationsSharedImages) {
+    TempDir dir;
+    WriteSheet(dir.File("sheet.png"), 8, 4, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0x00000000u; });
+    WriteSheet(dir.File("other.png"), 2, 2, [](int, int) { return 0xFF00FF00u; });
+    const std::string text = "CreateLayer a;\nLayerSetImage a 'sheet.png';\nCreateLayer b;\nLayerSetImage b 'SHEET.png';\n";
+    RecordingApp app;
+
+    // Two fonts and two layers: one picture, read once, palettized by the call that made it.
+    FontDataPtr first = NewFontData();
+    FontDataPtr second = NewFontData();
+    first->Load(&app, dir.Write("font.txt", text));
+    second->Load(&app, dir.File("font.txt"));
+    ASSERT_TRUE(first->mLoaded && second->mLoaded) << (app.mErrors.empty() ? "" : app.mErrors[0]);
+    Image* shown = first->mLayerMap.at("A")->mImage.GetSharedImageImage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(first->mLayerMap.at("B")->mImage.GetSharedImageImage(), shown);
+    EXPECT_EQ(second->mLayerMap.at("A")->mImage.GetSharedImageImage(), shown);
+    EXPECT_EQ(app.mSharedImages.size(), 1u);
+    EXPECT_NE(static_cast<MemoryImage*>(shown)->mPaletteColors, nullptr);
+    bool created = true;
+    SharedImageHandle appHandle = app.AcquireSharedImage(dir.File("sheet.png"), "", &created);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(appHandle.GetImage(), shown) << "the application's own request finds the font's picture";
+
+    // A picture the application loaded first is taken as it is, not palettized.
+    SharedImageHandle appFirst = app.AcquireSharedImage(dir.File("other.png"), "", &created);
+    ASSERT_TRUE(created);
+    ASSERT_NE(appFirst.GetImage(), nullptr);
+    FontDataPtr third = NewFontData();
+    third->Load(&app, dir.Write("third.txt", "CreateLayer a;\nLayerSetImage a 'other.png';\n"));
+    ASSERT_TRUE(third->mLoaded);
+    EXPECT_EQ(third->mLayerMap.at("A")->mImage.GetSharedImageImage(), appFirst.GetImage());
+    EXPECT_EQ(static_cast<MemoryImage*>(appFirst.GetImage())->mPaletteColors, nullptr);
+
+    // The fonts and the application hold the picture; it goes with the last of them.
+    first.reset();
+    second.reset();
+    app.ReleaseUnusedSharedImages();
+    EXPECT_EQ(app.mSharedImages.size(), 2u);
+    appHandle.Release();
+    app.ReleaseUnusedSharedImages();
+    EXPECT_EQ(app.mSharedImages.size(), 1u);
+}
+
+TEST(FontDataTest, APictureLoadedElsewhereCountsTowardTheFontsBound) {
+    // The application holds a picture of more than half the bound; a font already holding
+    // another such picture may not take it too.
+    TempDir dir;
+    const int height = int(MAX_FONT_IMAGE_PIXELS / 8192 / 2) + 1;
+    WriteOneBitPng(dir.File("big.png"), 8192, height);
+    WriteOneBitPng(dir.File("big2.png"), 8192, height);
+    RecordingApp app;
+    bool created = false;
+    SharedImageHandle held = app.AcquireSharedImage(dir.File("big2.png"), "", &created);
+    ASSERT_NE(held.GetImage(), nullptr);
+    FontDataPtr data = NewFontData();
+    data->Load(&app, dir.Write("font.txt", "CreateLayer a;\nLayerSetImage a 'big.png';\nCreateLayer b;\n"
+                                           "LayerSetImage b 'big2.png';\n"));
+    EXPECT_FALSE(data->mLoaded);
+    ASSERT_EQ(app.mErrors.size(), 1u);
+    EXPECT_NE(app.mErrors[0].find("Failed to Load Image on Line 4"), std::string::npos) << app.mErrors[0];
+    EXPECT_EQ(data->mLayerMap.at("B")->mImage.GetImage(), nullptr);
+    EXPECT_EQ(held.GetImage()->mHeight, height) << "the application's picture stays";
 }
 
 TEST(FontDataTest, PointSizesPastWhatAScreenShowsAreRefused) {

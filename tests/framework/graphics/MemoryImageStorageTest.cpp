@@ -7,6 +7,7 @@
 #include "framework/app/OrvoAppBase.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/resources/ImageLib.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/ImagePixels.h"
 
@@ -160,6 +161,33 @@ TEST(MemoryImageStorageTest, PurgeIn2DKeepsThePixelsRecoverable) {
     image.mTextureData = nullptr;
     ASSERT_NE(image.mPaletteIndices, nullptr);
     EXPECT_EQ(Pixels(image), std::vector<uint32_t>(pixels, pixels + 4));
+}
+
+TEST(MemoryImageStorageTest, TakeBitsAdoptsADecodedArrayWithRoomAndCopiesAnyOther) {
+    const std::vector<uint32_t> want = {0xFF000001, 0x80000002, 0x00000003, 0xFF000004, 0xFF000005, 0xFF000006};
+    uint32_t* bits = ImageLib::AllocImageBits(3, 2);
+    std::copy(want.begin(), want.end(), bits);
+    ImageLib::Image decoded(3, 2, bits);
+    decoded.mGuardRoom = true;
+    MemoryImage image(nullptr);
+    image.Palettize();  // a palette from before goes
+    image.TakeBits(decoded);
+    EXPECT_EQ(image.mBits, bits) << "the decoded array itself";
+    EXPECT_EQ(decoded.mBits, nullptr);
+    EXPECT_EQ(image.mPaletteColors, nullptr);
+    EXPECT_EQ(image.mWidth, 3);
+    EXPECT_EQ(image.mHeight, 2);
+    EXPECT_TRUE(image.mHasTrans);
+    EXPECT_TRUE(image.mHasAlpha);
+    EXPECT_EQ(Pixels(image), want);
+
+    // An array of exactly the pixels has no room for the guard word: it is copied.
+    auto* exact = new uint32_t[2]{0xFF0000AA, 0xFF0000BB};
+    ImageLib::Image plain(2, 1, exact);
+    image.TakeBits(plain);
+    EXPECT_NE(image.mBits, exact);
+    EXPECT_EQ(plain.mBits, nullptr);
+    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0xFF0000AA, 0xFF0000BB}));
 }
 
 TEST(MemoryImageStorageTest, PurgeIn3DDropsPixelsOnlyWhereTexturesHoldThem) {

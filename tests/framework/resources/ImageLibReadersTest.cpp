@@ -98,6 +98,7 @@ TEST(ImageLibReadersTest, DispatchesOnTheExtension) {
         }
         ASSERT_NE(image, nullptr) << c.name;
         EXPECT_EQ(Pixels(image.get()), std::vector<uint32_t>{c.want}) << c.name;
+        EXPECT_TRUE(image->mGuardRoom) << c.name << ": an image may take the pixels over";
     }
 }
 

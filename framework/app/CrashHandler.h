@@ -1,0 +1,32 @@
+// CrashHandler.h - the crashed process's side of the crash reporter: fault signals caught
+// on an alternate stack, the raw facts gathered with async-signal-safe calls only and
+// handed to a freshly started report helper, which does everything else.
+#pragma once
+
+#include "framework/app/CrashFacts.h"
+
+namespace Orvo {
+
+class CrashHandler {
+public:
+    // Installs the fault handlers, keeping the previous ones, and prepares at once what
+    // the handler needs (the helper's path, the stack walker, the alternate stack).
+    // sources tells the handler where the facts of the application lie.
+    static void Install(CrashSourcesFunc sources);
+    // Puts the previous handlers back.
+    static void Uninstall();
+    // The Windows exception code a fault signal stands for.
+    static uint32_t ExceptionCodeOf(int signal, int signalCode);
+
+    // The helper program, looked for beside the running program first.
+    static constexpr char HELPER_NAME[] = "crashreport";
+    // The helper's exit status when the user chose "Debug".
+    static constexpr int HELPER_DEBUG_CHOSEN = 2;
+    // The byte the helper sends once the report is stored and its window is up: from then
+    // on the crashed process waits for the user without a bound.
+    static constexpr char WINDOW_SHOWN = 1;
+    // How long the crashed process gives the helper to store the report.
+    static constexpr int HELPER_BOUND_MS = 10000;
+};
+
+}  // namespace Orvo
