@@ -534,7 +534,7 @@ private:
         const uint64_t keyStamp = keyed ? (uint64_t(key.dwColorSpaceHighValue) << 32 | key.dwColorSpaceLowValue) : 0;
         if (copy.texture == nullptr) {
             copy.texture = SDL_CreateTexture(mWindow.renderer,
-                                             keyed ? SDL_PIXELFORMAT_ARGB8888 : SdlFormatOf(request.format),
+                                             keyed ? uint32_t(SDL_PIXELFORMAT_ARGB8888) : SdlFormatOf(request.format),
                                              SDL_TEXTUREACCESS_STATIC, int(request.width), int(request.height));
             if (copy.texture == nullptr) return nullptr;
         }
