@@ -9,33 +9,15 @@
 
 #include "platform/Controls.h"
 #include "platform/sdl/StandardControls.h"
+#include "tests/platform/ControlHostTest.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
 
 namespace {
 
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public ControlHostTest {
 protected:
-    void SetUp() override {
-        platform::ResetInputState();
-        mHost = MakeRecordingWindow(400, 300);
-        ASSERT_NE(mHost, nullptr);
-        Pump();
-        Received().clear();
-    }
-    void TearDown() override {
-        platform::ResetInputState();
-        if (IsWindow(mHost)) DestroyWindow(mHost);
-    }
-
-    static void Pump() {
-        MSG msg{};
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
 
     HWND Make(const char* className, const char* text, DWORD style, int id, int x, int y, int width, int height) {
         return CreateWindowExA(WS_EX_CLIENTEDGE, className, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height,
@@ -57,7 +39,6 @@ protected:
         return commands;
     }
 
-    HWND mHost = nullptr;
 };
 
 TEST_F(ControlsTest, ButtonClickTellsTheParentOnlyWhenReleasedOverIt) {

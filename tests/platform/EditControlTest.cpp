@@ -13,6 +13,7 @@
 #include "platform/GlobalMemory.h"
 #include "platform/sdl/ControlLook.h"
 #include "platform/sdl/StandardControls.h"
+#include "tests/platform/ControlHostTest.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -23,35 +24,14 @@ constexpr int EDIT_ID = 7;
 constexpr int EDIT_X = 10;
 constexpr int EDIT_Y = 10;
 
-class EditControlTest : public ::testing::Test {
+class EditControlTest : public ControlHostTest {
 protected:
-    void SetUp() override {
-        platform::ResetInputState();
-        mHost = MakeRecordingWindow(400, 300);
-        ASSERT_NE(mHost, nullptr);
-        Pump();
-        Received().clear();
-    }
-    void TearDown() override {
-        platform::ResetInputState();
-        if (IsWindow(mHost)) DestroyWindow(mHost);
-    }
-
     HWND MakeEdit(DWORD style, int width, int height) {
         HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | style, EDIT_X, EDIT_Y, width,
                                     height, mHost, HandleFromIndex<HMENU>(EDIT_ID), nullptr, nullptr);
         SetFocus(edit);
         Pump();
         return edit;
-    }
-
-    // Runs the message loop until nothing waits, as an application's loop does.
-    static void Pump() {
-        MSG msg{};
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
     }
 
     // A key pressed and let go, with modifier keys held around it.
@@ -124,7 +104,6 @@ protected:
 
     static uint32_t Rgb(COLORREF color) { return (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF); }
 
-    HWND mHost = nullptr;
 };
 
 TEST_F(EditControlTest, TypingBackspaceSelectionAndPasteReadBack) {
