@@ -185,8 +185,13 @@ void MemoryImage::BlitNormal(const MemoryImage& source, const Source& pixels, in
     }
 
     if (white) {
+        // An opaque source replaces whatever alpha the destination holds: a copy, when its
+        // flags are its pixels' own (taken now if they changed).
+        if (!sameImage) const_cast<MemoryImage&>(source).CommitBits();
+        const bool opaque = !sameImage && !source.mAlphaFlagsForced && !source.mHasAlpha && !source.mHasTrans;
         EachRow(
-            pixels, dest, stride, sameImage, srcRect, [&](const PixelRows& rows) { kernels.over(rows); },
+            pixels, dest, stride, sameImage, srcRect,
+            [&](const PixelRows& rows) { opaque ? kernels.copy(rows) : kernels.over(rows); },
             [&](const auto& s, uint32_t* d, int) {
                 for (int i = 0; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
             });
