@@ -74,6 +74,77 @@ void EachTile(const Draw& draw) {
         for (int x = 0; x < TILE_COLUMNS; ++x) draw(x * CEL, y * CEL, CelRect(map[size_t(y) * TILE_COLUMNS + size_t(x)]));
 }
 
+// ---- reading what each side drew
+
+// Where one side draws: put back to the scene's first content, and read after a draw as
+// premultiplied 0xAARRGGBB pixels, the form in which every side's picture compares.
+struct Canvas {
+    std::function<void()> reset;
+    std::function<std::vector<uint32_t>()> read;
+};
+
+uint32_t Expand565(uint32_t v) {
+    const uint32_t r = v >> 11 & 0x1F, g = v >> 5 & 0x3F, b = v & 0x1F;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+template <typename Pixel>
+std::vector<uint32_t> Read(const Pixel* pixels, size_t count, bool premultiply) {
+    std::vector<uint32_t> out(count);
+    for (size_t i = 0; i < count; ++i) out[i] = sizeof(Pixel) == 2 ? Expand565(pixels[i]) : uint32_t(pixels[i]);
+    return premultiply ? peerpictures::Premultiplied(out) : out;
+}
+
+// Our memory image, straight alpha.
+Canvas MemoryCanvas(MemoryImage& image, const Picture& content) {
+    return Canvas{[&image, &content] {
+                      std::copy(content.pixels.begin(), content.pixels.end(), image.GetBits());
+                      image.BitsChanged();
+                  },
+                  [&image, &content] { return Read(image.GetBits(), content.pixels.size(), true); }};
+}
+
+// Our screen surface, held locked: 32 bits with no alpha, or 5-6-5.
+Canvas SurfaceCanvas(DDImage& screen, const Picture& content) {
+    auto bytes = [&screen] { return static_cast<uint8_t*>(screen.mLockedSurfaceDesc.lpSurface); };
+    const bool packed = screen.mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount == 16;
+    const size_t pitch = size_t(screen.mLockedSurfaceDesc.lPitch);
+    return Canvas{[=, &content] {
+                      const std::vector<uint16_t> pixels565 = peerpictures::As565(content.pixels);
+                      for (int y = 0; y < content.height; ++y) {
+                          const void* row = packed ? static_cast<const void*>(&pixels565[size_t(y) * content.width])
+                                                   : &content.pixels[size_t(y) * content.width];
+                          std::memcpy(bytes() + pitch * y, row, size_t(content.width) * (packed ? 2 : 4));
+                      }
+                  },
+                  [=, &content] {
+                      std::vector<uint32_t> out;
+                      for (int y = 0; y < content.height; ++y) {
+                          const std::vector<uint32_t> row =
+                              packed ? Read(reinterpret_cast<const uint16_t*>(bytes() + pitch * y), content.width, false)
+                                     : Read(reinterpret_cast<const uint32_t*>(bytes() + pitch * y), content.width, false);
+                          for (uint32_t p : row) out.push_back(p | 0xFF000000u);
+                      }
+                      return out;
+                  }};
+}
+
+// The share of pixels in which a channel of b is off from a by more than `tolerance`
+// levels; alpha counts only where the destination holds it.
+double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance, bool alpha) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift = alpha ? 24 : 16; shift >= 0; shift -= 8) {
+            if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > tolerance) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return double(differing) / double(a.size());
+}
+
 // ---- the peers' pictures and frames
 
 // One picture as pixman and SDL read it: premultiplied for pixman, straight for SDL, or
@@ -127,21 +198,21 @@ struct PeerPicture {
 // A frame of 32 bits (premultiplied for pixman, straight for SDL) or of 5-6-5 for both
 // peers, each over its own copy of the same content, with SDL's software renderer on it.
 struct PeerFrame {
-    PeerFrame(const Picture& content, int bits) {
+    PeerFrame(const Picture& picture, int bits) : content(picture) {
         const Uint32 format = bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
         if (bits == 16) {
-            pixman16 = peerpictures::As565(content.pixels);
+            pixman16 = peerpictures::As565(picture.pixels);
             sdl16 = pixman16;
-            pixman = pixman_image_create_bits(PIXMAN_r5g6b5, content.width, content.height,
-                                              reinterpret_cast<uint32_t*>(pixman16.data()), content.width * 2);
-            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl16.data(), content.width, content.height, 16, content.width * 2,
+            pixman = pixman_image_create_bits(PIXMAN_r5g6b5, picture.width, picture.height,
+                                              reinterpret_cast<uint32_t*>(pixman16.data()), picture.width * 2);
+            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl16.data(), picture.width, picture.height, 16, picture.width * 2,
                                                      format);
         } else {
-            pixman32 = peerpictures::Premultiplied(content.pixels);
-            sdl32 = content.pixels;
-            pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, content.width, content.height, pixman32.data(),
-                                              content.width * 4);
-            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl32.data(), content.width, content.height, 32, content.width * 4,
+            pixman32 = peerpictures::Premultiplied(picture.pixels);
+            sdl32 = picture.pixels;
+            pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width, picture.height, pixman32.data(),
+                                              picture.width * 4);
+            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl32.data(), picture.width, picture.height, 32, picture.width * 4,
                                                      format);
         }
         renderer = SDL_CreateSoftwareRenderer(sdl);
@@ -154,6 +225,37 @@ struct PeerFrame {
     PeerFrame(const PeerFrame&) = delete;
     PeerFrame& operator=(const PeerFrame&) = delete;
 
+    Canvas PixmanCanvas() {
+        return Canvas{[this] {
+                          if (pixman16.empty()) {
+                              const std::vector<uint32_t> pixels = peerpictures::Premultiplied(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), pixman32.begin());
+                          } else {
+                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), pixman16.begin());
+                          }
+                      },
+                      [this] {
+                          return pixman16.empty() ? Read(pixman32.data(), pixman32.size(), false)
+                                                  : Read(pixman16.data(), pixman16.size(), false);
+                      }};
+    }
+    Canvas SdlCanvas() {
+        return Canvas{[this] {
+                          if (sdl16.empty()) {
+                              std::copy(content.pixels.begin(), content.pixels.end(), sdl32.begin());
+                          } else {
+                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), sdl16.begin());
+                          }
+                      },
+                      [this] {
+                          return sdl16.empty() ? Read(sdl32.data(), sdl32.size(), true)
+                                               : Read(sdl16.data(), sdl16.size(), false);
+                      }};
+    }
+
+    Picture content;
     std::vector<uint32_t> pixman32, sdl32;
     std::vector<uint16_t> pixman16, sdl16;
     pixman_image_t* pixman;
@@ -223,24 +325,53 @@ struct Row {
     double ours;
     double pixman;  // < 0: no such peer
     double sdl;
-    std::string note;    // what a peer draws differently, if anything
+    double pixmanDiffers;  // share of pixels off from ours after one draw; < 0: no peer
+    double sdlDiffers;
+    std::string note;  // what a peer draws differently, if anything
     bool sdlRanked = true;
 };
 
 using Work = std::function<void()>;
 
-// Times the sides of one row in turn; a side left empty is a peer that has no such work.
-Row Measure(const std::string& work, const std::string& route, const Work& ours, const Work& pixman, const Work& sdl,
+// One destination as every side sees it: our screen and the peers' frame, each with the
+// canvas its picture is checked on.
+struct Scene {
+    const char* route;
+    MemoryImage* screen;
+    PeerFrame& frame;
+    Canvas ours;
+    bool alpha;     // the destination holds alpha
+    int tolerance;  // levels by which two right pictures may differ: rounding, filter weights
+};
+
+// Checks once that each peer draws the picture ours draws from the scene's first content,
+// then times the sides in turn; a side left empty is a peer that has no such work.
+Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work& pixman, const Work& sdl,
             const std::string& note = "", bool sdlRanked = true) {
+    auto picture = [](const Canvas& canvas, const Work& draw) {
+        canvas.reset();
+        draw();
+        std::vector<uint32_t> pixels = canvas.read();
+        canvas.reset();
+        return pixels;
+    };
+    const std::vector<uint32_t> reference = picture(scene.ours, ours);
+    auto differing = [&](const Canvas& canvas, const Work& draw) {
+        return draw ? Differing(reference, picture(canvas, draw), scene.tolerance, scene.alpha) : -1.0;
+    };
+    const double pixmanDiffers = differing(scene.frame.PixmanCanvas(), pixman);
+    const double sdlDiffers = differing(scene.frame.SdlCanvas(), sdl);
     std::vector<Work> sides{ours};
     if (pixman) sides.push_back(pixman);
     if (sdl) sides.push_back(sdl);
     const std::vector<double> ms = TimeInTurn(sides);
-    return Row{work, route, ms[0], pixman ? ms[1] : -1, sdl ? ms.back() : -1, note, sdlRanked};
+    return Row{work,          scene.route, ms[0], pixman ? ms[1] : -1, sdl ? ms.back() : -1, pixmanDiffers,
+               sdlDiffers,    note,        sdlRanked};
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("%-30s %-15s %9s %10s %10s %7s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio");
+    std::printf("%-30s %-15s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
+                "pixels off (pixman/SDL)");
     for (const Row& row : rows) {
         double best = 1e300;
         if (row.pixman > 0) best = std::min(best, row.pixman);
@@ -251,9 +382,16 @@ void PrintTable(const std::vector<Row>& rows) {
             std::snprintf(text, sizeof(text), "%.3f%s", ms, ranked ? "" : "*");
             return std::string(text);
         };
-        std::printf("%-30s %-15s %9.3f %10s %10s %6.2fx%s%s\n", row.work.c_str(), row.route.c_str(), row.ours,
-                    cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ours / best,
-                    row.note.empty() ? "" : "  ", row.note.c_str());
+        auto share = [](double part) {
+            if (part < 0) return std::string("-");
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.1f%%", 100.0 * part);
+            return std::string(text);
+        };
+        std::printf("%-30s %-15s %9.3f %10s %10s %6.2fx  %6s/%-6s%s%s\n", row.work.c_str(), row.route.c_str(),
+                    row.ours, cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ours / best,
+                    share(row.pixmanDiffers).c_str(), share(row.sdlDiffers).c_str(), row.note.empty() ? "" : "  ",
+                    row.note.c_str());
     }
 }
 
@@ -264,48 +402,42 @@ const Color kHalfAlpha(255, 255, 255, 128);
 const Color kFill(40, 80, 120, 255);
 const Color kHalfFill(40, 80, 120, 128);
 
-// Our side of a destination: the screen and the two atlases made for it.
-struct OurTarget {
-    const char* route;
-    MemoryImage* screen;
+// The atlases of one destination: ours made for it, and the peers' in their forms.
+struct Atlases {
     MemoryImage* ground;
     MemoryImage* sprites;
+    PeerPicture& peerGround;
+    PeerPicture& peerSprites;
 };
 
-// The peers' side of a destination: the frame and the atlases in their forms.
-struct PeerTarget {
-    PeerFrame& frame;
-    PeerPicture& ground;
-    PeerPicture& sprites;
-};
-
-Work OurTiles(const OurTarget& ours, MemoryImage* atlas, const Color& colour, int mode) {
-    return [screen = ours.screen, atlas, colour, mode] {
+Work OurTiles(MemoryImage* screen, MemoryImage* atlas, const Color& colour, int mode) {
+    return [screen, atlas, colour, mode] {
         EachTile([&](int x, int y, const Rect& cel) { screen->Blit(atlas, x, y, cel, colour, mode); });
     };
 }
 
 // Every tile work, or (plainOnly) opaque and sprite tiles alone.
-void AddTileRows(std::vector<Row>& rows, const OurTarget& ours, PeerTarget peers, bool plainOnly = false) {
-    pixman_image_t* dest = peers.frame.pixman;
-    SDL_Surface* sdlDest = peers.frame.sdl;
-    SDL_Surface* groundCopy = peers.ground.Sdl(SDL_BLENDMODE_NONE);
-    SDL_Surface* spriteBlend = peers.sprites.Sdl(SDL_BLENDMODE_BLEND);
-    SDL_Surface* spriteRuns = peers.sprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 255}, true);
-    SDL_Surface* spriteTinted = peers.sprites.Sdl(SDL_BLENDMODE_BLEND, {255, 160, 96, 255});
-    SDL_Surface* spriteHalf = peers.sprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 128});
-    SDL_Surface* spriteAdd = peers.sprites.Sdl(SDL_BLENDMODE_ADD);
+void AddTileRows(std::vector<Row>& rows, Scene& scene, const Atlases& atlases, bool plainOnly = false) {
+    pixman_image_t* dest = scene.frame.pixman;
+    SDL_Surface* sdlDest = scene.frame.sdl;
+    MemoryImage* screen = scene.screen;
+    SDL_Surface* groundCopy = atlases.peerGround.Sdl(SDL_BLENDMODE_NONE);
+    SDL_Surface* spriteBlend = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND);
+    SDL_Surface* spriteRuns = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 255}, true);
+    SDL_Surface* spriteTinted = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 160, 96, 255});
+    SDL_Surface* spriteHalf = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 128});
+    SDL_Surface* spriteAdd = atlases.peerSprites.Sdl(SDL_BLENDMODE_ADD);
     auto pixmanTiles = [dest](pixman_op_t op, pixman_image_t* atlas, pixman_image_t* mask = nullptr) {
         return [=] { PixmanTiles(op, atlas, mask, dest); };
     };
     auto sdlTiles = [sdlDest](SDL_Surface* atlas) { return [=] { SdlTiles(atlas, sdlDest); }; };
     const PixmanModulation modulation(kTint, kHalfAlpha.mAlpha);
 
-    rows.push_back(Measure("opaque tiles", ours.route, OurTiles(ours, ours.ground, Color::White, DRAW_MODE_NORMAL),
-                           pixmanTiles(PIXMAN_OP_SRC, peers.ground.pixman), sdlTiles(groundCopy)));
+    rows.push_back(Measure("opaque tiles", scene, OurTiles(screen, atlases.ground, Color::White, DRAW_MODE_NORMAL),
+                           pixmanTiles(PIXMAN_OP_SRC, atlases.peerGround.pixman), sdlTiles(groundCopy)));
     // SDL's sprites are timed both plain and run-length encoded; the faster counts.
-    Row sprites = Measure("sprite tiles", ours.route, OurTiles(ours, ours.sprites, Color::White, DRAW_MODE_NORMAL),
-                          pixmanTiles(PIXMAN_OP_OVER, peers.sprites.pixman), sdlTiles(spriteBlend));
+    Row sprites = Measure("sprite tiles", scene, OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_NORMAL),
+                          pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman), sdlTiles(spriteBlend));
     const double runs = TimeInTurn({sdlTiles(spriteRuns)})[0];
     if (runs < sprites.sdl) {
         sprites.sdl = runs;
@@ -313,24 +445,26 @@ void AddTileRows(std::vector<Row>& rows, const OurTarget& ours, PeerTarget peers
     }
     rows.push_back(sprites);
     if (plainOnly) return;
-    rows.push_back(Measure("tinted sprites", ours.route, OurTiles(ours, ours.sprites, kTint, DRAW_MODE_NORMAL),
-                           [&] { modulation.Tinted(peers.sprites.pixman, dest); }, sdlTiles(spriteTinted),
+    rows.push_back(Measure("tinted sprites", scene, OurTiles(screen, atlases.sprites, kTint, DRAW_MODE_NORMAL),
+                           [&] { modulation.Tinted(atlases.peerSprites.pixman, dest); }, sdlTiles(spriteTinted),
                            "pixman: tint pass into a scratch cel, then over"));
-    rows.push_back(Measure("alpha-modulated sprites", ours.route,
-                           OurTiles(ours, ours.sprites, kHalfAlpha, DRAW_MODE_NORMAL),
-                           pixmanTiles(PIXMAN_OP_OVER, peers.sprites.pixman, modulation.alphaMask),
+    rows.push_back(Measure("alpha-modulated sprites", scene,
+                           OurTiles(screen, atlases.sprites, kHalfAlpha, DRAW_MODE_NORMAL),
+                           pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman, modulation.alphaMask),
                            sdlTiles(spriteHalf)));
-    rows.push_back(Measure("additive sprites", ours.route,
-                           OurTiles(ours, ours.sprites, Color::White, DRAW_MODE_ADDITIVE),
-                           pixmanTiles(PIXMAN_OP_ADD, peers.sprites.pixman), sdlTiles(spriteAdd)));
+    rows.push_back(Measure("additive sprites", scene,
+                           OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_ADDITIVE),
+                           pixmanTiles(PIXMAN_OP_ADD, atlases.peerSprites.pixman), sdlTiles(spriteAdd)));
 }
 
-void AddFillRows(std::vector<Row>& rows, MemoryImage* screen, const char* route, PeerFrame& frame) {
+void AddFillRows(std::vector<Row>& rows, Scene& scene) {
+    MemoryImage* screen = scene.screen;
+    PeerFrame& frame = scene.frame;
     const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
     const pixman_color_t half = PixmanColour(kHalfFill);
     pixman_image_t* halfSolid = pixman_image_create_solid_fill(&half);
     rows.push_back(Measure(
-        "alpha-128 fill 800x600", route, [&] { screen->FillRect(whole, kHalfFill, DRAW_MODE_NORMAL); },
+        "alpha-128 fill 800x600", scene, [&] { screen->FillRect(whole, kHalfFill, DRAW_MODE_NORMAL); },
         [&] {
             pixman_image_composite32(PIXMAN_OP_OVER, halfSolid, nullptr, frame.pixman, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH,
                                      SCREEN_HEIGHT);
@@ -348,7 +482,7 @@ void AddFillRows(std::vector<Row>& rows, MemoryImage* screen, const char* route,
     const Uint32 sdlOpaque = SDL_MapRGBA(frame.sdl->format, Uint8(kFill.mRed), Uint8(kFill.mGreen),
                                          Uint8(kFill.mBlue), 255);
     rows.push_back(Measure(
-        "opaque fill 800x600", route, [&] { screen->FillRect(whole, kFill, DRAW_MODE_NORMAL); },
+        "opaque fill 800x600", scene, [&] { screen->FillRect(whole, kFill, DRAW_MODE_NORMAL); },
         [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, frame.pixman, &opaque, 1, &all); },
         [&] { SDL_FillRect(frame.sdl, nullptr, sdlOpaque); }));
 }
@@ -380,11 +514,19 @@ struct StretchSource {
     StretchSource(const StretchSource&) = delete;
     StretchSource& operator=(const StretchSource&) = delete;
 
-    void Pixman(pixman_image_t* source, pixman_image_t* dest, int width, int height) const {
-        pixman_transform_t scale;
-        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(peer.width) / width),
-                                    pixman_double_to_fixed(double(peer.height) / height));
-        pixman_image_set_transform(source, &scale);
+    // Our filtered enlargement puts the first and last pixels of the source on the first
+    // and last of the destination; the other stretches map pixel centres to pixel centres,
+    // as pixman does.
+    void Pixman(pixman_image_t* source, pixman_image_t* dest, int width, int height, bool cornerToCorner) const {
+        pixman_f_transform_t map{};
+        map.m[0][0] = cornerToCorner ? double(peer.width - 1) / (width - 1) : double(peer.width) / width;
+        map.m[1][1] = cornerToCorner ? double(peer.height - 1) / (height - 1) : double(peer.height) / height;
+        map.m[0][2] = cornerToCorner ? 0.5 - 0.5 * map.m[0][0] : 0;
+        map.m[1][2] = cornerToCorner ? 0.5 - 0.5 * map.m[1][1] : 0;
+        map.m[2][2] = 1;
+        pixman_transform_t transform;
+        pixman_transform_from_pixman_f_transform(&transform, &map);
+        pixman_image_set_transform(source, &transform);
         pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
     }
 
@@ -396,7 +538,9 @@ struct StretchSource {
     SDL_Texture* texture;
 };
 
-void AddStretchRows(std::vector<Row>& rows, MemoryImage& screen, PeerFrame& frame, const Picture& spriteAtlas) {
+void AddStretchRows(std::vector<Row>& rows, Scene& scene, const Picture& spriteAtlas) {
+    MemoryImage& screen = *scene.screen;
+    PeerFrame& frame = scene.frame;
     StretchSource small(peerpictures::Sheet(spriteAtlas, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), frame);
     StretchSource large(peerpictures::Sheet(spriteAtlas, SCREEN_WIDTH, SCREEN_HEIGHT), frame);
     const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
@@ -417,7 +561,8 @@ void AddStretchRows(std::vector<Row>& rows, MemoryImage& screen, PeerFrame& fram
                                      DRAW_MODE_NORMAL, fast);
             };
             auto pixman = [&source, &frame, width, height, fast] {
-                source.Pixman(fast ? source.nearest : source.bilinear, frame.pixman, width, height);
+                source.Pixman(fast ? source.nearest : source.bilinear, frame.pixman, width, height,
+                              !fast && width > source.peer.width);
             };
             auto sdl = [&source, &frame, width, height, fast] {
                 SDL_Rect to{0, 0, width, height};
@@ -428,7 +573,7 @@ void AddStretchRows(std::vector<Row>& rows, MemoryImage& screen, PeerFrame& fram
                 SDL_RenderCopy(frame.renderer, source.texture, nullptr, &to);
                 SDL_RenderFlush(frame.renderer);
             };
-            rows.push_back(Measure(std::string(fast ? "FastStretchBlit " : "SlowStretchBlit ") + c.name, "MemoryImage",
+            rows.push_back(Measure(std::string(fast ? "FastStretchBlit " : "SlowStretchBlit ") + c.name, scene,
                                    ours, pixman, sdl,
                                    fast ? "" : "SDL: filtered into a scratch picture, then blended"));
         }
@@ -600,9 +745,14 @@ int main() {
     PeerPicture groundPeer(pictures.groundAtlas, false), spritePeer(pictures.spriteAtlas, false);
     PeerPicture ground565(pictures.groundAtlas, true);
 
-    AddTileRows(rows, {"MemoryImage", &memoryScreen, &groundAtlas, &spriteAtlas}, {frame32, groundPeer, spritePeer});
+    // Two right 32-bit pictures differ by rounding (straight against premultiplied
+    // arithmetic, 8-bit against 7-bit filter weights); two right 5-6-5 pictures also by a
+    // step of the packed channel.
+    Scene memory{"MemoryImage", &memoryScreen, frame32, MemoryCanvas(memoryScreen, pictures.frame), false, 4};
+    Scene layered{"alpha dest", &layer, layerFrame, MemoryCanvas(layer, pictures.layer), true, 4};
+    AddTileRows(rows, memory, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer});
     const size_t layerRows = rows.size();
-    AddTileRows(rows, {"alpha dest", &layer, &groundAtlas, &spriteAtlas}, {layerFrame, groundPeer, spritePeer}, true);
+    AddTileRows(rows, layered, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer}, true);
     // SDL's blend leaves the destination's alpha out of the colour: not the same picture.
     for (size_t i = layerRows; i < rows.size(); ++i) {
         if (rows[i].work != "sprite tiles") continue;
@@ -614,29 +764,31 @@ int main() {
     // the desktop at the depth of the last one made.
     benchsupport::BenchScreen surface32(32);
     DisplayAtlases atlases32(surface32.display, pictures);
-    AddTileRows(rows, {"DDImage 32-bit", surface32.screen.get(), &atlases32.ground, &atlases32.sprites},
-                {frame32, groundPeer, spritePeer});
+    Scene surface32Scene{"DDImage 32-bit", surface32.screen.get(), frame32,
+                         SurfaceCanvas(*surface32.screen, pictures.frame), false, 4};
+    AddTileRows(rows, surface32Scene, {&atlases32.ground, &atlases32.sprites, groundPeer, spritePeer});
     benchsupport::BenchScreen surface16(16);
     DisplayAtlases atlases16(surface16.display, pictures);
     PeerFrame frame16(pictures.frame, 16);
-    AddTileRows(rows, {"DDImage 16-bit", surface16.screen.get(), &atlases16.ground, &atlases16.sprites},
-                {frame16, ground565, spritePeer});
+    Scene surface16Scene{"DDImage 16-bit", surface16.screen.get(), frame16,
+                         SurfaceCanvas(*surface16.screen, pictures.frame), false, 12};
+    AddTileRows(rows, surface16Scene, {&atlases16.ground, &atlases16.sprites, ground565, spritePeer});
 
-    AddFillRows(rows, &memoryScreen, "MemoryImage", frame32);
-    AddFillRows(rows, surface32.screen.get(), "DDImage 32-bit", frame32);
-    AddFillRows(rows, surface16.screen.get(), "DDImage 16-bit", frame16);
-    AddStretchRows(rows, memoryScreen, frame32, pictures.spriteAtlas);
+    AddFillRows(rows, memory);
+    AddFillRows(rows, surface32Scene);
+    AddFillRows(rows, surface16Scene);
+    AddStretchRows(rows, memory, pictures.spriteAtlas);
 
     RotatedSprite rotated(pictures.rotated, frame32, frame16);
     DDImage rotated32(&surface32.display), rotated16(&surface16.display);
     rotated32.SetBits(rotated.pixels.data(), SPRITE, SPRITE);
     rotated16.SetBits(rotated.pixels.data(), SPRITE, SPRITE);
     const std::string rotation = "rotated 128x128 at 30 deg";
-    rows.push_back(Measure(rotation, "MemoryImage", OurRotated(memoryScreen, rotated.memory),
+    rows.push_back(Measure(rotation, memory, OurRotated(memoryScreen, rotated.memory),
                            [&] { rotated.Pixman(frame32.pixman); }, [&] { rotated.Sdl(frame32, rotated.textures[0]); }));
-    rows.push_back(Measure(rotation, "DDImage 32-bit", OurRotated(*surface32.screen, rotated32),
+    rows.push_back(Measure(rotation, surface32Scene, OurRotated(*surface32.screen, rotated32),
                            [&] { rotated.Pixman(frame32.pixman); }, [&] { rotated.Sdl(frame32, rotated.textures[0]); }));
-    rows.push_back(Measure(rotation, "DDImage 16-bit", OurRotated(*surface16.screen, rotated16),
+    rows.push_back(Measure(rotation, surface16Scene, OurRotated(*surface16.screen, rotated16),
                            [&] { rotated.Pixman(frame16.pixman); }, [&] { rotated.Sdl(frame16, rotated.textures[1]); }));
 
     PrintTable(rows);
