@@ -227,33 +227,25 @@ struct PeerFrame {
     PeerFrame(const PeerFrame&) = delete;
     PeerFrame& operator=(const PeerFrame&) = delete;
 
-    Canvas PixmanCanvas() {
-        return Canvas{[this] {
-                          if (pixman16.empty()) {
-                              const std::vector<uint32_t> pixels = peerpictures::Premultiplied(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), pixman32.begin());
+    Canvas PixmanCanvas() { return PixelsCanvas(pixman32, pixman16, true); }
+    Canvas SdlCanvas() { return PixelsCanvas(sdl32, sdl16, false); }
+
+    // One peer's pixels: 5-6-5 where the 16-bit array is in use, else 32-bit, premultiplied
+    // or straight.
+    Canvas PixelsCanvas(std::vector<uint32_t>& bits32, std::vector<uint16_t>& bits16, bool premultiplied) {
+        return Canvas{[this, &bits32, &bits16, premultiplied] {
+                          if (bits16.empty()) {
+                              const std::vector<uint32_t> pixels =
+                                  premultiplied ? peerpictures::Premultiplied(content.pixels) : content.pixels;
+                              std::copy(pixels.begin(), pixels.end(), bits32.begin());
                           } else {
                               const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), pixman16.begin());
+                              std::copy(pixels.begin(), pixels.end(), bits16.begin());
                           }
                       },
-                      [this] {
-                          return pixman16.empty() ? Read(pixman32.data(), pixman32.size(), false)
-                                                  : Read(pixman16.data(), pixman16.size(), false);
-                      }};
-    }
-    Canvas SdlCanvas() {
-        return Canvas{[this] {
-                          if (sdl16.empty()) {
-                              std::copy(content.pixels.begin(), content.pixels.end(), sdl32.begin());
-                          } else {
-                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), sdl16.begin());
-                          }
-                      },
-                      [this] {
-                          return sdl16.empty() ? Read(sdl32.data(), sdl32.size(), true)
-                                               : Read(sdl16.data(), sdl16.size(), false);
+                      [&bits32, &bits16, premultiplied] {
+                          return bits16.empty() ? Read(bits32.data(), bits32.size(), !premultiplied)
+                                                : Read(bits16.data(), bits16.size(), false);
                       }};
     }
 
