@@ -62,7 +62,9 @@ bool PathFinder::StartSearch(Level* level, int startX, int startY, int destX, in
     mColumns = level->GetWidth();
     const size_t tileCount = size_t(level->GetWidth()) * size_t(level->GetHeight());
     mRecords.reserve(tileCount);
-    mClosed.assign(tileCount, 0);
+    // The previous search's closed marks were taken back one by one; the whole map is
+    // only cleared when its size changes.
+    if (mClosed.size() != tileCount) mClosed.assign(tileCount, 0);
     mOpenList.Reset(size_t(level->GetWidth()), size_t(level->GetHeight()));
 
     PathTile* start = NewRecord();
@@ -230,8 +232,11 @@ bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile*
 
 void PathFinder::ClearPath() {
     mPath.clear();
+    for (const PathTile* record : mClosedList) {
+        mClosed[size_t(record->mTileY) * size_t(mColumns) + size_t(record->mTileX)] = 0;
+    }
     mClosedList.clear();
-    mOpenList.Reset(0, 0);
+    mOpenList.Clear();
     mRecords.clear();
     mCurrent = nullptr;
 }
