@@ -711,4 +711,79 @@ TEST(DDImageBlitTest, SourcesOfEveryKind) {
     }
 }
 
+// Random pictures, parts of them and destinations through the run-length route (and the
+// copy route, where an untinted picture has no partial alpha) on every layout: rows of
+// every width up to past two groups of the row kernels, pictures wholly opaque, keyed
+// (clear or opaque only) or with partial alpha in runs of like pixels, untinted, grey,
+// alpha-modulated and coloured, plain and mirrored.
+TEST(DDImageBlitTest, RunLengthRouteMatchesItsFormulasOnRandomPictures) {
+    constexpr int WIDTH = 45, HEIGHT = 6;
+    std::vector<Layout> layouts = Layouts();
+    layouts.push_back({"565 blue high", DirectDrawRgbFormat(16, true)});
+    layouts.push_back({"555 blue high", DirectDrawRgbFormat(16, true, true)});
+    std::mt19937 random(43);
+    for (const Layout& layout : layouts) {
+        const DDPIXELFORMAT& f = layout.format;
+        const uint32_t cut = f.dwRGBBitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        TestDisplay t(f);
+        auto screen = t.Screen(WIDTH, HEIGHT);
+        for (int round = 0; round < 120; ++round) {
+            const int kind = round % 3;  // 0 opaque, 1 keyed, 2 partial alpha
+            const int pictureWidth = 1 + int(random() % 40), pictureHeight = 1 + int(random() % 4);
+            std::vector<uint32_t> pixels(size_t(pictureWidth) * size_t(pictureHeight));
+            uint32_t alpha = 255;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (random() % 6 == 0) {
+                    const uint32_t roll = random() % 4;
+                    alpha = kind == 0 ? 255 : roll == 0 ? 0 : roll == 1 || kind == 1 ? 255 : random() % 256;
+                }
+                pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
+            }
+            auto picture = t.Picture(pixels, pictureWidth, pictureHeight);
+            const int srcX = int(random() % uint32_t(pictureWidth)), srcY = int(random() % uint32_t(pictureHeight));
+            const Rect part(srcX, srcY, 1 + int(random() % uint32_t(pictureWidth - srcX)),
+                            1 + int(random() % uint32_t(pictureHeight - srcY)));
+            const int x = int(random() % uint32_t(WIDTH - part.mWidth + 1));
+            const int y = int(random() % uint32_t(HEIGHT - part.mHeight + 1));
+            const int grey = int(random() % 256);
+            const Color colours[] = {Color::White, Color(grey, grey, grey, 255),
+                                     Color(255, 255, 255, 1 + int(random() % 254)),
+                                     Color(grey, grey, grey, int(random() % 256)),
+                                     Color(int(random() % 256), int(random() % 256), int(random() % 256),
+                                           int(random() % 256))};
+            const Color& colour = colours[size_t(round / 3) % std::size(colours)];
+            const bool mirrored = round % 7 == 0;
+
+            std::vector<uint32_t> before(size_t(WIDTH) * HEIGHT);
+            for (uint32_t& p : before) p = uint32_t(random()) & cut;
+            ASSERT_TRUE(screen->LockSurface());
+            const DDSURFACEDESC& desc = screen->mLockedSurfaceDesc;
+            const size_t bytes = f.dwRGBBitCount / 8;
+            for (int py = 0; py < HEIGHT; ++py) {
+                uint8_t* row = static_cast<uint8_t*>(desc.lpSurface) + size_t(py) * size_t(desc.lPitch);
+                for (int px = 0; px < WIDTH; ++px) std::memcpy(row + size_t(px) * bytes, &before[size_t(py) * WIDTH + size_t(px)], bytes);
+            }
+            screen->UnlockSurface();
+            if (mirrored) {
+                screen->BlitMirrored(picture.get(), x, y, part, colour, DRAW_MODE_NORMAL);
+            } else {
+                screen->Blit(picture.get(), x, y, part, colour, DRAW_MODE_NORMAL);
+            }
+            for (int py = 0; py < HEIGHT; ++py) {
+                for (int px = 0; px < WIDTH; ++px) {
+                    uint32_t want = before[size_t(py) * WIDTH + size_t(px)];
+                    if (px >= x && px < x + part.mWidth && py >= y && py < y + part.mHeight) {
+                        const int column = mirrored ? part.mWidth - 1 - (px - x) : px - x;
+                        const uint32_t p = pixels[size_t(srcY + py - y) * size_t(pictureWidth) + size_t(srcX + column)];
+                        want = RunLengthPixel(want, p, f, colour) & cut;
+                    }
+                    ASSERT_EQ(Raw(*screen, px, py), want) << layout.name << " round " << round << " colour "
+                                                          << std::hex << colour.ToARGB() << " at " << std::dec << px
+                                                          << "," << py;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
