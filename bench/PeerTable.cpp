@@ -1,13 +1,21 @@
 // PeerTable.cpp - the drawing routines side by side with two software compositors, pixman
-// and SDL's surface blitter, on the same scenes in one run: an 800 x 600 32-bit frame and
-// 32 x 32 tiles edge to edge (straight alpha for us, the same pictures premultiplied for
-// pixman). Prints our time, each peer's time and the ratio to the faster peer (above 1:
-// we are slower). Run by hand: build/release/bench/PeerTable.
+// and SDL's surface blitter, on the same scenes in one run. Every scene is what the game
+// and its users draw: 450 tiles a frame from an atlas of 256 different cels (grounds made
+// from the game's tileset, sprites from the game's sprites, so mostly clear or opaque with
+// a rim of partial alpha), onto an 800 x 600 frame of 32 bits, of 5-6-5, or holding alpha;
+// stretches of a sheet of those sprites; a 128 x 128 sprite rotated. Each side draws the
+// same source onto the same destination in the same format, in the form it keeps its
+// pictures in (straight alpha for us and SDL, premultiplied for pixman, 5-6-5 opaque tiles
+// for the peers where our 16-bit route copies its own 5-6-5 data). Prints our time, each
+// peer's time and the ratio to the faster peer (above 1: we are slower); a peer that cannot
+// draw the same picture is shown but not ranked, and the row says why.
+// Run by hand: build/release/bench/PeerTable.
 #include <SDL.h>
 #include <pixman.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -18,256 +26,298 @@
 
 #include "bench/BenchScreen.h"
 #include "bench/ImageDecodePeers.h"
+#include "bench/PeerPictures.h"
 #include "framework/display/DDImage.h"
 #include "framework/graphics/MemoryImage.h"
 
 using namespace Orvo;
 using benchsupport::SCREEN_HEIGHT;
 using benchsupport::SCREEN_WIDTH;
+using peerpictures::CEL;
+using peerpictures::CelRect;
+using peerpictures::Picture;
 
 namespace {
 
-constexpr int TILE = 32;
-constexpr int TILE_COLUMNS = SCREEN_WIDTH / TILE;
-constexpr int TILE_ROWS = SCREEN_HEIGHT / TILE;
+constexpr int TILE_COLUMNS = SCREEN_WIDTH / CEL;
+constexpr int TILE_ROWS = SCREEN_HEIGHT / CEL;
 
-// Milliseconds of one call: the fastest of seven batches, each long enough to time.
-double TimeOf(const std::function<void()>& work) {
+// Milliseconds of one call of each side: calibrated so that a batch lasts a few
+// milliseconds, then the best of many batches taken in turn, so that load from other work
+// on the machine falls on every side alike.
+std::vector<double> TimeInTurn(const std::vector<std::function<void()>>& sides) {
     using Clock = std::chrono::steady_clock;
-    work();
-    int repeats = 1;
-    for (;;) {
+    constexpr int ROUNDS = 15;
+    const auto batchLength = std::chrono::milliseconds(6);
+    auto batch = [](const std::function<void()>& work, int repeats) {
         const auto start = Clock::now();
         for (int i = 0; i < repeats; ++i) work();
-        if (Clock::now() - start > std::chrono::milliseconds(30)) break;
-        repeats *= 2;
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats;
+    };
+    std::vector<int> repeats(sides.size(), 1);
+    for (size_t s = 0; s < sides.size(); ++s) {
+        sides[s]();
+        while (batch(sides[s], repeats[s]) * repeats[s] < std::chrono::duration<double, std::milli>(batchLength).count())
+            repeats[s] *= 2;
     }
-    double best = 1e300;
-    for (int batch = 0; batch < 7; ++batch) {
-        const auto start = Clock::now();
-        for (int i = 0; i < repeats; ++i) work();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count() / repeats);
-    }
+    std::vector<double> best(sides.size(), 1e300);
+    for (int round = 0; round < ROUNDS; ++round)
+        for (size_t s = 0; s < sides.size(); ++s) best[s] = std::min(best[s], batch(sides[s], repeats[s]));
     return best;
 }
 
-// Ground tiles are opaque; sprite tiles have a transparent border and a soft edge.
-std::vector<uint32_t> TilePixels(bool sprite) {
-    std::vector<uint32_t> pixels(TILE * TILE);
-    std::mt19937 random(2);
-    for (int y = 0; y < TILE; ++y) {
-        for (int x = 0; x < TILE; ++x) {
-            const int edge = std::min(std::min(x, y), std::min(TILE - 1 - x, TILE - 1 - y));
-            const uint32_t alpha = !sprite ? 0xFF : (edge < 4 ? 0 : (edge < 5 ? 0x80 : 0xFF));
-            pixels[size_t(y) * TILE + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
-        }
-    }
-    return pixels;
-}
-
-std::vector<uint32_t> ScreenPixels() {
-    std::vector<uint32_t> pixels(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT);
-    std::mt19937 random(1);
-    for (uint32_t& p : pixels) p = 0xFF000000u | (random() & 0xFFFFFF);
-    return pixels;
-}
-
-std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& pixels) {
-    std::vector<uint32_t> out(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint32_t a = pixels[i] >> 24;
-        auto channel = [&](int shift) { return ((pixels[i] >> shift & 0xFF) * a + 127) / 255 << shift; };
-        out[i] = a << 24 | channel(16) | channel(8) | channel(0);
-    }
-    return out;
-}
-
+// Each tile of the screen with the atlas cel it shows, the same walk for every side.
 template <typename Draw>
 void EachTile(const Draw& draw) {
+    static const std::vector<int> map = peerpictures::TileMap(TILE_COLUMNS * TILE_ROWS);
     for (int y = 0; y < TILE_ROWS; ++y)
-        for (int x = 0; x < TILE_COLUMNS; ++x) draw(x * TILE, y * TILE);
+        for (int x = 0; x < TILE_COLUMNS; ++x) draw(x * CEL, y * CEL, CelRect(map[size_t(y) * TILE_COLUMNS + size_t(x)]));
 }
 
-// pixman's side: a destination frame and the tiles, premultiplied.
-struct PixmanScene {
-    PixmanScene(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& ground,
-                const std::vector<uint32_t>& sprite)
-        : frame(screen), groundPixels(ground), spritePixels(Premultiplied(sprite)) {
-        dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, SCREEN_WIDTH, SCREEN_HEIGHT, frame.data(), SCREEN_WIDTH * 4);
-        groundImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, groundPixels.data(), TILE * 4);
-        spriteImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, spritePixels.data(), TILE * 4);
-        const pixman_color_t half{uint16_t(40 * 128 / 255 * 257), uint16_t(80 * 128 / 255 * 257),
-                                  uint16_t(120 * 128 / 255 * 257), uint16_t(128 * 257)};
-        halfSolid = pixman_image_create_solid_fill(&half);
-    }
-    ~PixmanScene() {
-        pixman_image_unref(dest);
-        pixman_image_unref(groundImage);
-        pixman_image_unref(spriteImage);
-        pixman_image_unref(halfSolid);
-    }
-    void Tiles(pixman_op_t op, pixman_image_t* tile) {
-        EachTile([&](int x, int y) { pixman_image_composite32(op, tile, nullptr, dest, 0, 0, 0, 0, x, y, TILE, TILE); });
-    }
-    void Fill() {
-        const pixman_color_t colour{uint16_t(40 * 257), uint16_t(80 * 257), uint16_t(120 * 257), 0xFFFF};
-        const pixman_rectangle16_t all{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-        pixman_image_fill_rectangles(PIXMAN_OP_SRC, dest, &colour, 1, &all);
-    }
-    void HalfFill() {
-        pixman_image_composite32(PIXMAN_OP_OVER, halfSolid, nullptr, dest, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH,
-                                 SCREEN_HEIGHT);
-    }
+// ---- reading what each side drew
 
-    std::vector<uint32_t> frame, groundPixels, spritePixels;
-    pixman_image_t* dest;
-    pixman_image_t* groundImage;
-    pixman_image_t* spriteImage;
-    pixman_image_t* halfSolid;
+// Where one side draws: put back to the scene's first content, and read after a draw as
+// premultiplied 0xAARRGGBB pixels, the form in which every side's picture compares.
+struct Canvas {
+    std::function<void()> reset;
+    std::function<std::vector<uint32_t>()> read;
 };
 
-// SDL's side: software surfaces and a software renderer for the blended fill.
-struct SdlScene {
-    SdlScene(const std::vector<uint32_t>& screen, const std::vector<uint32_t>& ground,
-             const std::vector<uint32_t>& sprite)
-        : frame(screen), groundPixels(ground), spritePixels(sprite) {
-        dest = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), SCREEN_WIDTH, SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
-                                                  SDL_PIXELFORMAT_ARGB8888);
-        groundSurface = SDL_CreateRGBSurfaceWithFormatFrom(groundPixels.data(), TILE, TILE, 32, TILE * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-        spriteSurface = SDL_CreateRGBSurfaceWithFormatFrom(spritePixels.data(), TILE, TILE, 32, TILE * 4,
-                                                           SDL_PIXELFORMAT_ARGB8888);
-        SDL_SetSurfaceBlendMode(groundSurface, SDL_BLENDMODE_NONE);
-        renderer = SDL_CreateSoftwareRenderer(dest);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+uint32_t Expand565(uint32_t v) {
+    const uint32_t r = v >> 11 & 0x1F, g = v >> 5 & 0x3F, b = v & 0x1F;
+    return 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+}
+
+template <typename Pixel>
+std::vector<uint32_t> Read(const Pixel* pixels, size_t count, bool premultiply) {
+    std::vector<uint32_t> out(count);
+    for (size_t i = 0; i < count; ++i) out[i] = sizeof(Pixel) == 2 ? Expand565(pixels[i]) : uint32_t(pixels[i]);
+    return premultiply ? peerpictures::Premultiplied(out) : out;
+}
+
+// Our memory image, straight alpha.
+Canvas MemoryCanvas(MemoryImage& image, const Picture& content) {
+    return Canvas{[&image, &content] {
+                      std::copy(content.pixels.begin(), content.pixels.end(), image.GetBits());
+                      image.BitsChanged();
+                  },
+                  [&image, &content] { return Read(image.GetBits(), content.pixels.size(), true); }};
+}
+
+// Our screen surface, held locked: 32 bits with no alpha, or 5-6-5.
+Canvas SurfaceCanvas(DDImage& screen, const Picture& content) {
+    auto bytes = [&screen] { return static_cast<uint8_t*>(screen.mLockedSurfaceDesc.lpSurface); };
+    const bool packed = screen.mLockedSurfaceDesc.ddpfPixelFormat.dwRGBBitCount == 16;
+    const size_t pitch = size_t(screen.mLockedSurfaceDesc.lPitch);
+    return Canvas{[=, &content] {
+                      const std::vector<uint16_t> pixels565 = peerpictures::As565(content.pixels);
+                      for (int y = 0; y < content.height; ++y) {
+                          const void* row = packed ? static_cast<const void*>(&pixels565[size_t(y) * content.width])
+                                                   : &content.pixels[size_t(y) * content.width];
+                          std::memcpy(bytes() + pitch * y, row, size_t(content.width) * (packed ? 2 : 4));
+                      }
+                  },
+                  [=, &content] {
+                      std::vector<uint32_t> out;
+                      for (int y = 0; y < content.height; ++y) {
+                          const std::vector<uint32_t> row =
+                              packed ? Read(reinterpret_cast<const uint16_t*>(bytes() + pitch * y), content.width, false)
+                                     : Read(reinterpret_cast<const uint32_t*>(bytes() + pitch * y), content.width, false);
+                          for (uint32_t p : row) out.push_back(p | 0xFF000000u);
+                      }
+                      return out;
+                  }};
+}
+
+// The share of pixels in which a channel of b is off from a by more than `tolerance`
+// levels; alpha counts only where the destination holds it.
+double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance, bool alpha) {
+    if (a.size() != b.size() || a.empty()) return 1.0;
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        for (int shift = alpha ? 24 : 16; shift >= 0; shift -= 8) {
+            if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > tolerance) {
+                ++differing;
+                break;
+            }
+        }
     }
-    ~SdlScene() {
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(dest);
-        SDL_FreeSurface(groundSurface);
-        SDL_FreeSurface(spriteSurface);
+    return double(differing) / double(a.size());
+}
+
+// ---- the peers' pictures and frames
+
+// One picture as pixman and SDL read it: premultiplied for pixman, straight for SDL, or
+// for an opaque picture on a 16-bit frame 5-6-5 for both.
+struct PeerPicture {
+    PeerPicture(const Picture& picture, bool packed565) : width(picture.width), height(picture.height) {
+        if (packed565) {
+            packed = peerpictures::As565(picture.pixels);
+            pixman = pixman_image_create_bits(PIXMAN_r5g6b5, width, height, reinterpret_cast<uint32_t*>(packed.data()),
+                                              width * 2);
+            sdlPixels = packed.data();
+        } else {
+            premultiplied = peerpictures::Premultiplied(picture.pixels);
+            straight = picture.pixels;
+            pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, premultiplied.data(), width * 4);
+            sdlPixels = straight.data();
+        }
+        sdlFormat = packed565 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
+        sdlPitch = packed565 ? width * 2 : width * 4;
     }
-    void Tiles(SDL_Surface* tile, SDL_BlendMode mode) {
-        SDL_SetSurfaceBlendMode(tile, mode);
-        EachTile([&](int x, int y) {
-            SDL_Rect to{x, y, TILE, TILE};
-            SDL_BlitSurface(tile, nullptr, dest, &to);
-        });
+    ~PeerPicture() {
+        pixman_image_unref(pixman);
+        for (SDL_Surface* surface : surfaces) SDL_FreeSurface(surface);
     }
-    void Fill() { SDL_FillRect(dest, nullptr, 0xFF285078u); }
-    void HalfFill() {
-        SDL_SetRenderDrawColor(renderer, 40, 80, 120, 128);
-        SDL_RenderFillRect(renderer, nullptr);
+    PeerPicture(const PeerPicture&) = delete;
+    PeerPicture& operator=(const PeerPicture&) = delete;
+
+    // An SDL surface over the pixels set up once for one way of drawing: changing a mode
+    // on a surface throws away its blit set-up, which a game does not do every frame.
+    SDL_Surface* Sdl(SDL_BlendMode mode, SDL_Color mod = SDL_Color{255, 255, 255, 255}, bool runLength = false) {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(sdlPixels, width, height, SDL_BITSPERPIXEL(sdlFormat),
+                                                                  sdlPitch, sdlFormat);
+        SDL_SetSurfaceBlendMode(surface, mode);
+        SDL_SetSurfaceColorMod(surface, mod.r, mod.g, mod.b);
+        SDL_SetSurfaceAlphaMod(surface, mod.a);
+        if (runLength) SDL_SetSurfaceRLE(surface, 1);
+        surfaces.push_back(surface);
+        return surface;
     }
 
-    std::vector<uint32_t> frame, groundPixels, spritePixels;
-    SDL_Surface* dest;
-    SDL_Surface* groundSurface;
-    SDL_Surface* spriteSurface;
+    int width, height;
+    std::vector<uint32_t> premultiplied, straight;
+    std::vector<uint16_t> packed;
+    void* sdlPixels;
+    Uint32 sdlFormat;
+    int sdlPitch;
+    pixman_image_t* pixman;
+    std::vector<SDL_Surface*> surfaces;
+};
+
+// A frame of 32 bits (premultiplied for pixman, straight for SDL) or of 5-6-5 for both
+// peers, each over its own copy of the same content, with SDL's software renderer on it.
+struct PeerFrame {
+    PeerFrame(const Picture& picture, int bits) : content(picture) {
+        const Uint32 format = bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_ARGB8888;
+        if (bits == 16) {
+            pixman16 = peerpictures::As565(picture.pixels);
+            sdl16 = pixman16;
+            pixman = pixman_image_create_bits(PIXMAN_r5g6b5, picture.width, picture.height,
+                                              reinterpret_cast<uint32_t*>(pixman16.data()), picture.width * 2);
+            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl16.data(), picture.width, picture.height, 16, picture.width * 2,
+                                                     format);
+        } else {
+            pixman32 = peerpictures::Premultiplied(picture.pixels);
+            sdl32 = picture.pixels;
+            pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width, picture.height, pixman32.data(),
+                                              picture.width * 4);
+            sdl = SDL_CreateRGBSurfaceWithFormatFrom(sdl32.data(), picture.width, picture.height, 32, picture.width * 4,
+                                                     format);
+        }
+        renderer = SDL_CreateSoftwareRenderer(sdl);
+    }
+    ~PeerFrame() {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(sdl);
+        pixman_image_unref(pixman);
+    }
+    PeerFrame(const PeerFrame&) = delete;
+    PeerFrame& operator=(const PeerFrame&) = delete;
+
+    Canvas PixmanCanvas() {
+        return Canvas{[this] {
+                          if (pixman16.empty()) {
+                              const std::vector<uint32_t> pixels = peerpictures::Premultiplied(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), pixman32.begin());
+                          } else {
+                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), pixman16.begin());
+                          }
+                      },
+                      [this] {
+                          return pixman16.empty() ? Read(pixman32.data(), pixman32.size(), false)
+                                                  : Read(pixman16.data(), pixman16.size(), false);
+                      }};
+    }
+    Canvas SdlCanvas() {
+        return Canvas{[this] {
+                          if (sdl16.empty()) {
+                              std::copy(content.pixels.begin(), content.pixels.end(), sdl32.begin());
+                          } else {
+                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
+                              std::copy(pixels.begin(), pixels.end(), sdl16.begin());
+                          }
+                      },
+                      [this] {
+                          return sdl16.empty() ? Read(sdl32.data(), sdl32.size(), true)
+                                               : Read(sdl16.data(), sdl16.size(), false);
+                      }};
+    }
+
+    Picture content;
+    std::vector<uint32_t> pixman32, sdl32;
+    std::vector<uint16_t> pixman16, sdl16;
+    pixman_image_t* pixman;
+    SDL_Surface* sdl;
     SDL_Renderer* renderer;
 };
 
-// A stretched sprite picture: ours straight, pixman's premultiplied with a nearest filter
-// and the scale in its transform, SDL's through its scaled blit.
-struct StretchScene {
-    StretchScene(int width, int height) : srcWidth(width), srcHeight(height) {
-        std::mt19937 random(3);
-        pixels.resize(size_t(width) * height);
-        for (uint32_t& p : pixels) {
-            const uint32_t roll = random() % 10;
-            p = (roll < 5 ? 0xFFu : (roll < 9 ? 0u : 0x80u)) << 24 | (random() & 0xFFFFFF);
-        }
-        premultiplied = Premultiplied(pixels);
-        image.SetBits(pixels.data(), width, height, true);
-        pixmanImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, premultiplied.data(), width * 4);
-        pixman_image_set_filter(pixmanImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
-        surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
-        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
-    }
-    ~StretchScene() {
-        pixman_image_unref(pixmanImage);
-        SDL_FreeSurface(surface);
-    }
-    void Pixman(pixman_image_t* dest, int width, int height) {
-        pixman_transform_t scale;
-        pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(srcWidth) / width),
-                                    pixman_double_to_fixed(double(srcHeight) / height));
-        pixman_image_set_transform(pixmanImage, &scale);
-        pixman_image_composite32(PIXMAN_OP_OVER, pixmanImage, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
-    }
-    void Sdl(SDL_Surface* dest, int width, int height) {
-        SDL_Rect to{0, 0, width, height};
-        SDL_BlitScaled(surface, nullptr, dest, &to);
-    }
+// ---- the peers' drawing
 
-    int srcWidth, srcHeight;
-    std::vector<uint32_t> pixels, premultiplied;
-    MemoryImage image{nullptr};
-    pixman_image_t* pixmanImage;
-    SDL_Surface* surface;
-};
-
-// Tinted and alpha-modulated sprite tiles. pixman has no colour modulation of its own:
-// each tile is first multiplied by the colour (a solid mask with component alpha) into a
-// scratch tile, then laid over; the alpha modulation is one pass with a solid mask. SDL
-// modulates in its blitter.
-struct ModulatedSprites {
-    static constexpr int RED = 255, GREEN = 160, BLUE = 96, HALF = 128;
-
-    ModulatedSprites(PixmanScene& pixmanScene, SdlScene& sdlScene) : pixman(pixmanScene), sdl(sdlScene) {
-        scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, TILE, TILE, nullptr, TILE * 4);
-        const pixman_color_t tint{uint16_t(RED * 257), uint16_t(GREEN * 257), uint16_t(BLUE * 257), 0xFFFF};
-        tintMask = pixman_image_create_solid_fill(&tint);
-        pixman_image_set_component_alpha(tintMask, 1);
-        const pixman_color_t half{0, 0, 0, uint16_t(HALF * 257)};
-        halfMask = pixman_image_create_solid_fill(&half);
-    }
-    ~ModulatedSprites() {
-        pixman_image_unref(scratch);
-        pixman_image_unref(tintMask);
-        pixman_image_unref(halfMask);
-    }
-    void PixmanTinted() {
-        EachTile([&](int x, int y) {
-            pixman_image_composite32(PIXMAN_OP_SRC, pixman.spriteImage, tintMask, scratch, 0, 0, 0, 0, 0, 0, TILE, TILE);
-            pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, pixman.dest, 0, 0, 0, 0, x, y, TILE, TILE);
-        });
-    }
-    void PixmanHalf() {
-        EachTile([&](int x, int y) {
-            pixman_image_composite32(PIXMAN_OP_OVER, pixman.spriteImage, halfMask, pixman.dest, 0, 0, 0, 0, x, y, TILE,
-                                     TILE);
-        });
-    }
-    void SdlTinted() {
-        SDL_SetSurfaceColorMod(sdl.spriteSurface, RED, GREEN, BLUE);
-        sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceColorMod(sdl.spriteSurface, 255, 255, 255);
-    }
-    void SdlHalf() {
-        SDL_SetSurfaceAlphaMod(sdl.spriteSurface, HALF);
-        sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND);
-        SDL_SetSurfaceAlphaMod(sdl.spriteSurface, 255);
-    }
-
-    PixmanScene& pixman;
-    SdlScene& sdl;
-    pixman_image_t* scratch;
-    pixman_image_t* tintMask;
-    pixman_image_t* halfMask;
-};
-
-// The same opaque tiles copied row by row with memcpy: the floor for a tile copy.
-double MemcpyTiles(std::vector<uint32_t>& screen, const std::vector<uint32_t>& tile) {
-    return TimeOf([&] {
-        EachTile([&](int x, int y) {
-            for (int row = 0; row < TILE; ++row) {
-                std::memcpy(&screen[size_t(y + row) * SCREEN_WIDTH + size_t(x)], &tile[size_t(row) * TILE],
-                            TILE * sizeof(uint32_t));
-            }
-        });
+void PixmanTiles(pixman_op_t op, pixman_image_t* atlas, pixman_image_t* mask, pixman_image_t* dest) {
+    EachTile([&](int x, int y, const Rect& cel) {
+        pixman_image_composite32(op, atlas, mask, dest, cel.mX, cel.mY, 0, 0, x, y, CEL, CEL);
     });
 }
+
+void SdlTiles(SDL_Surface* atlas, SDL_Surface* dest) {
+    EachTile([&](int x, int y, const Rect& cel) {
+        SDL_Rect from{cel.mX, cel.mY, CEL, CEL};
+        SDL_Rect to{x, y, CEL, CEL};
+        SDL_BlitSurface(atlas, &from, dest, &to);
+    });
+}
+
+pixman_color_t PixmanColour(const Color& colour) {
+    auto channel = [&](int value) { return uint16_t(value * colour.mAlpha / 255 * 257); };
+    return pixman_color_t{channel(colour.mRed), channel(colour.mGreen), channel(colour.mBlue),
+                          uint16_t(colour.mAlpha * 257)};
+}
+
+// pixman has no colour modulation of its own: each cel is first multiplied by the colour
+// (a solid mask with component alpha) into a scratch tile, then laid over. The alpha
+// modulation is one pass with a solid mask.
+struct PixmanModulation {
+    PixmanModulation(const Color& tint, int alpha) {
+        scratch = pixman_image_create_bits(PIXMAN_a8r8g8b8, CEL, CEL, nullptr, CEL * 4);
+        const pixman_color_t colour = PixmanColour(tint);
+        tintMask = pixman_image_create_solid_fill(&colour);
+        pixman_image_set_component_alpha(tintMask, 1);
+        const pixman_color_t half{0, 0, 0, uint16_t(alpha * 257)};
+        alphaMask = pixman_image_create_solid_fill(&half);
+    }
+    ~PixmanModulation() {
+        pixman_image_unref(scratch);
+        pixman_image_unref(tintMask);
+        pixman_image_unref(alphaMask);
+    }
+    PixmanModulation(const PixmanModulation&) = delete;
+    PixmanModulation& operator=(const PixmanModulation&) = delete;
+
+    void Tinted(pixman_image_t* atlas, pixman_image_t* dest) const {
+        EachTile([&](int x, int y, const Rect& cel) {
+            pixman_image_composite32(PIXMAN_OP_SRC, atlas, tintMask, scratch, cel.mX, cel.mY, 0, 0, 0, 0, CEL, CEL);
+            pixman_image_composite32(PIXMAN_OP_OVER, scratch, nullptr, dest, 0, 0, 0, 0, x, y, CEL, CEL);
+        });
+    }
+
+    pixman_image_t* scratch;
+    pixman_image_t* tintMask;
+    pixman_image_t* alphaMask;
+};
+
+// ---- the table
 
 struct Row {
     std::string work;
@@ -275,228 +325,476 @@ struct Row {
     double ours;
     double pixman;  // < 0: no such peer
     double sdl;
+    double pixmanDiffers;  // share of pixels off from ours after one draw; < 0: no peer
+    double sdlDiffers;
+    std::string note;  // what a peer draws differently, if anything
+    bool sdlRanked = true;
 };
 
+using Work = std::function<void()>;
+
+// One destination as every side sees it: our screen and the peers' frame, each with the
+// canvas its picture is checked on.
+struct Scene {
+    const char* route;
+    MemoryImage* screen;
+    PeerFrame& frame;
+    Canvas ours;
+    bool alpha;     // the destination holds alpha
+    int tolerance;  // levels by which two right pictures may differ: rounding, filter weights
+};
+
+// Checks once that each peer draws the picture ours draws from the scene's first content,
+// then times the sides in turn; a side left empty is a peer that has no such work.
+Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work& pixman, const Work& sdl,
+            const std::string& note = "", bool sdlRanked = true) {
+    auto picture = [](const Canvas& canvas, const Work& draw) {
+        canvas.reset();
+        draw();
+        std::vector<uint32_t> pixels = canvas.read();
+        canvas.reset();
+        return pixels;
+    };
+    const std::vector<uint32_t> reference = picture(scene.ours, ours);
+    auto differing = [&](const Canvas& canvas, const Work& draw) {
+        return draw ? Differing(reference, picture(canvas, draw), scene.tolerance, scene.alpha) : -1.0;
+    };
+    const double pixmanDiffers = differing(scene.frame.PixmanCanvas(), pixman);
+    const double sdlDiffers = differing(scene.frame.SdlCanvas(), sdl);
+    std::vector<Work> sides{ours};
+    if (pixman) sides.push_back(pixman);
+    if (sdl) sides.push_back(sdl);
+    const std::vector<double> ms = TimeInTurn(sides);
+    return Row{work,          scene.route, ms[0], pixman ? ms[1] : -1, sdl ? ms.back() : -1, pixmanDiffers,
+               sdlDiffers,    note,        sdlRanked};
+}
+
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("%-28s %-20s %10s %10s %10s %8s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio");
+    std::printf("%-30s %-15s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
+                "pixels off (pixman/SDL)");
     for (const Row& row : rows) {
         double best = 1e300;
         if (row.pixman > 0) best = std::min(best, row.pixman);
-        if (row.sdl > 0) best = std::min(best, row.sdl);
-        auto cell = [](double ms) { return ms > 0 ? std::to_string(ms).substr(0, 7) : std::string("-"); };
-        std::printf("%-28s %-20s %10.3f %10s %10s %7.2fx\n", row.work.c_str(), row.route.c_str(), row.ours,
-                    cell(row.pixman).c_str(), cell(row.sdl).c_str(), row.ours / best);
+        if (row.sdl > 0 && row.sdlRanked) best = std::min(best, row.sdl);
+        auto cell = [](double ms, bool ranked) {
+            if (ms <= 0) return std::string("-");
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.3f%s", ms, ranked ? "" : "*");
+            return std::string(text);
+        };
+        auto share = [](double part) {
+            if (part < 0) return std::string("-");
+            char text[32];
+            std::snprintf(text, sizeof(text), "%.1f%%", 100.0 * part);
+            return std::string(text);
+        };
+        std::printf("%-30s %-15s %9.3f %10s %10s %6.2fx  %6s/%-6s%s%s\n", row.work.c_str(), row.route.c_str(),
+                    row.ours, cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ours / best,
+                    share(row.pixmanDiffers).c_str(), share(row.sdlDiffers).c_str(), row.note.empty() ? "" : "  ",
+                    row.note.c_str());
     }
 }
 
+// ---- the scenes of one destination: tiles and fills
 
-// ---- the filtered stretch and the rotated sprite
+const Color kTint(255, 160, 96, 255);
+const Color kHalfAlpha(255, 255, 255, 128);
+const Color kFill(40, 80, 120, 255);
+const Color kHalfFill(40, 80, 120, 128);
 
-// The filtered stretch against pixman's bilinear filter on the same pictures.
-double PixmanBilinear(StretchScene& scene, pixman_image_t* dest, int width, int height) {
-    pixman_image_t* picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, scene.srcWidth, scene.srcHeight,
-                                                       scene.premultiplied.data(), scene.srcWidth * 4);
-    pixman_image_set_filter(picture, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(scene.srcWidth) / width),
-                                pixman_double_to_fixed(double(scene.srcHeight) / height));
-    pixman_image_set_transform(picture, &scale);
-    const double ms = TimeOf([&] {
-        pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
-    });
-    pixman_image_unref(picture);
-    return ms;
-}
+// The atlases of one destination: ours made for it, and the peers' in their forms.
+struct Atlases {
+    MemoryImage* ground;
+    MemoryImage* sprites;
+    PeerPicture& peerGround;
+    PeerPicture& peerSprites;
+};
 
-void AddSlowStretchRows(std::vector<Row>& rows, MemoryImage& screen, pixman_image_t* pixmanDest) {
-    StretchScene small(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), large(SCREEN_WIDTH, SCREEN_HEIGHT);
-    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    auto stretch = [&](StretchScene& scene, int width, int height) {
-        return [&screen, &scene, width, height, whole] {
-            screen.BlitStretched(&scene.image, Rect(0, 0, width, height), Rect(0, 0, scene.srcWidth, scene.srcHeight),
-                                 whole, Color::White, DRAW_MODE_NORMAL, false);
-        };
+Work OurTiles(MemoryImage* screen, MemoryImage* atlas, const Color& colour, int mode) {
+    return [screen, atlas, colour, mode] {
+        EachTile([&](int x, int y, const Rect& cel) { screen->Blit(atlas, x, y, cel, colour, mode); });
     };
-    rows.push_back({"SlowStretchBlit 2x up", "MemoryImage", TimeOf(stretch(small, SCREEN_WIDTH, SCREEN_HEIGHT)),
-                    PixmanBilinear(small, pixmanDest, SCREEN_WIDTH, SCREEN_HEIGHT), -1});
-    rows.push_back({"SlowStretchBlit 0.5x down", "MemoryImage",
-                    TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
-                    PixmanBilinear(large, pixmanDest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), -1});
 }
+
+// Every tile work, or (plainOnly) opaque and sprite tiles alone.
+void AddTileRows(std::vector<Row>& rows, Scene& scene, const Atlases& atlases, bool plainOnly = false) {
+    pixman_image_t* dest = scene.frame.pixman;
+    SDL_Surface* sdlDest = scene.frame.sdl;
+    MemoryImage* screen = scene.screen;
+    SDL_Surface* groundCopy = atlases.peerGround.Sdl(SDL_BLENDMODE_NONE);
+    SDL_Surface* spriteBlend = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND);
+    SDL_Surface* spriteRuns = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 255}, true);
+    SDL_Surface* spriteTinted = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 160, 96, 255});
+    SDL_Surface* spriteHalf = atlases.peerSprites.Sdl(SDL_BLENDMODE_BLEND, {255, 255, 255, 128});
+    SDL_Surface* spriteAdd = atlases.peerSprites.Sdl(SDL_BLENDMODE_ADD);
+    auto pixmanTiles = [dest](pixman_op_t op, pixman_image_t* atlas, pixman_image_t* mask = nullptr) {
+        return [=] { PixmanTiles(op, atlas, mask, dest); };
+    };
+    auto sdlTiles = [sdlDest](SDL_Surface* atlas) { return [=] { SdlTiles(atlas, sdlDest); }; };
+    const PixmanModulation modulation(kTint, kHalfAlpha.mAlpha);
+
+    rows.push_back(Measure("opaque tiles", scene, OurTiles(screen, atlases.ground, Color::White, DRAW_MODE_NORMAL),
+                           pixmanTiles(PIXMAN_OP_SRC, atlases.peerGround.pixman), sdlTiles(groundCopy)));
+    // SDL's sprites are timed both plain and run-length encoded; the faster counts.
+    Row sprites = Measure("sprite tiles", scene, OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_NORMAL),
+                          pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman), sdlTiles(spriteBlend));
+    const double runs = TimeInTurn({sdlTiles(spriteRuns)})[0];
+    if (runs < sprites.sdl) {
+        sprites.sdl = runs;
+        sprites.note = "SDL run-length encoded";
+    }
+    rows.push_back(sprites);
+    if (plainOnly) return;
+    rows.push_back(Measure("tinted sprites", scene, OurTiles(screen, atlases.sprites, kTint, DRAW_MODE_NORMAL),
+                           [&] { modulation.Tinted(atlases.peerSprites.pixman, dest); }, sdlTiles(spriteTinted),
+                           "pixman: tint pass into a scratch cel, then over"));
+    rows.push_back(Measure("alpha-modulated sprites", scene,
+                           OurTiles(screen, atlases.sprites, kHalfAlpha, DRAW_MODE_NORMAL),
+                           pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman, modulation.alphaMask),
+                           sdlTiles(spriteHalf)));
+    rows.push_back(Measure("additive sprites", scene,
+                           OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_ADDITIVE),
+                           pixmanTiles(PIXMAN_OP_ADD, atlases.peerSprites.pixman), sdlTiles(spriteAdd)));
+}
+
+void AddFillRows(std::vector<Row>& rows, Scene& scene) {
+    MemoryImage* screen = scene.screen;
+    PeerFrame& frame = scene.frame;
+    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    const pixman_color_t half = PixmanColour(kHalfFill);
+    pixman_image_t* halfSolid = pixman_image_create_solid_fill(&half);
+    rows.push_back(Measure(
+        "alpha-128 fill 800x600", scene, [&] { screen->FillRect(whole, kHalfFill, DRAW_MODE_NORMAL); },
+        [&] {
+            pixman_image_composite32(PIXMAN_OP_OVER, halfSolid, nullptr, frame.pixman, 0, 0, 0, 0, 0, 0, SCREEN_WIDTH,
+                                     SCREEN_HEIGHT);
+        },
+        [&] {
+            SDL_SetRenderDrawBlendMode(frame.renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(frame.renderer, Uint8(kHalfFill.mRed), Uint8(kHalfFill.mGreen),
+                                   Uint8(kHalfFill.mBlue), Uint8(kHalfFill.mAlpha));
+            SDL_RenderFillRect(frame.renderer, nullptr);
+            SDL_RenderFlush(frame.renderer);
+        }));
+    pixman_image_unref(halfSolid);
+    const pixman_color_t opaque = PixmanColour(kFill);
+    const pixman_rectangle16_t all{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    const Uint32 sdlOpaque = SDL_MapRGBA(frame.sdl->format, Uint8(kFill.mRed), Uint8(kFill.mGreen),
+                                         Uint8(kFill.mBlue), 255);
+    rows.push_back(Measure(
+        "opaque fill 800x600", scene, [&] { screen->FillRect(whole, kFill, DRAW_MODE_NORMAL); },
+        [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, frame.pixman, &opaque, 1, &all); },
+        [&] { SDL_FillRect(frame.sdl, nullptr, sdlOpaque); }));
+}
+
+// ---- the stretches: a sheet of sprites enlarged twice and halved
+
+// One source picture for every stretch side: ours straight, pixman's premultiplied with
+// the scale in its transform (one image for each filter), SDL's through its scaled blit
+// and, filtered, through its software renderer.
+struct StretchSource {
+    StretchSource(const Picture& picture, PeerFrame& frame) : peer(picture, false) {
+        image.SetBits(picture.pixels.data(), picture.width, picture.height, true);
+        nearest = pixman_image_create_bits(PIXMAN_a8r8g8b8, peer.width, peer.height, peer.premultiplied.data(),
+                                           peer.width * 4);
+        pixman_image_set_filter(nearest, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        bilinear = pixman_image_create_bits(PIXMAN_a8r8g8b8, peer.width, peer.height, peer.premultiplied.data(),
+                                            peer.width * 4);
+        pixman_image_set_filter(bilinear, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        surface = peer.Sdl(SDL_BLENDMODE_BLEND);
+        texture = SDL_CreateTextureFromSurface(frame.renderer, surface);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    }
+    ~StretchSource() {
+        SDL_DestroyTexture(texture);
+        pixman_image_unref(nearest);
+        pixman_image_unref(bilinear);
+    }
+    StretchSource(const StretchSource&) = delete;
+    StretchSource& operator=(const StretchSource&) = delete;
+
+    // Our filtered enlargement puts the first and last pixels of the source on the first
+    // and last of the destination; the other stretches map pixel centres to pixel centres,
+    // as pixman does.
+    void Pixman(pixman_image_t* source, pixman_image_t* dest, int width, int height, bool cornerToCorner) const {
+        pixman_f_transform_t map{};
+        map.m[0][0] = cornerToCorner ? double(peer.width - 1) / (width - 1) : double(peer.width) / width;
+        map.m[1][1] = cornerToCorner ? double(peer.height - 1) / (height - 1) : double(peer.height) / height;
+        map.m[0][2] = cornerToCorner ? 0.5 - 0.5 * map.m[0][0] : 0;
+        map.m[1][2] = cornerToCorner ? 0.5 - 0.5 * map.m[1][1] : 0;
+        map.m[2][2] = 1;
+        pixman_transform_t transform;
+        pixman_transform_from_pixman_f_transform(&transform, &map);
+        pixman_image_set_transform(source, &transform);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, dest, 0, 0, 0, 0, 0, 0, width, height);
+    }
+
+    PeerPicture peer;
+    MemoryImage image{nullptr};
+    pixman_image_t* nearest;
+    pixman_image_t* bilinear;
+    SDL_Surface* surface;
+    SDL_Texture* texture;
+};
+
+void AddStretchRows(std::vector<Row>& rows, Scene& scene, const Picture& spriteAtlas) {
+    MemoryImage& screen = *scene.screen;
+    PeerFrame& frame = scene.frame;
+    StretchSource small(peerpictures::Sheet(spriteAtlas, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), frame);
+    StretchSource large(peerpictures::Sheet(spriteAtlas, SCREEN_WIDTH, SCREEN_HEIGHT), frame);
+    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+    struct Case {
+        const char* name;
+        StretchSource& source;
+        int width, height;
+    };
+    const Case cases[] = {{"2x up", small, SCREEN_WIDTH, SCREEN_HEIGHT},
+                          {"0.5x down", large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2}};
+    for (bool fast : {true, false}) {
+        for (const Case& c : cases) {
+            StretchSource& source = c.source;
+            const int width = c.width, height = c.height;
+            auto ours = [&screen, &source, width, height, whole, fast] {
+                screen.BlitStretched(&source.image, Rect(0, 0, width, height),
+                                     Rect(0, 0, source.peer.width, source.peer.height), whole, Color::White,
+                                     DRAW_MODE_NORMAL, fast);
+            };
+            auto pixman = [&source, &frame, width, height, fast] {
+                source.Pixman(fast ? source.nearest : source.bilinear, frame.pixman, width, height,
+                              !fast && width > source.peer.width);
+            };
+            auto sdl = [&source, &frame, width, height, fast] {
+                SDL_Rect to{0, 0, width, height};
+                if (fast) {
+                    SDL_BlitScaled(source.surface, nullptr, frame.sdl, &to);
+                    return;
+                }
+                SDL_RenderCopy(frame.renderer, source.texture, nullptr, &to);
+                SDL_RenderFlush(frame.renderer);
+            };
+            rows.push_back(Measure(std::string(fast ? "FastStretchBlit " : "SlowStretchBlit ") + c.name, scene,
+                                   ours, pixman, sdl,
+                                   fast ? "" : "SDL: filtered into a scratch picture, then blended"));
+        }
+    }
+}
+
+// ---- the rotated sprite
 
 constexpr int SPRITE = 128;
 constexpr double ANGLE_DEGREES = 30.0;
+constexpr double ANGLE = ANGLE_DEGREES * 3.14159265358979323846 / 180.0;
 constexpr int SPRITE_X = 336, SPRITE_Y = 236;
 
-// A 128 x 128 sprite with a transparent rim and a soft edge around an opaque middle.
-std::vector<uint32_t> RotatedSpritePixels() {
-    std::vector<uint32_t> pixels(size_t(SPRITE) * SPRITE);
-    std::mt19937 random(4);
-    for (int y = 0; y < SPRITE; ++y) {
-        for (int x = 0; x < SPRITE; ++x) {
-            const int edge = std::min(std::min(x, y), std::min(SPRITE - 1 - x, SPRITE - 1 - y));
-            const uint32_t alpha = edge < 8 ? 0 : (edge < 12 ? 0x80 : 0xFF);
-            pixels[size_t(y) * SPRITE + size_t(x)] = (alpha << 24) | (random() & 0xFFFFFF);
+// pixman draws the rotated sprite through an affine transform and its bilinear filter.
+// Ours samples destination pixel (X, Y) at source point
+//   u = (X - cx - x) cos a - (Y - cy - y) sin a + cx,  v = (Y - cy - y) cos a + (X - cx - x) sin a + cy
+// with source pixels centred on whole numbers; pixman samples pixel centres at half
+// numbers, so the same map moved by half a pixel on both sides.
+pixman_transform_t RotationTransform() {
+    const double c = std::cos(ANGLE), s = std::sin(ANGLE);
+    const double px = 0.5 + SPRITE / 2 + SPRITE_X, py = 0.5 + SPRITE / 2 + SPRITE_Y;
+    pixman_f_transform_t f{};
+    f.m[0][0] = c;
+    f.m[0][1] = -s;
+    f.m[0][2] = -px * c + py * s + SPRITE / 2 + 0.5;
+    f.m[1][0] = s;
+    f.m[1][1] = c;
+    f.m[1][2] = -py * c - px * s + SPRITE / 2 + 0.5;
+    f.m[2][2] = 1;
+    pixman_transform_t t;
+    pixman_transform_from_pixman_f_transform(&t, &f);
+    return t;
+}
+
+struct RotatedSprite {
+    RotatedSprite(const Picture& picture, PeerFrame& frame32, PeerFrame& frame16)
+        : pixels(picture.pixels), peer(picture, false) {
+        memory.SetBits(pixels.data(), SPRITE, SPRITE, true);
+        pixman_image_set_filter(peer.pixman, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        const pixman_transform_t transform = RotationTransform();
+        pixman_image_set_transform(peer.pixman, &transform);
+        SDL_Surface* surface = peer.Sdl(SDL_BLENDMODE_BLEND);
+        for (PeerFrame* frame : {&frame32, &frame16}) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(frame->renderer, surface);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            textures.push_back(texture);
         }
     }
-    return pixels;
+    ~RotatedSprite() {
+        for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+    }
+    RotatedSprite(const RotatedSprite&) = delete;
+    RotatedSprite& operator=(const RotatedSprite&) = delete;
+
+    // The rotated square's bounds, where pixman composites.
+    void Pixman(pixman_image_t* dest) const {
+        const double half = SPRITE / 2 * (std::abs(std::cos(ANGLE)) + std::abs(std::sin(ANGLE)));
+        const int left = int(std::floor(SPRITE_X + SPRITE / 2 - half)), top = int(std::floor(SPRITE_Y + SPRITE / 2 - half));
+        const int side = int(std::ceil(2 * half)) + 1;
+        pixman_image_composite32(PIXMAN_OP_OVER, peer.pixman, nullptr, dest, left, top, 0, 0, left, top, side, side);
+    }
+    // SDL turns clockwise for a positive angle, ours the other way.
+    void Sdl(PeerFrame& frame, SDL_Texture* texture) const {
+        const SDL_Rect to{SPRITE_X, SPRITE_Y, SPRITE, SPRITE};
+        const SDL_Point centre{SPRITE / 2, SPRITE / 2};
+        SDL_RenderCopyEx(frame.renderer, texture, nullptr, &to, -ANGLE_DEGREES, &centre, SDL_FLIP_NONE);
+        SDL_RenderFlush(frame.renderer);
+    }
+
+    std::vector<uint32_t> pixels;
+    PeerPicture peer;
+    MemoryImage memory{nullptr};
+    std::vector<SDL_Texture*> textures;
+};
+
+Work OurRotated(MemoryImage& screen, Image& sprite) {
+    return [&screen, &sprite] {
+        screen.BlitRotated(&sprite, SPRITE_X, SPRITE_Y, Rect(0, 0, SPRITE, SPRITE),
+                           Rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), Color::White, DRAW_MODE_NORMAL, ANGLE,
+                           SPRITE / 2, SPRITE / 2);
+    };
 }
 
-// SDL's renderer drawing the sprite rotated into a software surface of the given format,
-// filtering as ours does (bilinear).
-double SdlRotated(const std::vector<uint32_t>& sprite, const std::vector<uint32_t>& screen, Uint32 format) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Surface* dest = SDL_CreateRGBSurfaceWithFormat(0, SCREEN_WIDTH, SCREEN_HEIGHT, 32, format);
-    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(screen.data()), SCREEN_WIDTH,
-                                                            SCREEN_HEIGHT, 32, SCREEN_WIDTH * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
-    SDL_BlitSurface(frame, nullptr, dest, nullptr);
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(sprite.data()), SPRITE, SPRITE,
-                                                              32, SPRITE * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(dest);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const SDL_Rect to{SPRITE_X, SPRITE_Y, SPRITE, SPRITE};
-    const SDL_Point centre{SPRITE / 2, SPRITE / 2};
-    const double ms = TimeOf([&] {
-        SDL_RenderCopyEx(renderer, texture, nullptr, &to, ANGLE_DEGREES, &centre, SDL_FLIP_NONE);
-        SDL_RenderFlush(renderer);
-    });
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_FreeSurface(picture);
-    SDL_FreeSurface(frame);
-    SDL_FreeSurface(dest);
-    return ms;
+// ---- the pictures, made once
+
+struct Pictures {
+    Picture groundAtlas, spriteAtlas, rotated, frame, layer;
+};
+
+bool MakePictures(Pictures& out) {
+    const Picture tileset = peerpictures::LoadMedia(ORVO_SOURCE_DIR, "TestTileset");
+    const Picture target = peerpictures::LoadMedia(ORVO_SOURCE_DIR, "Target");
+    if (tileset.pixels.empty() || target.pixels.empty()) return false;
+    std::vector<Picture> ground, sprites{target};
+    for (Picture& cel : peerpictures::Cels(tileset)) (peerpictures::Opaque(cel) ? ground : sprites).push_back(cel);
+    if (ground.empty()) return false;
+    out.groundAtlas = peerpictures::GroundAtlas(ground);
+    out.spriteAtlas = peerpictures::SpriteAtlas(sprites);
+    out.rotated = peerpictures::Enlarged(target, SPRITE / CEL);
+    // An opaque frame of noise, and a layer that holds alpha: a sheet of the same sprites.
+    out.frame = peerpictures::Blank(SCREEN_WIDTH, SCREEN_HEIGHT);
+    std::mt19937 random(1);
+    for (uint32_t& p : out.frame.pixels) p = 0xFF000000u | (random() & 0xFFFFFF);
+    out.layer = peerpictures::Sheet(out.spriteAtlas, SCREEN_WIDTH, SCREEN_HEIGHT);
+    return true;
 }
 
-double OursRotated(MemoryImage& screen, Image& sprite) {
-    const double radians = ANGLE_DEGREES * 3.14159265358979323846 / 180.0;
-    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-    return TimeOf([&] {
-        screen.BlitRotated(&sprite, SPRITE_X, SPRITE_Y, Rect(0, 0, SPRITE, SPRITE), whole, Color::White,
-                           DRAW_MODE_NORMAL, radians, SPRITE / 2, SPRITE / 2);
-    });
+void PrintScenes(const Pictures& pictures) {
+    std::printf("%d tiles a frame from a %d-cel atlas; the pictures' alpha:\n", TILE_COLUMNS * TILE_ROWS,
+                peerpictures::ATLAS_CELS);
+    peerpictures::PrintAlphaLayout("ground atlas", pictures.groundAtlas);
+    peerpictures::PrintAlphaLayout("sprite atlas (and stretch sheets)", pictures.spriteAtlas);
+    peerpictures::PrintAlphaLayout("rotated sprite", pictures.rotated);
+    peerpictures::PrintAlphaLayout("layer holding alpha", pictures.layer);
+    std::printf("\n");
 }
 
-// Runs last: the 5-6-5 display it makes becomes the desktop for anything made after it.
-void AddRotatedRows(std::vector<Row>& rows, MemoryImage& memoryScreen, MemoryImage& surfaceScreen32,
-                    DDInterface& display32, const std::vector<uint32_t>& screenPixels) {
-    const std::vector<uint32_t> pixels = RotatedSpritePixels();
-    MemoryImage memorySprite(nullptr);
-    memorySprite.SetBits(pixels.data(), SPRITE, SPRITE, true);
-    const double sdl32 = SdlRotated(pixels, screenPixels, SDL_PIXELFORMAT_ARGB8888);
-    const double sdl16 = SdlRotated(pixels, screenPixels, SDL_PIXELFORMAT_RGB565);
-    rows.push_back({"rotated 128x128 at 30 deg", "MemoryImage", OursRotated(memoryScreen, memorySprite), -1, sdl32});
-    DDImage sprite32(&display32);
-    sprite32.SetBits(pixels.data(), SPRITE, SPRITE);
-    rows.push_back({"rotated 128x128 at 30 deg", "DDImage 32-bit", OursRotated(surfaceScreen32, sprite32), -1, sdl32});
-    benchsupport::BenchScreen surface16(16);
-    DDImage sprite16(&surface16.display);
-    sprite16.SetBits(pixels.data(), SPRITE, SPRITE);
-    rows.push_back(
-        {"rotated 128x128 at 30 deg", "DDImage 16-bit", OursRotated(*surface16.screen, sprite16), -1, sdl16});
+// Our atlases made for one display, with the tables its routes read made before timing.
+struct DisplayAtlases {
+    DisplayAtlases(DDInterface& display, const Pictures& pictures) : ground(&display), sprites(&display) {
+        ground.SetBits(pictures.groundAtlas.pixels.data(), pictures.groundAtlas.width, pictures.groundAtlas.height);
+        sprites.SetBits(pictures.spriteAtlas.pixels.data(), pictures.spriteAtlas.width, pictures.spriteAtlas.height);
+        for (DDImage* image : {&ground, &sprites}) {
+            image->GetNativeAlphaData(&display);
+            image->GetRLAlphaData();
+            image->GetRLAdditiveData(&display);
+        }
+    }
+    DDImage ground, sprites;
+};
+
+// The same opaque cels copied row by row with memcpy: the floor for a tile copy.
+double MemcpyTiles(std::vector<uint32_t>& screen, const Picture& atlas) {
+    return TimeInTurn({[&] {
+        EachTile([&](int x, int y, const Rect& cel) {
+            for (int row = 0; row < CEL; ++row) {
+                std::memcpy(&screen[size_t(y + row) * SCREEN_WIDTH + size_t(x)], &atlas.pixels[size_t(cel.mY + row) * size_t(atlas.width) + size_t(cel.mX)],
+                            CEL * sizeof(uint32_t));
+            }
+        });
+    }})[0];
 }
+
 }  // namespace
 
 int main() {
-    const std::vector<uint32_t> screenPixels = ScreenPixels();
-    const std::vector<uint32_t> ground = TilePixels(false);
-    const std::vector<uint32_t> sprite = TilePixels(true);
-    PixmanScene pixman(screenPixels, ground, sprite);
-    SdlScene sdl(screenPixels, ground, sprite);
-
-    MemoryImage memoryScreen(nullptr);
-    memoryScreen.SetBits(screenPixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT, true);
-    MemoryImage groundTile(nullptr), spriteTile(nullptr);
-    groundTile.SetBits(ground.data(), TILE, TILE, true);
-    spriteTile.SetBits(sprite.data(), TILE, TILE, true);
-    groundTile.GetRLAlphaData();
-    spriteTile.GetRLAlphaData();
-
-    benchsupport::BenchScreen surface(32);
-    DDImage surfaceSprite(&surface.display);
-    surfaceSprite.SetBits(sprite.data(), TILE, TILE);
-    surfaceSprite.GetNativeAlphaData(&surface.display);
-    surfaceSprite.GetRLAlphaData();
-    surfaceSprite.GetRLAdditiveData(&surface.display);
-    MemoryImage* surfaceScreen = surface.screen.get();
-
-    const Color opaque(40, 80, 120, 255), half(40, 80, 120, 128);
-    const Rect whole(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT), tileRect(0, 0, TILE, TILE);
-    auto memoryTiles = [&](MemoryImage& tile, int mode) {
-        return [&memoryScreen, &tile, mode, tileRect] {
-            EachTile([&](int x, int y) { memoryScreen.Blit(&tile, x, y, tileRect, Color::White, mode); });
-        };
-    };
-    const double pixmanOver = TimeOf([&] { pixman.Tiles(PIXMAN_OP_OVER, pixman.spriteImage); });
-    const double pixmanAdd = TimeOf([&] { pixman.Tiles(PIXMAN_OP_ADD, pixman.spriteImage); });
-    const double sdlBlend = TimeOf([&] { sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_BLEND); });
-    const double sdlAdd = TimeOf([&] { sdl.Tiles(sdl.spriteSurface, SDL_BLENDMODE_ADD); });
-    const double pixmanHalf = TimeOf([&] { pixman.HalfFill(); });
-    const double sdlHalf = TimeOf([&] { sdl.HalfFill(); });
-
-    std::vector<Row> rows;
-    rows.push_back({"opaque tiles", "MemoryImage", TimeOf(memoryTiles(groundTile, DRAW_MODE_NORMAL)),
-                    TimeOf([&] { pixman.Tiles(PIXMAN_OP_SRC, pixman.groundImage); }),
-                    TimeOf([&] { sdl.Tiles(sdl.groundSurface, SDL_BLENDMODE_NONE); })});
-    rows.push_back({"sprite tiles", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_NORMAL)), pixmanOver,
-                    sdlBlend});
-    ModulatedSprites modulated(pixman, sdl);
-    const Color tinted(ModulatedSprites::RED, ModulatedSprites::GREEN, ModulatedSprites::BLUE, 255);
-    const Color halfAlpha(255, 255, 255, ModulatedSprites::HALF);
-    rows.push_back({"tinted sprites", "MemoryImage", TimeOf([&] {
-                        EachTile([&](int x, int y) { memoryScreen.Blit(&spriteTile, x, y, tileRect, tinted, DRAW_MODE_NORMAL); });
-                    }),
-                    TimeOf([&] { modulated.PixmanTinted(); }), TimeOf([&] { modulated.SdlTinted(); })});
-    rows.push_back({"alpha-modulated sprites", "MemoryImage", TimeOf([&] {
-                        EachTile([&](int x, int y) {
-                            memoryScreen.Blit(&spriteTile, x, y, tileRect, halfAlpha, DRAW_MODE_NORMAL);
-                        });
-                    }),
-                    TimeOf([&] { modulated.PixmanHalf(); }), TimeOf([&] { modulated.SdlHalf(); })});
-    rows.push_back({"additive sprites", "MemoryImage", TimeOf(memoryTiles(spriteTile, DRAW_MODE_ADDITIVE)),
-                    pixmanAdd, sdlAdd});
-    rows.push_back({"additive sprites", "DDImage 32-bit", TimeOf([&] {
-                        EachTile([&](int x, int y) {
-                            surfaceScreen->Blit(&surfaceSprite, x, y, tileRect, Color::White, DRAW_MODE_ADDITIVE);
-                        });
-                    }),
-                    pixmanAdd, sdlAdd});
-    rows.push_back({"alpha-128 fill 800x600", "MemoryImage",
-                    TimeOf([&] { memoryScreen.FillRect(whole, half, DRAW_MODE_NORMAL); }), pixmanHalf, sdlHalf});
-    rows.push_back({"alpha-128 fill 800x600", "DDImage 32-bit",
-                    TimeOf([&] { surfaceScreen->FillRect(whole, half, DRAW_MODE_NORMAL); }), pixmanHalf, sdlHalf});
-    rows.push_back({"opaque fill 800x600", "MemoryImage",
-                    TimeOf([&] { memoryScreen.FillRect(whole, opaque, DRAW_MODE_NORMAL); }),
-                    TimeOf([&] { pixman.Fill(); }), TimeOf([&] { sdl.Fill(); })});
-    rows.push_back({"opaque fill 800x600", "DDImage 32-bit",
-                    TimeOf([&] { surfaceScreen->FillRect(whole, opaque, DRAW_MODE_NORMAL); }),
-                    TimeOf([&] { pixman.Fill(); }), TimeOf([&] { sdl.Fill(); })});
-    StretchScene small(SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2), large(SCREEN_WIDTH, SCREEN_HEIGHT);
-    auto stretch = [&](StretchScene& scene, int width, int height) {
-        return [&memoryScreen, &scene, width, height, whole] {
-            memoryScreen.BlitStretched(&scene.image, Rect(0, 0, width, height),
-                                       Rect(0, 0, scene.srcWidth, scene.srcHeight), whole, Color::White,
-                                       DRAW_MODE_NORMAL, true);
-        };
-    };
-    rows.push_back({"FastStretchBlit 2x up", "MemoryImage", TimeOf(stretch(small, SCREEN_WIDTH, SCREEN_HEIGHT)),
-                    TimeOf([&] { small.Pixman(pixman.dest, SCREEN_WIDTH, SCREEN_HEIGHT); }),
-                    TimeOf([&] { small.Sdl(sdl.dest, SCREEN_WIDTH, SCREEN_HEIGHT); })});
-    rows.push_back({"FastStretchBlit 0.5x down", "MemoryImage",
-                    TimeOf(stretch(large, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2)),
-                    TimeOf([&] { large.Pixman(pixman.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); }),
-                    TimeOf([&] { large.Sdl(sdl.dest, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2); })});
-    AddSlowStretchRows(rows, memoryScreen, pixman.dest);
-    AddRotatedRows(rows, memoryScreen, *surfaceScreen, surface.display, screenPixels);
-    PrintTable(rows);
-    const double memcpyRows = MemcpyTiles(pixman.frame, ground);
-    for (const Row& row : rows) {
-        if (row.work != "opaque tiles" || row.route != "MemoryImage") continue;
-        std::printf("opaque tiles: MemoryImage %.3f ms, memcpy row by row %.3f ms: %.2fx\n", row.ours, memcpyRows,
-                    row.ours / memcpyRows);
+    Pictures pictures;
+    if (!MakePictures(pictures)) {
+        std::printf("could not read the game's media under %s/media/images\n", ORVO_SOURCE_DIR);
+        return 1;
     }
+    PrintScenes(pictures);
+    std::vector<Row> rows;
+
+    // Memory images: an opaque frame and a layer that holds alpha.
+    MemoryImage memoryScreen(nullptr), layer(nullptr), groundAtlas(nullptr), spriteAtlas(nullptr);
+    memoryScreen.SetBits(pictures.frame.pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT, true);
+    layer.SetBits(pictures.layer.pixels.data(), SCREEN_WIDTH, SCREEN_HEIGHT, true);
+    // A layer drawn on stays one that holds alpha, as an image made to hold it is.
+    layer.SetAlphaFlags(true, true);
+    groundAtlas.SetBits(pictures.groundAtlas.pixels.data(), pictures.groundAtlas.width, pictures.groundAtlas.height,
+                        true);
+    spriteAtlas.SetBits(pictures.spriteAtlas.pixels.data(), pictures.spriteAtlas.width, pictures.spriteAtlas.height,
+                        true);
+    groundAtlas.GetRLAlphaData();
+    spriteAtlas.GetRLAlphaData();
+    PeerFrame frame32(pictures.frame, 32), layerFrame(pictures.layer, 32);
+    PeerPicture groundPeer(pictures.groundAtlas, false), spritePeer(pictures.spriteAtlas, false);
+    PeerPicture ground565(pictures.groundAtlas, true);
+
+    // Two right 32-bit pictures differ by rounding (straight against premultiplied
+    // arithmetic, 8-bit against 7-bit filter weights); two right 5-6-5 pictures also by a
+    // step of the packed channel.
+    Scene memory{"MemoryImage", &memoryScreen, frame32, MemoryCanvas(memoryScreen, pictures.frame), false, 4};
+    Scene layered{"alpha dest", &layer, layerFrame, MemoryCanvas(layer, pictures.layer), true, 4};
+    AddTileRows(rows, memory, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer});
+    const size_t layerRows = rows.size();
+    AddTileRows(rows, layered, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer}, true);
+    // SDL's blend leaves the destination's alpha out of the colour: not the same picture.
+    for (size_t i = layerRows; i < rows.size(); ++i) {
+        if (rows[i].work != "sprite tiles") continue;
+        rows[i].sdlRanked = false;
+        rows[i].note = "SDL*: blends colour without the destination's alpha";
+    }
+
+    // Display surfaces: the 32-bit one and its pictures first; a display made later finds
+    // the desktop at the depth of the last one made.
+    benchsupport::BenchScreen surface32(32);
+    DisplayAtlases atlases32(surface32.display, pictures);
+    Scene surface32Scene{"DDImage 32-bit", surface32.screen.get(), frame32,
+                         SurfaceCanvas(*surface32.screen, pictures.frame), false, 4};
+    AddTileRows(rows, surface32Scene, {&atlases32.ground, &atlases32.sprites, groundPeer, spritePeer});
+    benchsupport::BenchScreen surface16(16);
+    DisplayAtlases atlases16(surface16.display, pictures);
+    PeerFrame frame16(pictures.frame, 16);
+    Scene surface16Scene{"DDImage 16-bit", surface16.screen.get(), frame16,
+                         SurfaceCanvas(*surface16.screen, pictures.frame), false, 12};
+    AddTileRows(rows, surface16Scene, {&atlases16.ground, &atlases16.sprites, ground565, spritePeer});
+
+    AddFillRows(rows, memory);
+    AddFillRows(rows, surface32Scene);
+    AddFillRows(rows, surface16Scene);
+    AddStretchRows(rows, memory, pictures.spriteAtlas);
+
+    RotatedSprite rotated(pictures.rotated, frame32, frame16);
+    DDImage rotated32(&surface32.display), rotated16(&surface16.display);
+    rotated32.SetBits(rotated.pixels.data(), SPRITE, SPRITE);
+    rotated16.SetBits(rotated.pixels.data(), SPRITE, SPRITE);
+    const std::string rotation = "rotated 128x128 at 30 deg";
+    rows.push_back(Measure(rotation, memory, OurRotated(memoryScreen, rotated.memory),
+                           [&] { rotated.Pixman(frame32.pixman); }, [&] { rotated.Sdl(frame32, rotated.textures[0]); }));
+    rows.push_back(Measure(rotation, surface32Scene, OurRotated(*surface32.screen, rotated32),
+                           [&] { rotated.Pixman(frame32.pixman); }, [&] { rotated.Sdl(frame32, rotated.textures[0]); }));
+    rows.push_back(Measure(rotation, surface16Scene, OurRotated(*surface16.screen, rotated16),
+                           [&] { rotated.Pixman(frame16.pixman); }, [&] { rotated.Sdl(frame16, rotated.textures[1]); }));
+
+    PrintTable(rows);
+    const double memcpyRows = MemcpyTiles(frame32.sdl32, pictures.groundAtlas);
+    std::printf("opaque tiles: MemoryImage %.3f ms, memcpy row by row %.3f ms: %.2fx\n", rows[0].ours, memcpyRows,
+                rows[0].ours / memcpyRows);
     decodepeers::PrintTable();
     return 0;
 }

@@ -146,8 +146,6 @@ OrvoAppBase::~OrvoAppBase() {
     AwaitLoadingThread();
     if (mLoadingThread.joinable()) mLoadingThread.join();
     if (mCursorThread.joinable()) mCursorThread.join();
-    if (mHandCursor != nullptr) win32::DestroyCursor(mHandCursor);
-    if (mGrabCursor != nullptr) win32::DestroyCursor(mGrabCursor);
     if (gAppBase == this) gAppBase = nullptr;
     if (ImageRegistry::Current() == this) ImageRegistry::SetCurrent(nullptr);
     if (DisplayHost::Current() == this) DisplayHost::SetCurrent(nullptr);

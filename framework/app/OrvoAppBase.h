@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/app/AppCursors.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/FrameClock.h"
 #include "framework/core/Buffer.h"
@@ -69,7 +70,8 @@ class OrvoAppBase : public DisplayHost,
                     public ButtonListener,
                     public DialogListener,
                     public FrameClockState,
-                    public DemoSessionState {
+                    public DemoSessionState,
+                    public AppCursorsState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -150,10 +152,9 @@ public:
     int mUpdateIntervalMs = 10;
     double mSpeedMultiplier = 1.0;
 
-    // Windows, cursors and owned objects (the display is in the images section).
+    // Windows and owned objects (the display is in the images section, the cursors in
+    // theirs).
     win32::HWND mInvisibleWindow = nullptr;
-    win32::HCURSOR mHandCursor = nullptr;
-    win32::HCURSOR mGrabCursor = nullptr;
     win32::HANDLE mSingleInstanceMutex = nullptr;
     uint32_t mNotifyMessage = 0;
     WidgetManager* mWidgetMgr = nullptr;
@@ -239,21 +240,18 @@ public:
     // Appends one line to "ScrError.txt" (started afresh by each process); 0 on failure.
     virtual int AppendScreenSaverErrorLog(const std::string& text);
 
-    // Cursors (OrvoAppBaseCursors.cpp).
-    AppCursor mCursor = CURSOR_ARROW;
-    std::array<Image*, NUM_CURSORS> mCursorImages{};  // not owned
-    bool mCustomCursors = false;
-    win32::HCURSOR mForcedCursor = nullptr;
-    bool mWindowsCursorShown = true;
+    // Cursors (OrvoAppBaseCursors.cpp; the choice and the own cursors in AppCursors.cpp).
+    // Their members (mCursor, mCursorImages, mHandCursor, ...) are inherited from
+    // AppCursorsState.
     void SelectCursor(AppCursor cursor) override;
     AppCursor GetCurrentCursor() const { return mCursor; }
     void UseCustomCursors(bool on);
     void AssignCursorImage(int kind, Image* image);
     virtual bool ApplyCursor();
     // The Windows cursor shown for a kind when no software image applies (null: none).
-    win32::HCURSOR WindowsCursorFor(AppCursor cursor) const;
+    win32::HCURSOR WindowsCursorFor(AppCursor cursor) const { return mCursors.WindowsCursorFor(cursor); }
     // Makes the application's own pointing-hand and grabbing-hand cursors.
-    void CreateOwnCursors();
+    void CreateOwnCursors() { mCursors.CreateOwn(); }
 
     // Clipboard (OrvoAppBaseClipboard.cpp).
     void SetClipboardText(const std::string& text) override;
@@ -656,6 +654,9 @@ protected:
                                           win32::LPARAM lParam);
     // A close that came while a box was up, carried out when the box goes.
     win32::HWND mCloseAfterPopup = nullptr;
+
+    // Cursors
+    AppCursors mCursors{*this};
 
     // Deferred messages and input routing
     void RouteMessage(const win32::MSG& msg);

@@ -1,18 +1,16 @@
 // DDImageRotate.cpp - the rotated blit of a surface image: its choice of route and the
-// routine that writes straight into the locked surface, mapping each destination pixel
-// back into the source in 16.16 steps, taking an alpha-weighted bilinear sample and
-// blending it in one of five ways.
+// routine that writes straight into the locked surface along the shared rotated walk,
+// taking an alpha-weighted bilinear sample at each pixel and blending it in one of five ways.
 //
 // One row walker is written once as a template over the pixel width, the source form
 // (32-bit pixels or palette) and the blend; the blends hold the arithmetic of a layout.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImageSource.h"
+#include "framework/graphics/RotateWalk.h"
 
 namespace Orvo {
 
@@ -161,81 +159,23 @@ struct AddBlend {
 
 // ---- the rows
 
-// What every row needs: the destination box, the rotation and the source's size.
+// What every row needs: the locked surface and the walk over the source.
 struct RotateJob {
     uint8_t* surface;
     ptrdiff_t pitch;  // bytes
-    DoubleRect box;
-    float x, y, centreX, centreY;
-    double cosA, sinA;
-    int64_t du, dv;
-    int width, height;  // of the source rectangle
+    const RotateWalk& walk;
 };
-
-// Positions in 16.16, held in 64 bits: a start far outside the source cannot wrap.
-int64_t ToFixed(double value) {
-    constexpr double LIMIT = double(int64_t(1) << 46);
-    if (std::isnan(value)) return int64_t(1) << 46;  // no sample lies there
-    return int64_t(std::clamp(value * 65536.0, -LIMIT, LIMIT));
-}
-
-struct RowRange {
-    int64_t left, right;
-    void Raise(int64_t value) { left = std::max(left, value); }
-    void Lower(int64_t value) { right = std::min(right, value); }
-};
-
-// Cuts the row's span so that each position keeps its 2 x 2 neighbourhood inside the
-// source (size pixels along this axis); false drops the row. A falling position may
-// run down to `fallingEnd` (0x7FFF across, 0 down).
-bool ClipAxis(int64_t pos, int64_t step, int size, int64_t fallingEnd, RowRange& range) {
-    const int64_t span = int64_t(size) << 16;
-    if (step <= -1) {
-        if (pos < 0) return false;
-        range.Raise((span - 0x27FFF - pos) / step);
-        range.Lower((fallingEnd - pos) / step);
-    } else if (step >= 1) {
-        if ((pos >> 16) >= size - 1) return false;
-        range.Raise((0x10000 - pos) / step);
-        range.Lower((span - 0x17FFF - pos) / step);
-    } else if (pos < 0 || pos >= (int64_t(size - 1) << 16)) {
-        return false;
-    }
-    return true;
-}
-
-// The margins above settle the span; this only makes sure no position at its ends can
-// fetch outside the source, whatever the rounding of the divisions.
-void TrimToSource(const RotateJob& job, int64_t rowU, int64_t rowV, RowRange& range) {
-    const auto inside = [&](int64_t k) {
-        const int64_t u = rowU + k * job.du, v = rowV + k * job.dv;
-        return u >= 0 && v >= 0 && (u >> 16) <= job.width - 2 && (v >> 16) <= job.height - 2;
-    };
-    while (range.left <= range.right && !inside(range.left)) ++range.left;
-    while (range.right >= range.left && !inside(range.right)) --range.right;
-}
 
 template <typename Pixel, typename Source, typename Blend>
 void RotateRows(const RotateJob& job, const Source& source, const Blend& blend) {
-    const int boxX = int(job.box.mX);
-    const int boxY = int(job.box.mY);
-    for (int i = 0; double(i) < job.box.mHeight; ++i) {
-        const int row = boxY + i;
-        const float fx = float(boxX) - job.centreX - job.x;
-        const float fy = float(row) - job.centreY - job.y;
-        const int64_t rowU = ToFixed(fx * job.cosA - fy * job.sinA + job.centreX);
-        const int64_t rowV = ToFixed(fy * job.cosA + fx * job.sinA + job.centreY);
-        RowRange range{0, int64_t(job.box.mWidth - 1.0)};
-        if (!ClipAxis(rowU, job.du, job.width, 0x7FFF, range)) continue;
-        if (!ClipAxis(rowV, job.dv, job.height, 0, range)) continue;
-        TrimToSource(job, rowU, rowV, range);
-        Pixel* dest = reinterpret_cast<Pixel*>(job.surface + ptrdiff_t(row) * job.pitch) + boxX;
-        int64_t u = rowU + range.left * job.du;
-        int64_t v = rowV + range.left * job.dv;
-        for (int64_t k = range.left; k <= range.right; ++k, u += job.du, v += job.dv) {
+    const int64_t du = job.walk.Du(), dv = job.walk.Dv();
+    job.walk.ForEachSpan([&](const RotatedSpan& span) {
+        Pixel* dest = reinterpret_cast<Pixel*>(job.surface + ptrdiff_t(span.y) * job.pitch) + span.x;
+        int64_t u = span.u, v = span.v;
+        for (int64_t k = 0; k < span.count; ++k, u += du, v += dv) {
             dest[k] = Pixel(blend(uint32_t(dest[k]), Fetch(source, u, v)));
         }
-    }
+    });
 }
 
 // ---- choosing the instantiation
@@ -298,10 +238,10 @@ void DDImage::BlitRotated(Image* source, float x, float y, const Rect& srcRect, 
 
 void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const Rect& srcRect, const Rect& clip,
                                  const Color& color, int drawMode, double angle, float centreX, float centreY) {
-    RotateJob job{};
     // Writes stay inside this image whatever clip rectangle the caller passes.
     const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
-    if (!GetRotatedCorners(&x, &y, srcRect, destClip, angle, &job.box, centreX, centreY)) return;
+    DoubleRect box;
+    if (!GetRotatedCorners(&x, &y, srcRect, destClip, angle, &box, centreX, centreY)) return;
     auto* src = dynamic_cast<MemoryImage*>(source);
     // A source rectangle reaching outside the source would be sampled outside its pixels.
     if (src == nullptr || !SourceRectInside(srcRect, src->mWidth, src->mHeight)) return;
@@ -311,19 +251,10 @@ void DDImage::SurfaceBlitRotated(Image* source, float x, float y, const Rect& sr
     const uint32_t* bits = palette ? nullptr : src->GetBits();
     if (!palette && bits == nullptr) return;
 
-    job.x = x;
-    job.y = y;
-    job.centreX = centreX;
-    job.centreY = centreY;
-    job.cosA = std::cos(angle);
-    job.sinA = std::sin(angle);
-    job.du = int64_t(job.cosA * 65536.0);
-    job.dv = int64_t(job.sinA * 65536.0);
-    job.width = srcRect.mWidth;
-    job.height = srcRect.mHeight;
+    const RotateWalk walk(box, x, y, centreX, centreY, angle, srcRect.mWidth, srcRect.mHeight);
     if (!LockSurface()) return;
-    job.surface = static_cast<uint8_t*>(mLockedSurfaceDesc.lpSurface);
-    job.pitch = ptrdiff_t(mLockedSurfaceDesc.lPitch);
+    const RotateJob job{static_cast<uint8_t*>(mLockedSurfaceDesc.lpSurface), ptrdiff_t(mLockedSurfaceDesc.lPitch),
+                        walk};
     const DDPIXELFORMAT& format = mLockedSurfaceDesc.ddpfPixelFormat;
     const DWORD depth = format.dwRGBBitCount;
     // The blends take shifts, bit counts and saturate tables from the display; a surface

@@ -24,6 +24,15 @@ void OverOpaque(const PixelRows& in) {
     }
 }
 
+void Over(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) {
+        uint32_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        for (int i = 0; i < rows.width; ++i) d[i] = OverPixel(d[i], s[i]);
+    }
+}
+
 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     for (int row = 0; row < rows.height; ++row) {
         uint32_t* d = rows.Dest(row);
@@ -59,7 +68,7 @@ void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     }
 }
 
-constexpr BlitRowKernels SCALAR_ROWS{"scalar", Copy, OverOpaque, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels SCALAR_ROWS{"scalar", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
 
 const BlitRowKernels& ChooseBlitRows() {
     if (const BlitRowKernels* avx2 = Avx2BlitRows()) return *avx2;

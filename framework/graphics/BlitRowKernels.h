@@ -39,6 +39,9 @@ struct BlitRowKernels {
     // A white blit onto an opaque destination: a clear source pixel leaves the
     // destination, an opaque one replaces it, any other is blended by BlendOverOpaque.
     void (*overOpaque)(const PixelRows& rows);
+    // A white blit onto a destination that may hold alpha: as overOpaque, but a pixel
+    // between clear and opaque takes the weights of OverBlendWeights (OverPixel).
+    void (*over)(const PixelRows& rows);
     // A tinted blit; a destination pixel of alpha 255 takes the opaque weights, any other
     // the weights of OverBlendWeights.
     void (*overTinted)(const PixelRows& rows, const OverTint& tint);
@@ -75,6 +78,22 @@ inline uint32_t OverOpaquePixel(uint32_t d, uint32_t s) {
     if (a == 0) return d;
     if (a == 255) return s;
     return BlendOverOpaque(d, s, a);
+}
+
+// The over blend of blits onto any destination: red's and green's weighted terms are
+// summed before the shift, blue's shifted each.
+inline uint32_t BlendShiftFirst(uint32_t d, uint32_t s, const OverWeights& w) {
+    return (w.na << 24) | (((((d & 0x00FF00FF) * w.m) >> 8) + (((s & 0x00FF00FF) * w.f) >> 8)) & 0x00FF00FF) |
+           (((((d & 0x0000FF00) * w.m) >> 8) + (((s & 0x0000FF00) * w.f) >> 8)) & 0x0000FF00);
+}
+
+// An opaque source pixel is the source itself: the blend with a = 255 would darken it by
+// one step.
+inline uint32_t OverPixel(uint32_t d, uint32_t s) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    return BlendShiftFirst(d, s, OverBlendWeights(a, d >> 24));
 }
 
 // The tinted over blend of one pixel: the source alpha scaled by the tint's, then each

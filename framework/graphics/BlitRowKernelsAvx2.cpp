@@ -48,11 +48,79 @@ AVX2 inline __m256i BlendOverOpaqueHalf(__m256i d, __m256i s, __m256i blueFirst)
     return WeightedSum(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(s, alpha), blueFirst);
 }
 
+AVX2 inline __m256i OverOpaqueGroup(__m256i dp, __m256i sp) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i blueFirst = BlueShiftsFirst();
+    const __m256i low = BlendOverOpaqueHalf(_mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(sp, zero), blueFirst);
+    const __m256i high = BlendOverOpaqueHalf(_mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(sp, zero), blueFirst);
+    const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), alphaMask);
+    const __m256i sourceAlpha = _mm256_and_si256(sp, alphaMask);
+    const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, alphaMask);
+    const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dp, clear), sp, opaque);
+}
+
 AVX2 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m256i sp = Load(s + i);
+        if (AllAlpha(sp, ones)) {
+            Store(d + i, sp);
+            continue;
+        }
+        if (AllAlpha(sp, zero)) continue;
+        Store(d + i, OverOpaqueGroup(Load(d + i), sp));
+    }
+    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
+}
+
+// OverBlendWeights for eight pixels, as the SSE2 set computes them (see there why the
+// float quotient truncates to the integer one).
+struct GroupWeights {
+    __m256i na;
+    __m256i f;
+};
+
+AVX2 inline GroupWeights OverWeightsOf(__m256i dp, __m256i sp) {
+    const __m256i a = _mm256_srli_epi32(sp, 24);
+    const __m256i da = _mm256_srli_epi32(dp, 24);
+    const __m256i rest = _mm256_mullo_epi16(_mm256_sub_epi32(_mm256_set1_epi32(255), da), a);
+    const __m256i na =
+        _mm256_add_epi32(_mm256_srli_epi32(_mm256_mulhi_epu16(rest, _mm256_set1_epi32(0x8081)), 7), da);
+    const __m256 numerator = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_slli_epi32(a, 8), a));
+    const __m256 divisor = _mm256_max_ps(_mm256_cvtepi32_ps(na), _mm256_set1_ps(1.0f));
+    return GroupWeights{na, _mm256_cvttps_epi32(_mm256_div_ps(numerator, divisor))};
+}
+
+AVX2 inline __m256i BlendOverHalf(__m256i d, __m256i s, __m256i f, __m256i blueFirst) {
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return WeightedSum(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(s, f), blueFirst);
+}
+
+AVX2 inline __m256i OverGroup(__m256i dp, __m256i sp) {
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i blueFirst = BlueShiftsFirst();
+    const GroupWeights w = OverWeightsOf(dp, sp);
+    const __m256i pairs = _mm256_or_si256(w.f, _mm256_slli_epi32(w.f, 16));
+    const __m256i low = BlendOverHalf(_mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(sp, zero),
+                                      _mm256_unpacklo_epi32(pairs, pairs), blueFirst);
+    const __m256i high = BlendOverHalf(_mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(sp, zero),
+                                       _mm256_unpackhi_epi32(pairs, pairs), blueFirst);
+    const __m256i blended = _mm256_or_si256(_mm256_andnot_si256(alphaMask, _mm256_packus_epi16(low, high)),
+                                            _mm256_slli_epi32(w.na, 24));
+    const __m256i sourceAlpha = _mm256_and_si256(sp, alphaMask);
+    const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, alphaMask);
+    const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dp, clear), sp, opaque);
+}
+
+AVX2 void OverRow(uint32_t* d, const uint32_t* s, int width) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
     int i = 0;
     for (; i + 8 <= width; i += 8) {
         const __m256i sp = Load(s + i);
@@ -62,17 +130,9 @@ AVX2 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
         }
         if (AllAlpha(sp, zero)) continue;
         const __m256i dp = Load(d + i);
-        const __m256i low =
-            BlendOverOpaqueHalf(_mm256_unpacklo_epi8(dp, zero), _mm256_unpacklo_epi8(sp, zero), blueFirst);
-        const __m256i high =
-            BlendOverOpaqueHalf(_mm256_unpackhi_epi8(dp, zero), _mm256_unpackhi_epi8(sp, zero), blueFirst);
-        const __m256i blended = _mm256_or_si256(_mm256_packus_epi16(low, high), alphaMask);
-        const __m256i sourceAlpha = _mm256_and_si256(sp, alphaMask);
-        const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, alphaMask);
-        const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
-        Store(d + i, _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dp, clear), sp, opaque));
+        Store(d + i, AllAlpha(dp, ones) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp));
     }
-    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
+    for (; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
 }
 
 struct TintLanes {
@@ -222,6 +282,11 @@ AVX2 void OverOpaque(const PixelRows& in) {
     for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
 }
 
+AVX2 void Over(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) OverRow(rows.Dest(row), rows.Source(row), rows.width);
+}
+
 AVX2 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     const bool scaleAlpha = tint.alpha != 255;
     if (tint.gray) return scaleAlpha ? OverTintedRows<true, true>(rows, tint) : OverTintedRows<true, false>(rows, tint);
@@ -246,7 +311,7 @@ AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
 
 #undef AVX2
 
-constexpr BlitRowKernels AVX2_ROWS{"avx2", Copy, OverOpaque, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels AVX2_ROWS{"avx2", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
 
 }  // namespace
 

@@ -48,11 +48,89 @@ __m128i BlendOverOpaqueHalf(__m128i d, __m128i s, __m128i blueFirst) {
     return WeightedSum(_mm_mullo_epi16(d, keep), _mm_mullo_epi16(s, alpha), blueFirst);
 }
 
+// Four pixels over an opaque destination, clear and opaque sources taken as they are.
+__m128i OverOpaqueGroup(__m128i dp, __m128i sp) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i blueFirst = BlueShiftsFirst();
+    const __m128i low = BlendOverOpaqueHalf(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(sp, zero), blueFirst);
+    const __m128i high = BlendOverOpaqueHalf(_mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(sp, zero), blueFirst);
+    const __m128i blended = _mm_or_si128(_mm_packus_epi16(low, high), alphaMask);
+    const __m128i sourceAlpha = _mm_and_si128(sp, alphaMask);
+    const __m128i opaque = _mm_cmpeq_epi32(sourceAlpha, alphaMask);
+    const __m128i clear = _mm_cmpeq_epi32(sourceAlpha, zero);
+    return Select(opaque, sp, Select(clear, dp, blended));
+}
+
 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i sp = Load(s + i);
+        if (AllAlpha(sp, ones)) {
+            Store(d + i, sp);
+            continue;
+        }
+        if (AllAlpha(sp, zero)) continue;
+        Store(d + i, OverOpaqueGroup(Load(d + i), sp));
+    }
+    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
+}
+
+// OverBlendWeights for four pixels of source alpha a over destination alpha da, in 32-bit
+// lanes: na = (255 - da) x a / 255 + da, with x / 255 = (x * 0x8081) >> 23 for every
+// 16-bit x, and f = a x 255 / na. That quotient is taken in floats: it is correctly
+// rounded, and with a numerator below 2^16 and a divisor below 2^8 no quotient comes
+// within rounding of the next integer, so truncation gives the integer quotient. A
+// divisor of 0 (a clear pixel over a clear one, whose result is not used) is taken as 1.
+struct GroupWeights {
+    __m128i na;
+    __m128i f;
+};
+
+GroupWeights OverWeightsOf(__m128i dp, __m128i sp) {
+    const __m128i a = _mm_srli_epi32(sp, 24);
+    const __m128i da = _mm_srli_epi32(dp, 24);
+    const __m128i rest = _mm_mullo_epi16(_mm_sub_epi32(_mm_set1_epi32(255), da), a);
+    const __m128i na = _mm_add_epi32(_mm_srli_epi32(_mm_mulhi_epu16(rest, _mm_set1_epi32(0x8081)), 7), da);
+    const __m128 numerator = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_slli_epi32(a, 8), a));
+    const __m128 divisor = _mm_max_ps(_mm_cvtepi32_ps(na), _mm_set1_ps(1.0f));
+    return GroupWeights{na, _mm_cvttps_epi32(_mm_div_ps(numerator, divisor))};
+}
+
+// BlendShiftFirst for two pixels widened to 16-bit lanes, with each pixel's weight f in
+// its four lanes.
+__m128i BlendOverHalf(__m128i d, __m128i s, __m128i f, __m128i blueFirst) {
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(256), f);
+    return WeightedSum(_mm_mullo_epi16(d, keep), _mm_mullo_epi16(s, f), blueFirst);
+}
+
+// Four pixels over a destination with alpha: the colour as BlendShiftFirst weighs it, the
+// alpha na.
+__m128i OverGroup(__m128i dp, __m128i sp) {
+    const __m128i zero = _mm_setzero_si128();
     const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
     const __m128i blueFirst = BlueShiftsFirst();
+    const GroupWeights w = OverWeightsOf(dp, sp);
+    const __m128i pairs = _mm_or_si128(w.f, _mm_slli_epi32(w.f, 16));
+    const __m128i low = BlendOverHalf(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(sp, zero),
+                                      _mm_unpacklo_epi32(pairs, pairs), blueFirst);
+    const __m128i high = BlendOverHalf(_mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(sp, zero),
+                                       _mm_unpackhi_epi32(pairs, pairs), blueFirst);
+    const __m128i blended = _mm_or_si128(_mm_andnot_si128(alphaMask, _mm_packus_epi16(low, high)),
+                                         _mm_slli_epi32(w.na, 24));
+    const __m128i sourceAlpha = _mm_and_si128(sp, alphaMask);
+    const __m128i opaque = _mm_cmpeq_epi32(sourceAlpha, alphaMask);
+    const __m128i clear = _mm_cmpeq_epi32(sourceAlpha, zero);
+    return Select(opaque, sp, Select(clear, dp, blended));
+}
+
+// Groups over a wholly opaque destination take the cheaper weights of overOpaque, which
+// OverBlendWeights gives for da = 255.
+void OverRow(uint32_t* d, const uint32_t* s, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
     int i = 0;
     for (; i + 4 <= width; i += 4) {
         const __m128i sp = Load(s + i);
@@ -62,15 +140,9 @@ void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
         }
         if (AllAlpha(sp, zero)) continue;
         const __m128i dp = Load(d + i);
-        const __m128i low = BlendOverOpaqueHalf(_mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(sp, zero), blueFirst);
-        const __m128i high = BlendOverOpaqueHalf(_mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(sp, zero), blueFirst);
-        const __m128i blended = _mm_or_si128(_mm_packus_epi16(low, high), alphaMask);
-        const __m128i sourceAlpha = _mm_and_si128(sp, alphaMask);
-        const __m128i opaque = _mm_cmpeq_epi32(sourceAlpha, alphaMask);
-        const __m128i clear = _mm_cmpeq_epi32(sourceAlpha, zero);
-        Store(d + i, Select(opaque, sp, Select(clear, dp, blended)));
+        Store(d + i, AllAlpha(dp, ones) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp));
     }
-    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
+    for (; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
 }
 
 // The tint's constants in 16-bit lanes.
@@ -221,6 +293,11 @@ void OverOpaque(const PixelRows& in) {
     for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
 }
 
+void Over(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) OverRow(rows.Dest(row), rows.Source(row), rows.width);
+}
+
 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     const bool scaleAlpha = tint.alpha != 255;
     if (tint.gray) return scaleAlpha ? OverTintedRows<true, true>(rows, tint) : OverTintedRows<true, false>(rows, tint);
@@ -242,7 +319,7 @@ void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     for (int row = 0; row < rows.height; ++row) FillTranslucentRow(rows.Dest(row), rows.width, c, ca);
 }
 
-constexpr BlitRowKernels SSE2_ROWS{"sse2", Copy, OverOpaque, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels SSE2_ROWS{"sse2", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
 
 }  // namespace
 

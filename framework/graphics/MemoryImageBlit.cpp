@@ -116,12 +116,6 @@ void AddWhiteInOrder(const Row& s, uint32_t* d, int width, bool sourceAlpha, con
     }
 }
 
-// The per-pixel over blend of blits: each weighted term is shifted before the sum.
-inline uint32_t BlendShiftFirst(uint32_t d, uint32_t s, const OverWeights& w) {
-    return (w.na << 24) | (((((d & 0x00FF00FF) * w.m) >> 8) + (((s & 0x00FF00FF) * w.f) >> 8)) & 0x00FF00FF) |
-           (((((d & 0x0000FF00) * w.m) >> 8) + (((s & 0x0000FF00) * w.f) >> 8)) & 0x0000FF00);
-}
-
 }  // namespace
 
 void MemoryImage::Blit(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) {
@@ -191,22 +185,16 @@ void MemoryImage::BlitNormal(const MemoryImage& source, const Source& pixels, in
     }
 
     if (white) {
-        for (int row = 0; row < srcRect.mHeight; ++row) {
-            const auto s = pixels.RowAt(srcRect.mX, srcRect.mY + row);
-            uint32_t* d = bits + size_t(y + row) * stride + size_t(x);
-            for (int i = 0; i < width; ++i) {
-                const uint32_t sp = s[i];
-                const uint32_t sa = sp >> 24;
-                if (sa == 0) continue;
-                // An opaque pixel is the source itself, as in the run-length path; the
-                // blend with a = 255 would darken it by one step.
-                if (sa == 255) {
-                    d[i] = sp;
-                    continue;
-                }
-                d[i] = BlendShiftFirst(d[i], sp, OverBlendWeights(sa, d[i] >> 24));
-            }
-        }
+        // An opaque source replaces whatever alpha the destination holds: a copy, when its
+        // flags are its pixels' own (taken now if they changed).
+        if (!sameImage) const_cast<MemoryImage&>(source).CommitBits();
+        const bool opaque = !sameImage && !source.mAlphaFlagsForced && !source.mHasAlpha && !source.mHasTrans;
+        EachRow(
+            pixels, dest, stride, sameImage, srcRect,
+            [&](const PixelRows& rows) { opaque ? kernels.copy(rows) : kernels.over(rows); },
+            [&](const auto& s, uint32_t* d, int) {
+                for (int i = 0; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
+            });
         return;
     }
 

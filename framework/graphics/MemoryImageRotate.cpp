@@ -5,69 +5,11 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
+#include "framework/graphics/RotateWalk.h"
 
 namespace Orvo {
 
 namespace {
-
-// Source positions step in 16.16 fixed point. They are held in 64 bits so that sources
-// of 32768 pixels or more, and positions far outside the destination, cannot overflow.
-constexpr double kFixedLimit = double(int64_t(1) << 46);
-
-int64_t ToFixed(double value) {
-    if (std::isnan(value)) return int64_t(1) << 46;  // no sample can lie there
-    return int64_t(std::clamp(value * 65536.0, -kFixedLimit, kFixedLimit));
-}
-
-struct RotatedRow {
-    int64_t u;
-    int64_t v;
-    int64_t first;
-    int64_t last;
-};
-
-// Narrows [first, last] for one fixed-point axis so that each sample's pixel and its
-// right (or lower) neighbour lie inside a source `size` pixels long; false skips the row.
-bool NarrowAxis(int64_t pos, int64_t step, int size, int64_t& first, int64_t& last) {
-    const int64_t span = int64_t(size) << 16;
-    if (step < 0) {
-        if ((pos >> 16) < 0) return false;
-        first = std::max(first, (span - 0x27FFF - pos) / step);
-        last = std::min(last, (0x7FFF - pos) / step);
-    } else if (step > 0) {
-        if ((pos >> 16) >= size - 1) return false;
-        first = std::max(first, (0x10000 - pos) / step);
-        last = std::min(last, (span - 0x17FFF - pos) / step);
-    } else if (pos < 0 || pos >= (int64_t(size - 1) << 16)) {
-        return false;
-    }
-    return true;
-}
-
-// The range formulas above round their divisions; this keeps only pixels whose four
-// samples truly exist, so no read can leave the source whatever the angle or position.
-bool SampleInside(int64_t u, int64_t v, int width, int height) {
-    return u >= 0 && v >= 0 && (u >> 16) <= width - 2 && (v >> 16) <= height - 2;
-}
-
-bool NarrowRow(RotatedRow& row, int64_t cosStep, int64_t sinStep, int width, int height) {
-    // The sine steps v the same way the cosine steps u, except that a falling v may run
-    // down to exactly 0.
-    if (!NarrowAxis(row.u, cosStep, width, row.first, row.last)) return false;
-    if (sinStep < 0) {
-        if ((row.v >> 16) < 0) return false;
-        row.first = std::max(row.first, ((int64_t(height) << 16) - 0x27FFF - row.v) / sinStep);
-        row.last = std::min(row.last, (0 - row.v) / sinStep);
-    } else if (!NarrowAxis(row.v, sinStep, height, row.first, row.last)) {
-        return false;
-    }
-    auto inside = [&](int64_t i) {
-        return SampleInside(row.u + i * cosStep, row.v + i * sinStep, width, height);
-    };
-    while (row.first <= row.last && !inside(row.first)) ++row.first;
-    while (row.last >= row.first && !inside(row.last)) --row.last;
-    return row.first <= row.last;
-}
 
 struct Sums {
     uint32_t A;
@@ -146,35 +88,23 @@ inline uint32_t WriteAdditive(uint32_t d, const Sums& s, const Tint& tint) {
 struct RotateJob {
     uint32_t* dest;
     int destWidth;
-    DoubleRect bounds;
-    float x, y, centreX, centreY;
-    double cosA, sinA;
-    int64_t cosStep, sinStep;
-    int srcWidth, srcHeight;
     Tint tint;
+    const RotateWalk& walk;
 };
 
-// One loop for each source kind, mode and colour case, all with the same stepping.
+// One loop for each source kind, mode and colour case, all on the same walk.
 template <class Source, bool Additive, bool Colourised>
 void RotateRows(const RotateJob& job, const Source& src) {
-    const int x0 = int(job.bounds.mX);
-    const int64_t lastInBounds = int64_t(job.bounds.mWidth - 1.0);
-    for (int j = 0; j < job.bounds.mHeight; ++j) {
-        const int y0 = int(job.bounds.mY) + j;
-        const float fx = float(x0) - job.centreX - job.x;
-        const float fy = float(y0) - job.centreY - job.y;
-        RotatedRow row{ToFixed((fx * job.cosA - fy * job.sinA + job.centreX)),
-                       ToFixed((fy * job.cosA + fx * job.sinA + job.centreY)), 0, lastInBounds};
-        if (!NarrowRow(row, job.cosStep, job.sinStep, job.srcWidth, job.srcHeight)) continue;
-        int64_t u = row.u + row.first * job.cosStep;
-        int64_t v = row.v + row.first * job.sinStep;
-        uint32_t* d = job.dest + int64_t(y0) * job.destWidth + x0 + row.first;
-        for (int64_t i = row.first; i <= row.last; ++i, ++d, u += job.cosStep, v += job.sinStep) {
+    const int64_t du = job.walk.Du(), dv = job.walk.Dv();
+    job.walk.ForEachSpan([&](const RotatedSpan& span) {
+        uint32_t* d = job.dest + int64_t(span.y) * job.destWidth + span.x;
+        int64_t u = span.u, v = span.v;
+        for (int64_t i = 0; i < span.count; ++i, ++d, u += du, v += dv) {
             const Sums sums = Sample<Source, Colourised && !Additive>(src, u, v, job.tint.a);
             if (sums.A == 0) continue;
             *d = Additive ? WriteAdditive<Colourised>(*d, sums, job.tint) : WriteNormal<Colourised>(*d, sums, job.tint);
         }
-    }
+    });
 }
 
 template <class Source>
@@ -222,26 +152,18 @@ void MemoryImage::BlitRotated(Image* source, float x, float y, const Rect& srcRe
     if (src == nullptr || !SourceRectInside(srcRect, src->mWidth, src->mHeight)) return;
     // Writes stay inside this image whatever clip rectangle the caller passes.
     const Rect destClip = clip.Intersection(Rect(0, 0, mWidth, mHeight));
-    RotateJob job{};
-    if (!GetRotatedCorners(&x, &y, srcRect, destClip, angle, &job.bounds, centreX, centreY)) return;
+    DoubleRect box;
+    if (!GetRotatedCorners(&x, &y, srcRect, destClip, angle, &box, centreX, centreY)) return;
 
-    job.dest = GetBits();
-    if (job.dest == nullptr) return;
-    job.destWidth = mWidth;
-    job.x = x;
-    job.y = y;
-    job.centreX = centreX;
-    job.centreY = centreY;
-    job.cosA = std::cos(angle);
-    job.sinA = std::sin(angle);
-    job.cosStep = int64_t(job.cosA * 65536.0);
-    job.sinStep = int64_t(job.sinA * 65536.0);
-    job.srcWidth = srcRect.mWidth;
-    job.srcHeight = srcRect.mHeight;
+    uint32_t* dest = GetBits();
+    if (dest == nullptr) return;
+    const RotateWalk walk(box, x, y, centreX, centreY, angle, srcRect.mWidth, srcRect.mHeight);
     const Color tint = ClampedColor(color);
-    job.tint = Tint{uint32_t(tint.mRed), uint32_t(tint.mGreen), uint32_t(tint.mBlue), uint32_t(tint.mAlpha),
-                    uint32_t(tint.mRed * tint.mAlpha / 255), uint32_t(tint.mGreen * tint.mAlpha / 255),
-                    uint32_t(tint.mBlue * tint.mAlpha / 255), SaturateTable()};
+    const RotateJob job{dest, mWidth,
+                        Tint{uint32_t(tint.mRed), uint32_t(tint.mGreen), uint32_t(tint.mBlue), uint32_t(tint.mAlpha),
+                             uint32_t(tint.mRed * tint.mAlpha / 255), uint32_t(tint.mGreen * tint.mAlpha / 255),
+                             uint32_t(tint.mBlue * tint.mAlpha / 255), SaturateTable()},
+                        walk};
     const bool colourised = color != Color::White;
     const bool additive = drawMode != 0;
     const int64_t origin = int64_t(srcRect.mY) * src->mWidth + srcRect.mX;

@@ -9,8 +9,8 @@
 // partial sums) and columns second, so memory is walked row by row and the scratch is
 // one row of sums. Integer sums wrap alike in any order, so the result does not depend
 // on it. Where the row weights add up to at most 256, as they do short of rounding, the
-// partial sums fit 16-bit lanes and four destination pixels are summed and blended at
-// once.
+// partial sums fit 16-bit lanes and the stretch row kernels sum and blend several
+// destination pixels at once.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +24,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageSource.h"
+#include "framework/graphics/StretchRowKernels.h"
 #include "platform/DebugOutput.h"
 
 namespace Orvo {
@@ -280,83 +281,6 @@ void AccumulateRow(uint32_t* sums, const uint32_t* row, uint32_t weight, int wid
     }
 }
 
-// The partial sums in 16-bit lanes, for rows whose weights add up to at most 256: no
-// channel sum can then pass 255 x 256.
-// Two rows at a time (`second` may be null): their two products and what the sums hold
-// add up to no more than 255 x 256.
-void AccumulateRow16(uint16_t* sums, const uint32_t* first, uint32_t firstWeight, const uint32_t* second,
-                     uint32_t secondWeight, int width, bool fresh) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i w1 = _mm_set1_epi16(int16_t(firstWeight)), w2 = _mm_set1_epi16(int16_t(secondWeight));
-    for (; i + 4 <= width; i += 4) {
-        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
-        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(p1, zero), w1);
-        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(p1, zero), w1);
-        if (second != nullptr) {
-            const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
-            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_unpacklo_epi8(p2, zero), w2));
-            hi = _mm_add_epi16(hi, _mm_mullo_epi16(_mm_unpackhi_epi8(p2, zero), w2));
-        }
-        __m128i* out = reinterpret_cast<__m128i*>(sums + size_t(i) * kChannels);
-        if (!fresh) {
-            lo = _mm_add_epi16(lo, _mm_loadu_si128(out));
-            hi = _mm_add_epi16(hi, _mm_loadu_si128(out + 1));
-        }
-        _mm_storeu_si128(out, lo);
-        _mm_storeu_si128(out + 1, hi);
-    }
-#endif
-    for (; i < width; ++i) {
-        const uint32_t p1 = first[i], p2 = second != nullptr ? second[i] : 0;
-        uint16_t* cell = sums + size_t(i) * kChannels;
-        for (size_t c = 0; c < kChannels; ++c) {
-            const uint32_t add = ((p1 >> (8 * c)) & 0xFF) * firstWeight + ((p2 >> (8 * c)) & 0xFF) * secondWeight;
-            cell[c] = uint16_t(fresh ? add : cell[c] + add);
-        }
-    }
-}
-
-#if defined(__SSE2__)
-// One cell's sums from 16-bit partial sums, two columns' products at a time; the
-// pointers move on to the next cell's pairs. `Pairs` fixes their number (0: `pairs`);
-// `Contiguous` pairs load their two columns at once.
-template <int Pairs, bool Contiguous>
-inline __m128i ColumnSum16(const uint16_t* partial, const int32_t*& index, const uint16_t*& weight, int pairs) {
-    if (Pairs != 0) pairs = Pairs;
-    auto lanes = [&](int32_t column) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(partial + size_t(column) * kChannels));
-    };
-    __m128i acc = _mm_setzero_si128();
-    for (int p = 0; p < pairs; ++p, index += 2, weight += 8) {
-        // Partial sums reach 255 x 256 and weights 514 (a column named twice): the
-        // products need 32 bits.
-        const __m128i u =
-            Contiguous ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(partial + size_t(index[0]) * kChannels))
-                       : _mm_unpacklo_epi64(lanes(index[0]), lanes(index[1]));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight));
-        const __m128i lo = _mm_mullo_epi16(u, w), hi = _mm_mulhi_epu16(u, w);
-        acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi)));
-    }
-    return acc;
-}
-#else
-// As SumColumns, from 16-bit partial sums.
-void SumColumns16(uint32_t* out, const uint16_t* partial, const Plan& columns, int cells) {
-    const int32_t* index = columns.pairIndex.data();
-    const uint16_t* weight = columns.pairWeight.data();
-    for (int k = 0; k < cells; ++k) {
-        uint32_t acc[kChannels] = {0, 0, 0, 0};
-        for (int p = 0; p < columns.pairsPerCell * 2; ++p, ++index, weight += 4) {
-            const uint16_t* u = partial + size_t(*index) * kChannels;
-            for (size_t c = 0; c < kChannels; ++c) acc[c] += uint32_t(u[c]) * weight[0];
-        }
-        std::memcpy(out + size_t(k) * kChannels, acc, sizeof(acc));
-    }
-}
-#endif
-
 // The sums of one destination row: each cell its plan's columns' partial sums times
 // their weights, wrapping in 32 bits.
 void SumColumns(uint32_t* out, const uint32_t* partial, const Plan& columns, int cells) {
@@ -387,120 +311,11 @@ void SumColumns(uint32_t* out, const uint32_t* partial, const Plan& columns, int
 
 // ---- writing the sums
 
-// Straight (not premultiplied) colour sums: transparent neighbours darken edges by
-// their colour.
-inline uint32_t BlendSum(uint32_t d, const uint32_t* cell) {
-    const uint32_t B = cell[0] >> 16, G = cell[1] >> 16, R = cell[2] >> 16, A = cell[3] >> 16;
-    if (A == 0) return d;
-    const uint32_t da = d >> 24;
-    const uint32_t na = ((255 - da) * A) / 255 + da;
-    const uint32_t m = 256 - A;
-    const uint32_t r = ((((d & 0xFF0000) * m) >> 8) & 0xFF0000) + (((R * A) >> 8) << 16);
-    const uint32_t g = ((((d & 0xFF00) * m) >> 8) & 0xFF00) + (((G * A) >> 8) << 8);
-    const uint32_t b = ((((d & 0xFF) * m) >> 8) & 0xFF) + ((B * A) >> 8);
-    return (na << 24) | r | g | b;
-}
-
-#if defined(__SSE2__)
-// Two pixels' worth of the blend in 16-bit lanes (channels of at most 255): each channel
-// keeps (256 - A) / 256 of the destination and adds A / 256 of the sum, both floored.
-inline __m128i BlendLanes(__m128i d16, __m128i s16, __m128i alpha) {
-    const __m128i keep = _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(_mm_set1_epi16(256), alpha)), 8);
-    return _mm_add_epi16(keep, _mm_srli_epi16(_mm_mullo_epi16(s16, alpha), 8));
-}
-
-inline __m128i Broadcast(__m128i lanes, int lane) {
-    return lane == 3 ? _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xFF), 0xFF)
-                     : _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x00), 0x00);
-}
-
-// The new alpha, ((255 - da) x A) / 255 + da, in the alpha lanes; x / 255 is
-// (x + 1 + (x >> 8)) >> 8 for every x up to 255 x 255.
-inline __m128i NewAlpha(__m128i d16, __m128i alpha) {
-    const __m128i da = Broadcast(d16, 3);
-    const __m128i x = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), da), alpha);
-    const __m128i quotient = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-    return _mm_add_epi16(quotient, da);
-}
-
-// Four cells over four destination pixels; false when a sum is too large for 16-bit
-// lanes (the pixel-by-pixel blend then takes them). `bounded` sums, known below 2^24,
-// are not looked at.
-inline bool BlendFour(uint32_t* d, __m128i c0, __m128i c1, __m128i c2, __m128i c3, bool bounded) {
-    const __m128i zero = _mm_setzero_si128();
-    if (!bounded) {
-        const __m128i high = _mm_srli_epi32(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3)), 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(high, zero)) != 0xFFFF) return false;
-    }
-    const __m128i sLo = _mm_packs_epi32(_mm_srli_epi32(c0, 16), _mm_srli_epi32(c1, 16));
-    const __m128i sHi = _mm_packs_epi32(_mm_srli_epi32(c2, 16), _mm_srli_epi32(c3, 16));
-    // Alpha 0 keeps all of the destination, channels and alpha alike: such pixels
-    // need no test of their own.
-    const __m128i alphaBits = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    __m128i* at = reinterpret_cast<__m128i*>(d);
-    const __m128i dv = _mm_loadu_si128(at);
-    const __m128i dLo = _mm_unpacklo_epi8(dv, zero), dHi = _mm_unpackhi_epi8(dv, zero);
-    const __m128i aLo = Broadcast(sLo, 3), aHi = Broadcast(sHi, 3);
-    __m128i outLo = BlendLanes(dLo, sLo, aLo), outHi = BlendLanes(dHi, sHi, aHi);
-    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, opaque), opaque)) == 0xFFFF) {
-        // Over an opaque destination the new alpha is 255.
-        _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(outLo, outHi), opaque));
-        return true;
-    }
-    outLo = _mm_or_si128(_mm_andnot_si128(alphaBits, outLo), _mm_and_si128(alphaBits, NewAlpha(dLo, aLo)));
-    outHi = _mm_or_si128(_mm_andnot_si128(alphaBits, outHi), _mm_and_si128(alphaBits, NewAlpha(dHi, aHi)));
-    _mm_storeu_si128(at, _mm_packus_epi16(outLo, outHi));
-    return true;
-}
-#endif
-
+// The 32-bit sums of a row whose weights passed 256 (rounding alone does that) go pixel
+// by pixel.
 void WriteRow(uint32_t* d, const uint32_t* cells, int width) {
-    int i = 0;
-#if defined(__SSE2__)
-    for (; i + 4 <= width; i += 4) {
-        const __m128i* c = reinterpret_cast<const __m128i*>(cells + size_t(i) * kChannels);
-        if (BlendFour(d + i, _mm_loadu_si128(c), _mm_loadu_si128(c + 1), _mm_loadu_si128(c + 2),
-                      _mm_loadu_si128(c + 3), false)) {
-            continue;
-        }
-        for (int k = i; k < i + 4; ++k) d[k] = BlendSum(d[k], cells + size_t(k) * kChannels);
-    }
-#endif
-    for (; i < width; ++i) d[i] = BlendSum(d[i], cells + size_t(i) * kChannels);
+    for (int i = 0; i < width; ++i) d[i] = BlendSumPixel(d[i], cells + size_t(i) * kChannels);
 }
-
-#if defined(__SSE2__)
-// One destination row from 16-bit partial sums, four cells summed and blended at a time
-// without passing through memory. Enlarging and mild shrinking take one pair per cell,
-// which is unrolled.
-template <int Pairs, bool Contiguous>
-void SumAndWriteRow16(uint32_t* d, const uint16_t* partial, const Plan& columns, int width) {
-    const int32_t* index = columns.pairIndex.data();
-    const uint16_t* weight = columns.pairWeight.data();
-    const int pairs = columns.pairsPerCell;
-    // Partial sums of at most 255 x 256 times column weights adding up to at most 257
-    // stay below 2^24.
-    const bool bounded = columns.largestSum <= 257;
-    uint32_t cells[4 * kChannels];
-    int i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i c[4] = {ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
-                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
-                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs),
-                              ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs)};
-        if (BlendFour(d + i, c[0], c[1], c[2], c[3], bounded)) continue;
-        for (int k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + size_t(k) * kChannels), c[k]);
-            d[i + k] = BlendSum(d[i + k], cells + size_t(k) * kChannels);
-        }
-    }
-    for (; i < width; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells), ColumnSum16<Pairs, Contiguous>(partial, index, weight, pairs));
-        d[i] = BlendSum(d[i], cells);
-    }
-}
-#endif
 
 // ---- the stretch
 
@@ -526,6 +341,12 @@ void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* dest
     // Row weights add up to 256 when enlarging and to no more when shrinking, short of
     // rounding; were they ever to pass it, the partial sums are kept in 32 bits.
     const bool narrow = scratch.rows.largestSum <= 256;
+    const StretchRowKernels& kernels = ActiveStretchRows();
+    // Partial sums of at most 255 x 256 times column weights adding up to at most 257
+    // stay below 2^24.
+    const FilterColumns filterColumns{scratch.columns.pairIndex.data(), scratch.columns.pairWeight.data(),
+                                      scratch.columns.pairsPerCell, scratch.columns.contiguous,
+                                      scratch.columns.largestSum <= 257};
     for (int j = 0; j < s.DH; ++j) {
         const uint32_t begin = scratch.rows.start[size_t(j)], end = scratch.rows.start[size_t(j) + 1];
         if (begin == end) continue;  // no source row reaches it: its sums are 0
@@ -538,8 +359,8 @@ void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* dest
             const uint32_t* first = source.Row(rows.index[e]);
             const bool pair = e + 1 < end;
             const uint32_t* second = pair ? source.Row(rows.index[e + 1]) : nullptr;
-            AccumulateRow16(scratch.partial16.data(), first, rows.weight[e], second, pair ? rows.weight[e + 1] : 0,
-                            s.SW, e == begin);
+            kernels.accumulate16(scratch.partial16.data(), first, rows.weight[e], second,
+                                 pair ? rows.weight[e + 1] : 0, s.SW, e == begin);
             if (pair) ++e;
         }
         uint32_t* d = destBits + int64_t(dest.mY + j) * destWidth + dest.mX;
@@ -548,16 +369,7 @@ void StretchRows(Rows& source, const Span2D& s, Scratch& scratch, uint32_t* dest
             WriteRow(d, scratch.sums.data(), s.DW);
             continue;
         }
-#if defined(__SSE2__)
-        if (scratch.columns.pairsPerCell == 1 && scratch.columns.contiguous) {
-            SumAndWriteRow16<1, true>(d, scratch.partial16.data(), scratch.columns, s.DW);
-        } else {
-            SumAndWriteRow16<0, false>(d, scratch.partial16.data(), scratch.columns, s.DW);
-        }
-#else
-        SumColumns16(scratch.sums.data(), scratch.partial16.data(), scratch.columns, s.DW);
-        WriteRow(d, scratch.sums.data(), s.DW);
-#endif
+        kernels.filteredRow16(d, scratch.partial16.data(), filterColumns, s.DW);
     }
 }
 

@@ -121,6 +121,10 @@ bool EnsureVideo() {
     // SDL's own handlers would post a quit event nobody reads: the event pump turns the
     // session-end signals into the end-of-session message instead.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A click that activates a window is a click like any other. Left alone, SDL drops a
+    // button press read within a few milliseconds of the focus change, so a busy program
+    // that reads both at once would lose the user's first click on its window.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchSessionEndSignals();
     gVideoStarted.store(true);

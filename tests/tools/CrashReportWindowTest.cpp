@@ -75,9 +75,13 @@ protected:
 
     // Clicks at a place of the window with the title (window coordinates), after typing
     // nothing or the text there.
+    // Only a mapped window takes the click: a window already named but not yet shown would
+    // let the pointer land on whatever lies under it, and the click would be lost.
     void ClickIn(const char* title, int x, int y, const std::string& typed = "") {
-        std::vector<std::string> args = {mXdotool, "search", "--sync", "--name", title, "mousemove", "--window", "%1",
-                                         std::to_string(x), std::to_string(y), "sleep", "0.3", "click", "1"};
+        std::vector<std::string> args = {mXdotool,    "search",          "--sync",          "--onlyvisible",
+                                         "--name",    title,             "mousemove",       "--window",
+                                         "%1",        std::to_string(x), std::to_string(y), "sleep",
+                                         "0.3",       "click",           "1"};
         if (!typed.empty()) args.insert(args.end(), {"sleep", "0.3", "type", "--delay", "50", typed});
         testsupport::RunTool(args, mEnv, 20000);
     }
@@ -130,7 +134,8 @@ TEST_F(CrashReportWindowTest, AnotherProgramPastesTheReportWhileTheWindowIsOpen)
     const pid_t helper = StartHelper(mFolder, Facts(""), mEnv, &channel);
     ASSERT_GT(helper, 0);
     // The report is on the clipboard before the window comes up.
-    testsupport::RunTool({mXdotool, "search", "--sync", "--name", "^Fatal Error!$"}, mEnv, 20000);
+    testsupport::RunTool({mXdotool, "search", "--sync", "--onlyvisible", "--name", "^Fatal Error!$"}, mEnv,
+                         20000);
     const std::string pasted = testsupport::RunTool({xclip, "-o", "-selection", "clipboard"}, mEnv, 10000);
     // "Close Now", the second of two buttons.
     ClickIn("^Fatal Error!$", 298, BUTTON_Y);

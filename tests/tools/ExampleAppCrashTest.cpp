@@ -99,8 +99,8 @@ TEST(ExampleAppCrashTest, UnderADisplayTheCrashWindowWaitsForItsAnswer) {
     if (endedEarly) FAIL() << "the program did not wait for its crash window (are the X fonts for boxes installed?)";
 
     // "Close Now", the second of the crash window's two buttons.
-    testsupport::RunTool({xdotool, "search", "--sync", "--name", "^Fatal Error!$", "mousemove", "--window", "%1", "298",
-                          "280", "sleep", "0.3", "click", "1"},
+    testsupport::RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Fatal Error!$", "mousemove",
+                          "--window", "%1", "298", "280", "sleep", "0.3", "click", "1"},
                          env, 10000);
     const bool ended = testsupport::WaitExit(child, 20000, &status);
     if (!ended) testsupport::StopChild(child);

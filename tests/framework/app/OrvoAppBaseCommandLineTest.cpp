@@ -236,8 +236,15 @@ TEST(CommandLineDeathTest, UnknownOptionShowsTheMessageAndFails) {
 TEST(CommandLineDeathTest, CrashOptionFaults) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     OrvoAppBase app;
+    TempDir folder;
     // The fault is a segmentation fault; under a sanitizer its handler reports it and exits.
-    EXPECT_DEATH(app.ApplyCommandLineParam("-crash", ""), "");
+    // A crash handler installed by an earlier test in this process may write its report in
+    // the working folder, so the dying child works in a scratch folder, never the caller's.
+    EXPECT_DEATH(
+        {
+            if (chdir(folder.Path().c_str()) == 0) app.ApplyCommandLineParam("-crash", "");
+        },
+        "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Message boxes and the error box, the screen-saver error log, the cursor table and the
-// application's own cursors, the clipboard and the widget delete queue.
+// Message boxes and the error box, the screen-saver error log, cursor selection on the
+// application, the clipboard and the widget delete queue.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/Cursor.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowMessages.h"
 #include "tests/framework/app/DemoTestSupport.h"
@@ -175,54 +174,6 @@ TEST(DialogsTest, ScreenSaverModeLogsInsteadOfShowing) {
     EXPECT_FALSE(tick.empty());
     EXPECT_EQ(line2.rfind("second ", 0), 0u);
     EXPECT_EQ(chdir(oldDirectory.c_str()), 0);
-}
-
-TEST(DialogsTest, CursorKindsMapToWindowsCursors) {
-    OrvoAppBase app;
-    app.CreateOwnCursors();
-    ASSERT_NE(app.mHandCursor, nullptr);
-    ASSERT_NE(app.mGrabCursor, nullptr);
-    struct Case {
-        AppCursor kind;
-        win32::HCURSOR want;
-    } cases[] = {
-        {CURSOR_ARROW, win32::LoadCursorA(nullptr, win32::IDC_ARROW)},
-        {CURSOR_HAND, app.mHandCursor},
-        {CURSOR_GRAB, app.mGrabCursor},
-        {CURSOR_IBEAM, win32::LoadCursorA(nullptr, win32::IDC_IBEAM)},
-        {CURSOR_FORBIDDEN, win32::LoadCursorA(nullptr, win32::IDC_NO)},
-        {CURSOR_MOVE, win32::LoadCursorA(nullptr, win32::IDC_SIZEALL)},
-        {CURSOR_RESIZE_NESW, win32::LoadCursorA(nullptr, win32::IDC_SIZENESW)},
-        {CURSOR_RESIZE_NS, win32::LoadCursorA(nullptr, win32::IDC_SIZENS)},
-        {CURSOR_RESIZE_NWSE, win32::LoadCursorA(nullptr, win32::IDC_SIZENWSE)},
-        {CURSOR_RESIZE_WE, win32::LoadCursorA(nullptr, win32::IDC_SIZEWE)},
-        {CURSOR_BUSY, win32::LoadCursorA(nullptr, win32::IDC_WAIT)},
-        {CURSOR_HIDDEN, nullptr},
-        {CURSOR_IMAGE, nullptr},
-        {AppCursor(99), win32::LoadCursorA(nullptr, win32::IDC_ARROW)},
-    };
-    for (const Case& c : cases) EXPECT_EQ(app.WindowsCursorFor(c.kind), c.want) << int(c.kind);
-}
-
-TEST(DialogsTest, OwnCursorsAreOpaqueAtTheirHotSpots) {
-    OrvoAppBase app;
-    app.CreateOwnCursors();
-    struct Case {
-        win32::HCURSOR cursor;
-        int hotX, hotY;
-    } cases[] = {{app.mHandCursor, 11, 4}, {app.mGrabCursor, 15, 10}};
-    for (const Case& c : cases) {
-        platform::CursorShape shape;
-        ASSERT_TRUE(platform::GetCursorShape(c.cursor, shape));
-        EXPECT_EQ(shape.width, 32);
-        EXPECT_EQ(shape.hotX, c.hotX);
-        EXPECT_EQ(shape.hotY, c.hotY);
-        const size_t byte = size_t(c.hotY * 4 + c.hotX / 8);
-        const uint8_t bit = uint8_t(0x80 >> (c.hotX % 8));
-        EXPECT_EQ(shape.andMask[byte] & bit, 0) << "opaque";
-        EXPECT_NE(shape.xorMask[byte] & bit, 0) << "white inside the outline";
-        EXPECT_EQ(shape.andMask[0] & 0x80, 0x80) << "the corner is transparent";
-    }
 }
 
 TEST(DialogsTest, CursorSelectionWithoutADisplay) {

@@ -1,7 +1,8 @@
 // The vector sets of blit and fill rows (SSE2, and AVX2 where this processor has it)
 // against the scalar set: random rows of every width up to past two groups, at every
-// alignment, with groups wholly clear, wholly opaque and mixed, opaque and translucent
-// destinations, and random tints and fill colours give the same pixels bit for bit.
+// alignment, with groups wholly clear, wholly opaque and mixed, opaque destinations and
+// destinations of every alpha, and random tints and fill colours give the same pixels bit
+// for bit.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -46,6 +47,22 @@ std::vector<uint32_t> RandomDest(std::mt19937& random, size_t count, bool opaque
     for (uint32_t& p : pixels) {
         const uint32_t alpha = opaqueOnly || random() % 8 != 0 ? 0xFFu : random() % 256;
         p = alpha << 24 | (random() & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+// A destination that holds alpha, in runs of eight pixels that are each wholly opaque,
+// wholly clear, wholly between, or mixed, so that every group shortcut and the blend of
+// every destination alpha are taken.
+std::vector<uint32_t> RandomAlphaDest(std::mt19937& random, size_t count) {
+    static const uint32_t alphas[] = {0x00, 0xFF, 0x01, 0x7F, 0x80, 0xFE};
+    std::vector<uint32_t> pixels(count);
+    int kind = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % 8 == 0) kind = int(random() % 4);
+        const uint32_t between = random() % 2 == 0 ? 1 + random() % 254 : alphas[2 + random() % 4];
+        const uint32_t alpha = kind == 0 ? 0xFFu : kind == 1 ? 0u : kind == 2 ? between : alphas[random() % 6];
+        pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
     }
     return pixels;
 }
@@ -100,6 +117,10 @@ TEST(BlitRowKernelsTest, VectorSetsMatchTheScalarReference) {
             ExpectSame(*set, dest, layout, source, [](const BlitRowKernels& k, const PixelRows& rows) { k.copy(rows); }, round);
             ExpectSame(*set, dest, layout, source, [](const BlitRowKernels& k, const PixelRows& rows) { k.overOpaque(rows); },
                        round);
+            ExpectSame(*set, RandomAlphaDest(random, size), layout, source,
+                       [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); }, round);
+            ExpectSame(*set, dest, layout, source, [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); },
+                       round);
             ExpectSame(*set, dest, layout, source,
                        [&](const BlitRowKernels& k, const PixelRows& rows) { k.overTinted(rows, tint); }, round);
             ExpectSame(*set, dest, layout, source,
@@ -139,6 +160,11 @@ TEST(BlitRowKernelsTest, ExtremeChannelsMatchTheScalarReference) {
             }
             ExpectSame(*set, dest, layout, source,
                        [](const BlitRowKernels& k, const PixelRows& rows) { k.addNative(rows, 0x00FFFFFF); }, 0);
+            for (uint32_t alpha : {0u, 1u, 127u, 128u, 254u, 255u}) {
+                const std::vector<uint32_t> translucent(source.size(), alpha << 24 | (background & 0xFFFFFF));
+                ExpectSame(*set, translucent, layout, source,
+                           [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); }, 0);
+            }
             for (uint32_t alpha : {1u, 2u, 127u, 128u, 254u, 255u}) {
                 for (uint32_t colour : {0u, 0xFFFFFFu, 0x01FF80u}) {
                     ExpectSame(*set, dest, layout, source,
@@ -148,6 +174,28 @@ TEST(BlitRowKernelsTest, ExtremeChannelsMatchTheScalarReference) {
                                0);
                 }
             }
+        }
+    }
+}
+
+// The over blend's weights come from a division by the blended alpha: every source alpha
+// over every destination alpha, on channels at both ends and between.
+TEST(BlitRowKernelsTest, OverTakesEveryPairOfAlphas) {
+    std::mt19937 random(2031);
+    const Layout layout{256, 256, 256, 0, 0};
+    std::vector<uint32_t> source(256 * 256 + 8), dest(256 * 256 + 8);
+    for (const BlitRowKernels* set : VectorSets()) {
+        for (int colours = 0; colours < 3; ++colours) {
+            for (uint32_t destAlpha = 0; destAlpha < 256; ++destAlpha) {
+                for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+                    const uint32_t s = colours == 0 ? 0xFFFFFF : colours == 1 ? 0x000000 : random() & 0xFFFFFF;
+                    const uint32_t d = colours == 0 ? 0x000000 : colours == 1 ? 0xFFFFFF : random() & 0xFFFFFF;
+                    source[destAlpha * 256 + alpha] = alpha << 24 | s;
+                    dest[destAlpha * 256 + alpha] = destAlpha << 24 | d;
+                }
+            }
+            ExpectSame(*set, dest, layout, source, [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); },
+                       colours);
         }
     }
 }

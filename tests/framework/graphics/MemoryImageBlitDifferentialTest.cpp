@@ -97,11 +97,15 @@ std::vector<uint32_t> RandomSource(std::mt19937& random, size_t count, SourceKin
     return pixels;
 }
 
+// A destination that may hold alpha takes, in runs of eight, pixels wholly opaque, wholly
+// clear, or of any alpha.
 std::vector<uint32_t> RandomDest(std::mt19937& random, size_t count, bool opaque) {
     std::vector<uint32_t> pixels(count);
-    for (uint32_t& p : pixels) {
-        const uint32_t alpha = opaque || random() % 3 != 0 ? 0xFFu : random() % 256;
-        p = alpha << 24 | (random() & 0xFFFFFF);
+    int kind = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i % 8 == 0) kind = int(random() % 3);
+        const uint32_t alpha = opaque || kind == 0 ? 0xFFu : (kind == 1 ? 0u : random() % 256);
+        pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
     }
     return pixels;
 }
@@ -164,21 +168,29 @@ TEST(MemoryImageBlitDifferentialTest, BlitMatchesThePerPixelFormulas) {
 }
 
 // An image blitted onto itself: rows that share memory with their destination read the
-// pixels as they are when read (an opaque row moves as a whole, like memmove), and rows
-// further down read what the rows above them already became.
+// pixels as they are when read (an opaque row moves as a whole, like memmove; a row of an
+// image with alpha is blended pixel by pixel in order), and rows further down read what
+// the rows above them already became.
 TEST(MemoryImageBlitDifferentialTest, BlitOntoItselfReadsPixelsAsTheyAre) {
     constexpr int WIDTH = 30, HEIGHT = 6;
     std::mt19937 random(2030);
     struct Case {
         int dx, dy;
         Color color;
+        bool withAlpha;
     } cases[] = {
-        {1, 0, Color::White},  {3, 0, Color::White},  {0, 1, Color::White},      {2, 1, Color::White},
-        {0, 1, Color(200, 100, 50, 255)}, {5, 2, Color(128, 128, 128, 90)},
+        {1, 0, Color::White, false},  {3, 0, Color::White, false},  {0, 1, Color::White, false},
+        {2, 1, Color::White, false},  {0, 1, Color(200, 100, 50, 255), false},
+        {5, 2, Color(128, 128, 128, 90), false},
+        {1, 0, Color::White, true},   {9, 0, Color::White, true},   {0, 1, Color::White, true},
+        {3, 2, Color::White, true},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> pixels(size_t(WIDTH) * HEIGHT);
-        for (uint32_t& p : pixels) p = 0xFF000000u | (random() & 0xFFFFFF);
+        for (uint32_t& p : pixels) {
+            const uint32_t alpha = !c.withAlpha ? 0xFFu : (random() % 2 == 0 ? 0x80u : random() % 256);
+            p = alpha << 24 | (random() & 0xFFFFFF);
+        }
         MemoryImage image(nullptr);
         image.SetBits(pixels.data(), WIDTH, HEIGHT, true);
         const Rect area(0, 0, WIDTH - c.dx, HEIGHT - c.dy);
@@ -186,17 +198,25 @@ TEST(MemoryImageBlitDifferentialTest, BlitOntoItselfReadsPixelsAsTheyAre) {
         std::vector<uint32_t> want = pixels;
         for (int row = 0; row < area.mHeight; ++row) {
             uint32_t* d = want.data() + size_t(row + c.dy) * WIDTH + size_t(c.dx);
-            std::vector<uint32_t> s(want.data() + size_t(row) * WIDTH, want.data() + size_t(row) * WIDTH + area.mWidth);
-            if (c.dy == 0) {
-                std::memmove(d, s.data(), s.size() * sizeof(uint32_t));  // opaque: one copied run
+            const uint32_t* live = want.data() + size_t(row) * WIDTH;
+            if (c.dy == 0 && !c.withAlpha) {
+                std::memmove(d, live, size_t(area.mWidth) * sizeof(uint32_t));  // opaque: one copied run
                 continue;
             }
-            for (size_t i = 0; i < s.size(); ++i) d[i] = c.color == Color::White ? OverOpaque(d[i], s[i]) : Tinted(d[i], s[i], c.color);
+            if (c.dy == 0) {
+                for (int i = 0; i < area.mWidth; ++i) d[i] = Over(d[i], live[i]);
+                continue;
+            }
+            std::vector<uint32_t> s(live, live + area.mWidth);
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (!(c.color == Color::White)) d[i] = Tinted(d[i], s[i], c.color);
+                else d[i] = c.withAlpha ? Over(d[i], s[i]) : OverOpaque(d[i], s[i]);
+            }
         }
         image.Blit(&image, c.dx, c.dy, area, c.color, DRAW_MODE_NORMAL);
         const uint32_t* got = image.GetBits();
         for (size_t i = 0; i < want.size(); ++i) {
-            ASSERT_EQ(got[i], want[i]) << "shift " << c.dx << "," << c.dy << " pixel " << i;
+            ASSERT_EQ(got[i], want[i]) << "shift " << c.dx << "," << c.dy << " alpha " << c.withAlpha << " pixel " << i;
         }
     }
 }
