@@ -18,6 +18,7 @@
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/display/SaturatingPack.h"
+#include "framework/display/Surface16RowKernels.h"
 #include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
@@ -52,15 +53,6 @@ struct Walk {
     int height;
 };
 
-// The 16-bit layouts whose three channels fit one 32-bit word with a gap between them.
-template <uint32_t K>
-struct Spread {
-    static uint32_t Out(uint32_t p) { return (p | p << 16) & K; }
-    static uint32_t Fold(uint32_t q) { return (q >> 16) | (q & 0xFFFF); }
-};
-constexpr uint32_t SPREAD_565 = 0x07E0F81F;
-constexpr uint32_t SPREAD_555 = 0x03E07C1F;
-
 // Every channel mask is one whole byte of the low three.
 bool ByteMasks(const Masks& m) {
     for (uint32_t mask : {m.red, m.green, m.blue}) {
@@ -70,17 +62,8 @@ bool ByteMasks(const Masks& m) {
 }
 
 // ---- blenders of the run-length alpha route: Opaque for a run of opaque pixels, Blend
-// for each pixel of any other run that is drawn.
-
-template <uint32_t K>
-struct Untinted16Spread {
-    static constexpr bool opaqueRuns = true;
-    uint32_t Opaque(uint32_t v) const { return v & 0xFFFF; }
-    uint32_t Blend(uint32_t d, uint32_t v) const {
-        const uint32_t alpha = v >> 24;
-        return Spread<K>::Fold((Spread<K>::Out(d) * ((256 - alpha) >> 3)) >> 5 & K) + (v & 0xFFFF);
-    }
-};
+// for each pixel of any other run that is drawn (those of the spread 16-bit layouts are
+// shared with the row kernels).
 
 struct Untinted16Masks {
     static constexpr bool opaqueRuns = true;
@@ -90,19 +73,6 @@ struct Untinted16Masks {
         const uint32_t keep = 256 - (v >> 24);
         return (((d & m.red) * keep) >> 8 & m.red) + (((d & m.green) * keep) >> 8 & m.green) +
                (((d & m.blue) * keep) >> 8 & m.blue) + (v & 0xFFFF);
-    }
-};
-
-template <uint32_t K>
-struct Grey16Spread {
-    bool opaqueRuns;
-    uint32_t factor;       // the tint's grey level in 5 bits
-    uint32_t tintAlpha;
-    uint32_t Opaque(uint32_t v) const { return Spread<K>::Fold((Spread<K>::Out(v & 0xFFFF) * factor) >> 5 & K); }
-    uint32_t Blend(uint32_t d, uint32_t v) const {
-        const uint32_t alpha = (v >> 24) * tintAlpha / 255;
-        return Spread<K>::Fold((Spread<K>::Out(d) * ((256 - alpha) >> 3) + Spread<K>::Out(v & 0xFFFF) * factor) >> 5 &
-                               K);
     }
 };
 
@@ -377,12 +347,33 @@ void RunLengthAlphaWith(const Walk<Pixel>& walk, const MemoryImage& source, cons
     }
 }
 
+// The rows of a forward walk over direct (not palettized) native values.
+SurfaceRows16 RowsOf(const Walk<uint16_t>& walk, const uint32_t* native) {
+    return SurfaceRows16{walk.dest,       size_t(walk.destPitch), native + walk.source,
+                         walk.sourcePitch, walk.width,             walk.height};
+}
+
+// Forward blits of direct values on a spread layout, untinted or with a grey tint whose
+// terms fit the lanes, go through the row kernels. Each pixel there is drawn as its own
+// alpha classes it, which is the class of the run the table puts it in.
+template <int Dir>
+bool RunLengthAlphaKernel(const MemoryImage& source, const uint32_t* native, const Walk<uint16_t>& walk,
+                          const Tint& tint, bool is565, bool is555) {
+    if (Dir != 1 || source.mPaletteColors != nullptr || walk.destPitch < 0 || !(is565 || is555)) return false;
+    const bool grey = tint.tinted;
+    if (grey && !(tint.Grey() && (tint.red >> 3) <= 31 && tint.alpha <= 255)) return false;
+    const SpreadBlend blend{is565, grey, tint.alpha == 255, tint.red >> 3, tint.alpha};
+    ActiveSurface16Rows().overSpread(RowsOf(walk, native), blend);
+    return true;
+}
+
 template <int Dir>
 void RunLengthAlpha16(const DDSURFACEDESC& desc, const MemoryImage& source, const uint32_t* native,
                       const uint8_t* runs, const Walk<uint16_t>& walk, const Tint& tint) {
     const Masks masks = MasksOf(desc);
     const bool is565 = masks.green == 0x7E0;
     const bool is555 = masks.green == 0x3E0;
+    if (RunLengthAlphaKernel<Dir>(source, native, walk, tint, is565, is555)) return;
     const bool opaqueRuns = tint.alpha == 255;
     if (!tint.tinted) {
         if (is565) return RunLengthAlphaWith<uint16_t, Dir>(walk, source, native, runs, Untinted16Spread<SPREAD_565>{});
@@ -412,6 +403,13 @@ void RunLengthAlpha32(const DDSURFACEDESC& desc, const MemoryImage& source, cons
                                       TintMasks{opaqueRuns, masks, tint.red, tint.green, tint.blue, tint.alpha});
 }
 
+// Native values keep the alpha byte of their pixel when the display's channels lie in the
+// low three bytes; the row kernels then class each pixel by that byte as the run-length
+// table does.
+bool NativeAlphaIsOwn(const NativeDisplay* display) {
+    return display != nullptr && ((display->mRedMask | display->mGreenMask | display->mBlueMask) & 0xFF000000u) == 0;
+}
+
 template <typename Pixel, int Dir>
 void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* display, int x, int y,
                          const Rect& srcRect, const Tint& tint) {
@@ -422,6 +420,12 @@ void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeD
     if constexpr (sizeof(Pixel) == 2) {
         RunLengthAlpha16<Dir>(desc, source, native, runs, walk, tint);
     } else {
+        if (Dir == 1 && !tint.tinted && source.mPaletteColors == nullptr && walk.destPitch >= 0 &&
+            NativeAlphaIsOwn(display)) {
+            const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                 walk.sourcePitch, walk.width,             walk.height};
+            return ActiveBlitRows().overNative(rows);
+        }
         RunLengthAlpha32<Dir>(desc, source, native, runs, walk, tint);
     }
 }
@@ -484,6 +488,15 @@ void AdditiveRoute(const DDSURFACEDESC& desc, const MemoryImage& source, const D
                 const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
                                      walk.sourcePitch, walk.width,             walk.height};
                 return ActiveBlitRows().addNative(rows, base.m.red | base.m.green | base.m.blue);
+            }
+        }
+        if constexpr (sizeof(Pixel) == 2 && Dir == 1) {
+            // Direct values on a layout of whole channels go through the row kernels, which
+            // saturate at each channel's maximum as the display's tables do.
+            Channels16 channels;
+            if (source.mPaletteColors == nullptr && walk.destPitch >= 0 &&
+                Channels16::Of(base.m.red, base.m.green, base.m.blue, channels)) {
+                return ActiveSurface16Rows().add(RowsOf(walk, native), channels);
             }
         }
         return AdditiveWith<Pixel, Dir>(walk, source, native, runs, untinted);

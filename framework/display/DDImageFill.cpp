@@ -10,6 +10,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/Surface16RowKernels.h"
 #include "framework/graphics/PixelBlend.h"
 
 namespace Orvo {
@@ -108,7 +109,16 @@ void FillNormal(const DDSURFACEDESC& desc, const Rect& rect, const Color& color)
                ((((d & m.green) * keep + destRound * m.green) >> 8) & m.green) +
                ((((d & m.blue) * keep + destRound * m.blue) >> 8) & m.blue);
     };
-    if constexpr (!sixteen) {
+    if constexpr (sixteen) {
+        // Layouts of whole channels go through the row kernels; keep is 1..256 there.
+        Channels16 channels;
+        if (alpha <= 255 && Channels16::Of(m.red, m.green, m.blue, channels)) {
+            const ptrdiff_t pitch = ptrdiff_t(desc.lPitch / 2);
+            uint16_t* first = static_cast<uint16_t*>(desc.lpSurface) + ptrdiff_t(rect.mY) * pitch + rect.mX;
+            const SurfaceRows16 rows{first, size_t(pitch), nullptr, 0, rect.mWidth, rect.mHeight};
+            return ActiveSurface16Rows().fillTranslucent(rows, part, keep, channels);
+        }
+    } else {
         if (ByteChannels(m)) {
             const ptrdiff_t pitch = ptrdiff_t(desc.lPitch / LONG(sizeof(Pixel)));
             const int width = rect.mWidth, height = rect.mHeight;

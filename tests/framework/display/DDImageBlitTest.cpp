@@ -711,4 +711,130 @@ TEST(DDImageBlitTest, SourcesOfEveryKind) {
     }
 }
 
+// Untinted rows onto a 32-bit surface of either channel order, from random rectangles of
+// a picture whose pixels come in runs wholly clear, wholly opaque or of any alpha, at
+// random places over a destination whose every byte is random (the byte outside the
+// channels too), follow the route's formula; the pixels around the rectangle stay.
+TEST(DDImageBlitTest, UntintedRowsOnThirtyTwoBitsFollowTheFormula) {
+    constexpr int SOURCE_WIDTH = 40, SOURCE_HEIGHT = 5, WIDTH = 48, HEIGHT = 7;
+    std::mt19937 random(2032);
+    for (bool bgr : {false, true}) {
+        const DDPIXELFORMAT f = DirectDrawRgbFormat(32, bgr);
+        TestDisplay t(f);
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint32_t> pixels(size_t(SOURCE_WIDTH) * SOURCE_HEIGHT);
+            uint32_t runAlpha = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (i % 8 == 0) runAlpha = std::vector<uint32_t>{0x00, 0xFF, 0x80, 0xFF}[random() % 4];
+                const uint32_t alpha = random() % 5 == 0 ? random() % 256 : runAlpha;
+                pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
+            }
+            auto source = t.Picture(pixels, SOURCE_WIDTH, SOURCE_HEIGHT);
+            const int rectX = int(random() % SOURCE_WIDTH), rectY = int(random() % SOURCE_HEIGHT);
+            const Rect rect(rectX, rectY, 1 + int(random() % uint32_t(SOURCE_WIDTH - rectX)),
+                            1 + int(random() % uint32_t(SOURCE_HEIGHT - rectY)));
+            const int x = int(random() % uint32_t(WIDTH - rect.mWidth + 1));
+            const int y = int(random() % uint32_t(HEIGHT - rect.mHeight + 1));
+            auto screen = t.Screen(WIDTH, HEIGHT);
+            std::vector<uint32_t> before(size_t(WIDTH) * HEIGHT);
+            for (uint32_t& p : before) p = uint32_t(random());
+            ASSERT_TRUE(screen->LockSurface());
+            for (int row = 0; row < HEIGHT; ++row) {
+                std::memcpy(static_cast<uint8_t*>(screen->mLockedSurfaceDesc.lpSurface) +
+                                row * screen->mLockedSurfaceDesc.lPitch,
+                            &before[size_t(row) * WIDTH], WIDTH * sizeof(uint32_t));
+            }
+            screen->UnlockSurface();
+            screen->Blit(source.get(), x, y, rect, Color::White, DRAW_MODE_NORMAL);
+            for (int row = 0; row < HEIGHT; ++row) {
+                for (int column = 0; column < WIDTH; ++column) {
+                    const uint32_t d = before[size_t(row) * WIDTH + size_t(column)];
+                    const bool inside = column >= x && column < x + rect.mWidth && row >= y && row < y + rect.mHeight;
+                    const uint32_t p = inside ? pixels[size_t(rect.mY + row - y) * SOURCE_WIDTH +
+                                                       size_t(rect.mX + column - x)]
+                                              : 0;
+                    const uint32_t want = inside ? RunLengthPixel(d, p, f, Color::White) : d;
+                    ASSERT_EQ(Raw(*screen, column, row), want)
+                        << (bgr ? "bgr" : "rgb") << " round " << round << " at " << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
+// Random pictures, parts of them and destinations through the run-length route (and the
+// copy route, where an untinted picture has no partial alpha) on every layout: rows of
+// every width up to past two groups of the row kernels, pictures wholly opaque, keyed
+// (clear or opaque only) or with partial alpha in runs of like pixels, untinted, grey,
+// alpha-modulated and coloured, plain and mirrored.
+TEST(DDImageBlitTest, RunLengthRouteMatchesItsFormulasOnRandomPictures) {
+    constexpr int WIDTH = 45, HEIGHT = 6;
+    std::vector<Layout> layouts = Layouts();
+    layouts.push_back({"565 blue high", DirectDrawRgbFormat(16, true)});
+    layouts.push_back({"555 blue high", DirectDrawRgbFormat(16, true, true)});
+    std::mt19937 random(43);
+    for (const Layout& layout : layouts) {
+        const DDPIXELFORMAT& f = layout.format;
+        const uint32_t cut = f.dwRGBBitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        TestDisplay t(f);
+        auto screen = t.Screen(WIDTH, HEIGHT);
+        for (int round = 0; round < 120; ++round) {
+            const int kind = round % 3;  // 0 opaque, 1 keyed, 2 partial alpha
+            const int pictureWidth = 1 + int(random() % 40), pictureHeight = 1 + int(random() % 4);
+            std::vector<uint32_t> pixels(size_t(pictureWidth) * size_t(pictureHeight));
+            uint32_t alpha = 255;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (random() % 6 == 0) {
+                    const uint32_t roll = random() % 4;
+                    alpha = kind == 0 ? 255 : roll == 0 ? 0 : roll == 1 || kind == 1 ? 255 : random() % 256;
+                }
+                pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
+            }
+            auto picture = t.Picture(pixels, pictureWidth, pictureHeight);
+            const int srcX = int(random() % uint32_t(pictureWidth)), srcY = int(random() % uint32_t(pictureHeight));
+            const Rect part(srcX, srcY, 1 + int(random() % uint32_t(pictureWidth - srcX)),
+                            1 + int(random() % uint32_t(pictureHeight - srcY)));
+            const int x = int(random() % uint32_t(WIDTH - part.mWidth + 1));
+            const int y = int(random() % uint32_t(HEIGHT - part.mHeight + 1));
+            const int grey = int(random() % 256);
+            const Color colours[] = {Color::White, Color(grey, grey, grey, 255),
+                                     Color(255, 255, 255, 1 + int(random() % 254)),
+                                     Color(grey, grey, grey, int(random() % 256)),
+                                     Color(int(random() % 256), int(random() % 256), int(random() % 256),
+                                           int(random() % 256))};
+            const Color& colour = colours[size_t(round / 3) % std::size(colours)];
+            const bool mirrored = round % 7 == 0;
+
+            std::vector<uint32_t> before(size_t(WIDTH) * HEIGHT);
+            for (uint32_t& p : before) p = uint32_t(random()) & cut;
+            ASSERT_TRUE(screen->LockSurface());
+            const DDSURFACEDESC& desc = screen->mLockedSurfaceDesc;
+            const size_t bytes = f.dwRGBBitCount / 8;
+            for (int py = 0; py < HEIGHT; ++py) {
+                uint8_t* row = static_cast<uint8_t*>(desc.lpSurface) + size_t(py) * size_t(desc.lPitch);
+                for (int px = 0; px < WIDTH; ++px) std::memcpy(row + size_t(px) * bytes, &before[size_t(py) * WIDTH + size_t(px)], bytes);
+            }
+            screen->UnlockSurface();
+            if (mirrored) {
+                screen->BlitMirrored(picture.get(), x, y, part, colour, DRAW_MODE_NORMAL);
+            } else {
+                screen->Blit(picture.get(), x, y, part, colour, DRAW_MODE_NORMAL);
+            }
+            for (int py = 0; py < HEIGHT; ++py) {
+                for (int px = 0; px < WIDTH; ++px) {
+                    uint32_t want = before[size_t(py) * WIDTH + size_t(px)];
+                    if (px >= x && px < x + part.mWidth && py >= y && py < y + part.mHeight) {
+                        const int column = mirrored ? part.mWidth - 1 - (px - x) : px - x;
+                        const uint32_t p = pixels[size_t(srcY + py - y) * size_t(pictureWidth) + size_t(srcX + column)];
+                        want = RunLengthPixel(want, p, f, colour) & cut;
+                    }
+                    ASSERT_EQ(Raw(*screen, px, py), want) << layout.name << " round " << round << " colour "
+                                                          << std::hex << colour.ToARGB() << " at " << std::dec << px
+                                                          << "," << py;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
