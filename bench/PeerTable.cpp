@@ -8,7 +8,9 @@
 // pictures in (straight alpha for us and SDL, premultiplied for pixman, 5-6-5 opaque tiles
 // for the peers where our 16-bit route copies its own 5-6-5 data). Prints our time, each
 // peer's time and the ratio to the faster peer (above 1: we are slower); a peer that cannot
-// draw the same picture is shown but not ranked, and the row says why.
+// draw the same picture is shown but not ranked, and the row says why. Before timing, each
+// side draws the scene once from the same first content and the share of pixels in which
+// a peer's picture is off from ours is printed: a scene that is not the same work shows.
 // Run by hand: build/release/bench/PeerTable.
 #include <SDL.h>
 #include <pixman.h>
@@ -225,33 +227,25 @@ struct PeerFrame {
     PeerFrame(const PeerFrame&) = delete;
     PeerFrame& operator=(const PeerFrame&) = delete;
 
-    Canvas PixmanCanvas() {
-        return Canvas{[this] {
-                          if (pixman16.empty()) {
-                              const std::vector<uint32_t> pixels = peerpictures::Premultiplied(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), pixman32.begin());
+    Canvas PixmanCanvas() { return PixelsCanvas(pixman32, pixman16, true); }
+    Canvas SdlCanvas() { return PixelsCanvas(sdl32, sdl16, false); }
+
+    // One peer's pixels: 5-6-5 where the 16-bit array is in use, else 32-bit, premultiplied
+    // or straight.
+    Canvas PixelsCanvas(std::vector<uint32_t>& bits32, std::vector<uint16_t>& bits16, bool premultiplied) {
+        return Canvas{[this, &bits32, &bits16, premultiplied] {
+                          if (bits16.empty()) {
+                              const std::vector<uint32_t> pixels =
+                                  premultiplied ? peerpictures::Premultiplied(content.pixels) : content.pixels;
+                              std::copy(pixels.begin(), pixels.end(), bits32.begin());
                           } else {
                               const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), pixman16.begin());
+                              std::copy(pixels.begin(), pixels.end(), bits16.begin());
                           }
                       },
-                      [this] {
-                          return pixman16.empty() ? Read(pixman32.data(), pixman32.size(), false)
-                                                  : Read(pixman16.data(), pixman16.size(), false);
-                      }};
-    }
-    Canvas SdlCanvas() {
-        return Canvas{[this] {
-                          if (sdl16.empty()) {
-                              std::copy(content.pixels.begin(), content.pixels.end(), sdl32.begin());
-                          } else {
-                              const std::vector<uint16_t> pixels = peerpictures::As565(content.pixels);
-                              std::copy(pixels.begin(), pixels.end(), sdl16.begin());
-                          }
-                      },
-                      [this] {
-                          return sdl16.empty() ? Read(sdl32.data(), sdl32.size(), true)
-                                               : Read(sdl16.data(), sdl16.size(), false);
+                      [&bits32, &bits16, premultiplied] {
+                          return bits16.empty() ? Read(bits32.data(), bits32.size(), !premultiplied)
+                                                : Read(bits16.data(), bits16.size(), false);
                       }};
     }
 
@@ -370,7 +364,7 @@ Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work&
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-    std::printf("%-30s %-15s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
+    std::printf("%-26s %-17s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
                 "pixels off (pixman/SDL)");
     for (const Row& row : rows) {
         double best = 1e300;
@@ -388,7 +382,7 @@ void PrintTable(const std::vector<Row>& rows) {
             std::snprintf(text, sizeof(text), "%.1f%%", 100.0 * part);
             return std::string(text);
         };
-        std::printf("%-30s %-15s %9.3f %10s %10s %6.2fx  %6s/%-6s%s%s\n", row.work.c_str(), row.route.c_str(),
+        std::printf("%-26s %-17s %9.3f %10s %10s %6.2fx  %6s/%-6s%s%s\n", row.work.c_str(), row.route.c_str(),
                     row.ours, cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ours / best,
                     share(row.pixmanDiffers).c_str(), share(row.sdlDiffers).c_str(), row.note.empty() ? "" : "  ",
                     row.note.c_str());
@@ -749,7 +743,7 @@ int main() {
     // arithmetic, 8-bit against 7-bit filter weights); two right 5-6-5 pictures also by a
     // step of the packed channel.
     Scene memory{"MemoryImage", &memoryScreen, frame32, MemoryCanvas(memoryScreen, pictures.frame), false, 4};
-    Scene layered{"alpha dest", &layer, layerFrame, MemoryCanvas(layer, pictures.layer), true, 4};
+    Scene layered{"MemoryImage alpha", &layer, layerFrame, MemoryCanvas(layer, pictures.layer), true, 4};
     AddTileRows(rows, memory, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer});
     const size_t layerRows = rows.size();
     AddTileRows(rows, layered, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer}, true);

@@ -313,7 +313,7 @@ public:
     bool IsScreenImage(const Image* image) override;
     bool IsMinimized() const override { return mMinimized; }
     std::string GetRegistryKey() const override { return mRegistryKey; }
-    bool IsPlayingDemo() const override { return mPlayingDemo; }
+    DemoResultTap* GetDemoResultTap() override { return &mDemoSession; }
 
     // --- Main loop and frame timing (OrvoAppBaseLoop.cpp, FrameClock.cpp; the overlays in
     // OrvoAppBaseOverlays.cpp)

@@ -14,13 +14,6 @@
 namespace Orvo {
 namespace {
 
-// Click codes handed to the widgets.
-constexpr ClickCode CLICK_LEFT = 1;
-constexpr ClickCode CLICK_LEFT_DOUBLE = 2;
-constexpr ClickCode CLICK_RIGHT = -1;
-constexpr ClickCode CLICK_RIGHT_DOUBLE = -2;
-constexpr ClickCode CLICK_MIDDLE = 3;
-
 // The largest move written as a relative one, on each axis.
 constexpr int MAX_RELATIVE_MOVE = 31;
 
