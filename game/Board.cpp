@@ -7,15 +7,11 @@
 #include "framework/core/Common.h"
 #include "framework/graphics/Graphics.h"
 #include "game/GameApp.h"
+#include "platform/WindowMessages.h"
 
 namespace Orvo {
 
 namespace {
-
-constexpr KeyCode KEY_LEFT = 37;
-constexpr KeyCode KEY_UP = 38;
-constexpr KeyCode KEY_RIGHT = 39;
-constexpr KeyCode KEY_DOWN = 40;
 
 // The view's corner on one axis: the walker minus half the screen, kept between 0 and
 // the last position at which the view still lies on the map.
@@ -97,10 +93,10 @@ void Board::CameraStep() {
 
 void Board::KeyDown(KeyCode key) {
     switch (key) {
-        case KEY_RIGHT: mApp->mWalkerX += 10.0f; break;
-        case KEY_LEFT: mApp->mWalkerX -= 10.0f; break;
-        case KEY_UP: mApp->mWalkerY -= 10.0f; break;
-        case KEY_DOWN: mApp->mWalkerY += 10.0f; break;
+        case win32::VK_RIGHT: mApp->mWalkerX += 10.0f; break;
+        case win32::VK_LEFT: mApp->mWalkerX -= 10.0f; break;
+        case win32::VK_UP: mApp->mWalkerY -= 10.0f; break;
+        case win32::VK_DOWN: mApp->mWalkerY += 10.0f; break;
         default: break;
     }
 }
@@ -109,7 +105,7 @@ void Board::KeyDown(KeyCode key) {
 // clicked tile. Tiles off the map make the search fail; a level without a map (its tile
 // size is 0) takes no clicks.
 void Board::MouseDown(int x, int y, ClickCode code) {
-    if (code != 1) return;
+    if (code != CLICK_LEFT) return;
     GameApp& app = *mApp;
     Quillmoor::Level* level = app.mLevel;
     if (level == nullptr || !level->HasMap()) return;

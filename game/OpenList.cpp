@@ -1,154 +1,401 @@
 // OpenList.cpp - the open list's entries, per-tile records and its sort.
 //
-// The sort reproduces a selection sort (for each position, the first entry with the
-// smallest F from there on is swapped into it) without scanning: after the last sort the
-// list was in order, so only the few entries appended or changed since ("dirty") can make
-// a position take another entry. Between dirty positions the entries are in ascending
-// order, so a run of positions that keep their entry is skipped by a binary search.
-// Where a dirty entry is taken, the entry it displaces becomes the dirty one; past the
-// smallest dirty F that happens at nearly every position, so the step is kept to a few
-// loads and stores of entries that sit side by side.
+// How a selection sort treats a list that was sorted before a few entries were appended
+// (and perhaps one was given a smaller F in place): at each position of the sorted part
+// the entry there stays, unless one of the positions still unsettled - those of the new
+// entries, and the changed one's until it comes up - holds a smaller F; then the first
+// of the smallest of those is taken and the entry of the position moves to the place it
+// left. So those few places ("slots") hold a changing set of entries, each of which ends
+// in the order of its F at the point where it leaves its slot, and:
+// - near the front, where the new F values lie, every sorted entry is met in turn;
+// - above the largest new F every slot holds a smaller F than what comes. A lone entry
+//   of its F swaps with the slot taken first and stays where it is in the F order, so a
+//   run of lone entries only turns the order in which the slots are taken: it is
+//   counted, not walked. A group of m entries of one F gives its first min(m, k) to the
+//   first slots taken, which then leave by position among themselves; the rest of the
+//   group comes first;
+// - once the sorted part ends, the slots are selection-sorted among themselves.
+// Only the last few entries can still be in a slot at that end; everything below them
+// is written as soon as its order is known. Two changed entries in one sort (never the
+// case in a search) take the selection sort's rule position by position.
 #include "game/OpenList.h"
 
 #include <algorithm>
-#include <utility>
+#include <climits>
 
 namespace Quillmoor {
 
 void OpenList::Reset(size_t columns, size_t rows) {
+    Clear();
     mColumns = columns;
+    if (mOpenRecords.size() != columns * rows) mOpenRecords.assign(columns * rows, nullptr);
+}
+
+void OpenList::Clear() {
+    for (const Entry& entry : mItems) mOpenRecords[entry.tile] = nullptr;
+    for (const Entry& entry : mPending) mOpenRecords[entry.tile] = nullptr;
     mItems.clear();
-    mHead = 0;
-    mDirty.clear();
-    mOpenRecords.assign(columns * rows, nullptr);
+    mGroups.clear();
+    mPending.clear();
+    mChanged.clear();
+}
+
+PathTile* OpenList::At(int position) const {
+    const size_t place = size_t(position);
+    if (place < mItems.size()) return mItems[mItems.size() - 1 - place].record;
+    return mPending[place - mItems.size()].record;
 }
 
 void OpenList::Append(PathTile* record) {
     const size_t tile = TileOf(record);
-    mItems.push_back(Entry{record->mF, uint32_t(tile), record});
+    mPending.push_back(Entry{record->mF, uint32_t(tile), record});
     mOpenRecords[tile] = record;
-    MarkDirty(mItems.size() - 1);
 }
 
 void OpenList::PopFront() {
-    mOpenRecords[mItems[mHead].tile] = nullptr;
-    auto popped = std::find(mDirty.begin(), mDirty.end(), mHead);
-    if (popped != mDirty.end()) mDirty.erase(popped);
-    ++mHead;
-    Compact();
+    if (mItems.empty()) {
+        mOpenRecords[mPending.front().tile] = nullptr;
+        mPending.erase(mPending.begin());
+        return;
+    }
+    const size_t last = mItems.size() - 1;
+    mOpenRecords[mItems[last].tile] = nullptr;
+    mItems.pop_back();
+    if (!mGroups.empty() && mGroups.back().start + mGroups.back().size > last) {
+        if (--mGroups.back().size < 2) mGroups.pop_back();
+    }
+    mChanged.erase(std::remove(mChanged.begin(), mChanged.end(), last), mChanged.end());
 }
 
+// The sorted entry keeps its old F until the sort, so that the entries stay searchable.
 void OpenList::Changed(PathTile* record) {
-    for (size_t position = mHead; position < mItems.size(); ++position) {
-        if (mItems[position].record != record) continue;
-        mItems[position].f = record->mF;
-        MarkDirty(position);
+    for (Entry& entry : mPending) {
+        if (entry.record != record) continue;
+        entry.f = record->mF;
+        return;
+    }
+    // A better way is mostly found to a tile near the front.
+    for (size_t index = mItems.size(); index-- > 0;) {
+        if (mItems[index].record != record) continue;
+        if (std::find(mChanged.begin(), mChanged.end(), index) == mChanged.end()) mChanged.push_back(index);
         return;
     }
 }
 
-void OpenList::MarkDirty(size_t position) {
-    auto at = std::lower_bound(mDirty.begin(), mDirty.end(), position);
-    if (at == mDirty.end() || *at != position) mDirty.insert(at, position);
-}
-
-void OpenList::Compact() {
-    if (mHead < 4096 || mHead * 2 < mItems.size()) return;
-    mItems.erase(mItems.begin(), mItems.begin() + std::ptrdiff_t(mHead));
-    for (size_t& position : mDirty) position -= mHead;
-    mHead = 0;
-}
-
-size_t OpenList::SmallestDirty() const {
-    size_t best = mDirty.front();
-    for (size_t dirty : mDirty) {
-        if (mItems[dirty].f < mItems[best].f) best = dirty;  // ascending: the first of a tie stays
-    }
-    return best;
-}
-
-void OpenList::CollectCarried() {
-    mCarried.clear();
-    mCarriedHead = 0;
-    for (size_t dirty : mDirty) mCarried.push_back(Carried{mItems[dirty].f, dirty});
-    std::sort(mCarried.begin(), mCarried.end());
-}
-
 void OpenList::Sort() {
-    size_t position = mHead;
-    CollectCarried();
-    while (position + 1 < mItems.size() && !mDirty.empty()) {
-        if (position < mDirty.front()) {
-            position = SortCleanRun(position, mDirty.front());
+    if (mChanged.size() > 1) {
+        SortAnyChange();
+    } else if (!mPending.empty() || !mChanged.empty()) {
+        SortNearFront();
+    }
+    mPending.clear();
+    mChanged.clear();
+}
+
+// The new entries and the changed one, with every sorted entry whose F lies between
+// theirs (the changed one's old F included): that range is sorted entry by entry, the
+// rest above it group by group.
+void OpenList::SortNearFront() {
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (const Entry& entry : mPending) low = std::min(low, entry.f), high = std::max(high, entry.f);
+    const size_t changedIndex = mChanged.empty() ? SIZE_MAX : mChanged.front();
+    if (!mChanged.empty()) {
+        low = std::min(low, mItems[changedIndex].record->mF);
+        high = std::max(high, mItems[changedIndex].f);
+    }
+    const auto begin = mItems.begin();
+    const size_t rangeBegin =
+        size_t(std::partition_point(begin, mItems.end(), [high](const Entry& e) { return e.f > high; }) - begin);
+    const size_t rangeEnd =
+        size_t(std::partition_point(begin + std::ptrdiff_t(rangeBegin), mItems.end(), [low](const Entry& e) {
+                   return e.f >= low;
+               }) - begin);
+    const size_t firstInRange = size_t(
+        std::partition_point(mGroups.begin(), mGroups.end(), [rangeBegin](const Group& g) { return g.start < rangeBegin; }) -
+        mGroups.begin());
+    const size_t firstBelow = size_t(
+        std::partition_point(mGroups.begin(), mGroups.end(), [rangeEnd](const Group& g) { return g.start < rangeEnd; }) -
+        mGroups.begin());
+
+    PlaceRange(rangeBegin, rangeEnd, changedIndex);
+    PassAbove(rangeBegin, firstInRange);
+    ReleaseSlotsInOrder();
+
+    const size_t added = mPending.size();
+    for (size_t g = firstBelow; g < mGroups.size(); ++g) mGroups[g].start += added;
+    RebuildGroups(rangeBegin, rangeEnd + added, mRangeGroups);
+    mGroups.erase(mGroups.begin() + std::ptrdiff_t(firstInRange), mGroups.begin() + std::ptrdiff_t(firstBelow));
+    mGroups.insert(mGroups.begin() + std::ptrdiff_t(firstInRange), mRangeGroups.begin(), mRangeGroups.end());
+}
+
+// Makes room for the new entries at the range's end and sorts the range entry by entry,
+// the changed entry's slot first and the new entries' slots after it. Where each F's
+// entries go is known beforehand from how many there are of it.
+void OpenList::PlaceRange(size_t rangeBegin, size_t rangeEnd, size_t changedIndex) {
+    const size_t count = mItems.size();
+    mRange.assign(mItems.rbegin() + std::ptrdiff_t(count - rangeEnd), mItems.rbegin() + std::ptrdiff_t(count - rangeBegin));
+    const size_t changedAt = changedIndex == SIZE_MAX ? SIZE_MAX : rangeEnd - 1 - changedIndex;
+    if (changedAt != SIZE_MAX) mRange[changedAt].f = mRange[changedAt].record->mF;
+    mItems.insert(mItems.begin() + std::ptrdiff_t(rangeEnd), mPending.size(), Entry{});
+
+    mRangeF.clear();
+    for (const Entry& entry : mRange) mRangeF.push_back(entry.f);
+    for (const Entry& entry : mPending) mRangeF.push_back(entry.f);
+    std::sort(mRangeF.begin(), mRangeF.end());
+    mRangeCursors.clear();
+    mCursors.clear();
+    size_t place = rangeEnd + mPending.size();  // below the front-most place of the next F
+    for (size_t i = 0; i < mRangeF.size();) {
+        size_t j = i;
+        while (j < mRangeF.size() && mRangeF[j] == mRangeF[i]) ++j;
+        mRangeCursors.emplace_back(mRangeF[i], mCursors.size());
+        mCursors.push_back(place - 1);
+        place -= j - i;
+        i = j;
+    }
+
+    mSlots.clear();
+    if (changedAt != SIZE_MAX) mSlots.push_back(Slot{mRange[changedAt], CursorOf(mRange[changedAt].f)});
+    for (const Entry& entry : mPending) mSlots.push_back(Slot{entry, CursorOf(entry.f)});
+    for (size_t i = 0; i < mRange.size(); ++i) {
+        Slot head{mRange[i], 0};
+        if (i == changedAt) {
+            // The changed entry's place comes up: what it holds now stands there.
+            head = mSlots.front();
+            mSlots.erase(mSlots.begin());
         } else {
-            SortDirtyPosition(position);
-            CollectCarried();
+            head.cursor = CursorOf(head.entry.f);
+        }
+        size_t best = SIZE_MAX;
+        for (size_t s = 0; s < mSlots.size(); ++s) {
+            if (mSlots[s].entry.f < head.entry.f && (best == SIZE_MAX || mSlots[s].entry.f < mSlots[best].entry.f)) best = s;
+        }
+        if (best == SIZE_MAX) {
+            Release(head);
+        } else {
+            Release(mSlots[best]);
+            mSlots[best] = head;
         }
     }
-    mDirty.clear();
 }
 
-// Positions [position, runEnd) hold ordered entries and every dirty entry lies at or after
-// runEnd. Each position keeps its entry unless the smallest dirty F is below it; positions
-// that keep theirs are skipped together. Otherwise it takes the first dirty entry of the
-// smallest F, and the displaced entry, now at that dirty position, is carried on in its
-// turn; displaced F only grow, so each one's place among the carried is found from the
-// back. Returns runEnd.
-size_t OpenList::SortCleanRun(size_t position, size_t runEnd) {
-    // Room for every entry the run can displace, so that the loop never reallocates.
-    mCarried.erase(mCarried.begin(), mCarried.begin() + std::ptrdiff_t(mCarriedHead));
+size_t OpenList::CursorOf(int32_t f) const {
+    auto found = std::lower_bound(mRangeCursors.begin(), mRangeCursors.end(), f,
+                                  [](const std::pair<int32_t, size_t>& key, int32_t value) { return key.first < value; });
+    return found->second;
+}
+
+// Above the range, group by group up to the end of the list. The last few entries are
+// passed with the slots' entries kept, as the final selection sort among the slots
+// needs them; at least k entries up to a group's end, so that nothing from below is
+// still in a slot at the end.
+void OpenList::PassAbove(size_t rangeBegin, size_t groupsAbove) {
+    const size_t slots = mSlots.size();
+    if (slots == 0) return;
+    mTakeOrder.resize(slots);
+    for (size_t s = 0; s < slots; ++s) mTakeOrder[s] = s;
+    std::stable_sort(mTakeOrder.begin(), mTakeOrder.end(),
+                     [this](size_t a, size_t b) { return mSlots[a].entry.f < mSlots[b].entry.f; });
+    size_t tracked = std::min(slots, rangeBegin);
+    for (size_t g = 0; g < groupsAbove && mGroups[g].start < tracked; ++g) {
+        tracked = std::max(tracked, mGroups[g].start + mGroups[g].size);
+    }
+    size_t next = rangeBegin;
+    size_t g = groupsAbove;
+    // Step by step while a slot still holds an entry from the range, then quickly.
+    const auto holdsRangeEntry = [this] {
+        return std::any_of(mSlots.begin(), mSlots.end(), [](const Slot& slot) { return slot.cursor != NO_CURSOR; });
+    };
+    for (; g > 0 && mGroups[g - 1].start >= tracked && holdsRangeEntry(); --g) {
+        const Group group = mGroups[g - 1];
+        PassSinglesBetween(next, group.start + group.size, tracked);
+        PassGroup(group, false);
+        next = group.start;
+    }
+    if (g > 0 && mGroups[g - 1].start >= tracked && !holdsRangeEntry()) PassGroupsQuickly(next, g, tracked);
+    for (; g > 0; --g) {
+        const Group group = mGroups[g - 1];
+        PassSinglesBetween(next, group.start + group.size, tracked);
+        PassGroup(group, group.start < tracked);
+        next = group.start;
+    }
+    PassSinglesBetween(next, 0, tracked);
+}
+
+// PassSingles and PassGroup for the stretch where no slot holds an entry to be written:
+// only the order in which the slots are taken is kept, as a ring that turns.
+void OpenList::PassGroupsQuickly(size_t& next, size_t& g, size_t tracked) {
+    const size_t slots = mSlots.size();
+    size_t* ring = mTakeOrder.data();
     size_t head = 0;
-    size_t tail = mCarried.size();
-    mCarried.resize(tail + (runEnd - position));
-    Carried* carried = mCarried.data();
-    Entry* items = mItems.data();
-    while (position < runEnd) {
-        const Carried smallest = carried[head];
-        if (items[position].f <= smallest.f) {
-            position = SkipKept(position, runEnd, smallest.f);
-            continue;
+    Entry moving[2];
+    for (; g > 0 && mGroups[g - 1].start >= tracked; --g) {
+        const Group group = mGroups[g - 1];
+        const size_t size = group.size;
+        head = (head + next - (group.start + size)) % slots;
+        next = group.start;
+        Entry* entries = mItems.data() + group.start;
+        if (size >= slots) {
+            // Its first k entries fill every slot and follow the rest by slot: the one
+            // taken t-th goes into slot ring[t].
+            mMoving.resize(slots);
+            for (size_t t = 0; t < slots; ++t) mMoving[t] = entries[size - 1 - t];
+            std::copy_backward(entries, entries + (size - slots), entries + size);
+            for (size_t t = 0; t < slots; ++t) {
+                entries[slots - 1 - ring[(head + t) % slots]] = mMoving[t];
+            }
+            for (size_t s = 0; s < slots; ++s) ring[s] = s;
+            head = 0;
+        } else if (size == 2) {
+            size_t& first = ring[head];
+            size_t& second = ring[(head + 1) % slots];
+            if (first > second) {
+                std::swap(first, second);
+                moving[0] = entries[0];
+                entries[0] = entries[1];
+                entries[1] = moving[0];
+            }
+            head = (head + 2) % slots;
+        } else {
+            // Fewer entries than slots: they end in the order of the slots they take.
+            mMoving.resize(size);
+            mSlotOf.resize(size);
+            for (size_t t = 0; t < size; ++t) {
+                mMoving[t] = entries[size - 1 - t];
+                mSlotOf[t] = ring[(head + t) % slots];
+            }
+            for (size_t t = 1; t < size; ++t) {
+                for (size_t u = t; u > 0 && mSlotOf[u - 1] > mSlotOf[u]; --u) {
+                    std::swap(mSlotOf[u - 1], mSlotOf[u]);
+                    std::swap(mMoving[u - 1], mMoving[u]);
+                }
+            }
+            for (size_t t = 0; t < size; ++t) {
+                entries[size - 1 - t] = mMoving[t];
+                ring[(head + t) % slots] = mSlotOf[t];
+            }
+            head = (head + size) % slots;
         }
-        const Entry displaced = items[position];
-        items[position] = items[smallest.position];
-        items[smallest.position] = displaced;
-        ++position;
-        ++head;
-        const Carried entry{displaced.f, smallest.position};
-        size_t at = tail++;
-        for (; at > head && entry < carried[at - 1]; --at) carried[at] = carried[at - 1];
-        carried[at] = entry;
     }
-    mCarried.resize(tail);
-    mCarriedHead = head;
-    return position;
+    std::rotate(mTakeOrder.begin(), mTakeOrder.begin() + std::ptrdiff_t(head), mTakeOrder.end());
 }
 
-// The first position from there on, before runEnd, whose F exceeds the given one (or
-// runEnd). Runs of one F are short: the next few are looked at before searching the rest.
-size_t OpenList::SkipKept(size_t position, size_t runEnd, int32_t f) const {
-    size_t next = position + 1;
-    for (const size_t near = std::min(runEnd, position + 8); next < near; ++next) {
-        if (mItems[next].f > f) return next;
+// The lone entries at [bottom, top), the part below `tracked` counted only.
+void OpenList::PassSinglesBetween(size_t top, size_t bottom, size_t tracked) {
+    if (top > tracked && bottom < tracked) {
+        PassSingles(top, top - tracked, false);
+        PassSingles(tracked, tracked - bottom, true);
+    } else {
+        PassSingles(top, top - bottom, bottom < tracked);
     }
-    auto first = mItems.begin() + std::ptrdiff_t(next);
-    auto last = mItems.begin() + std::ptrdiff_t(runEnd);
-    auto larger = std::upper_bound(first, last, f, [](int32_t value, const Entry& entry) { return value < entry.f; });
-    return size_t(std::max(larger, first) - mItems.begin());
 }
 
-// The position itself is dirty: the candidates are the dirty entries and the first
-// ordered entry after it; the earliest of the smallest F wins.
-void OpenList::SortDirtyPosition(size_t& position) {
-    size_t best = SmallestDirty();
-    size_t clean = position + 1;
-    for (size_t k = 1; k < mDirty.size() && mDirty[k] == clean; ++k) ++clean;
-    bool cleanWins = clean < mItems.size() && (mItems[clean].f < mItems[best].f ||
-                                               (mItems[clean].f == mItems[best].f && clean < best));
-    if (cleanWins) best = clean;
-    std::swap(mItems[position], mItems[best]);
-    mDirty.erase(mDirty.begin());
-    if (cleanWins) MarkDirty(clean);
-    ++position;
+// Each lone entry takes the slot taken first and is taken last itself; after k of them
+// every slot holds one, so only the last k are put in, and the order turns by the count.
+void OpenList::PassSingles(size_t top, size_t count, bool track) {
+    if (count == 0) return;
+    const size_t slots = mSlots.size();
+    const size_t passing = std::min(count, slots);
+    for (size_t t = 0; t < passing; ++t) Release(mSlots[mTakeOrder[t]]);
+    for (size_t j = count - passing; j < count; ++j) {
+        Slot& slot = mSlots[mTakeOrder[j % slots]];
+        slot.cursor = NO_CURSOR;
+        if (track) slot.entry = mItems[top - 1 - j];
+    }
+    std::rotate(mTakeOrder.begin(), mTakeOrder.begin() + std::ptrdiff_t(count % slots), mTakeOrder.end());
+}
+
+// The group's first c entries (c = min(k, its size)) go to the first c slots taken; the
+// rest of the group moves to its front, and those c follow them in slot order.
+void OpenList::PassGroup(const Group& group, bool track) {
+    const size_t slots = mSlots.size();
+    const size_t size = group.size;
+    const size_t moving = std::min(slots, size);
+    for (size_t t = 0; t < moving; ++t) Release(mSlots[mTakeOrder[t]]);
+    Entry* entries = mItems.data() + group.start;
+    mMoving.resize(moving);
+    for (size_t t = 0; t < moving; ++t) mMoving[t] = entries[size - 1 - t];
+    std::copy_backward(entries, entries + (size - moving), entries + size);
+    if (track) {
+        const size_t cursor = mCursors.size();
+        mCursors.push_back(group.start + moving - 1);
+        for (size_t t = 0; t < moving; ++t) mSlots[mTakeOrder[t]] = Slot{mMoving[t], cursor};
+    } else {
+        // Nothing taken later has an F as small, so they leave in slot order: written now.
+        mSlotOf.assign(slots, SIZE_MAX);
+        for (size_t t = 0; t < moving; ++t) mSlotOf[mTakeOrder[t]] = t;
+        Entry* write = entries + moving;
+        for (size_t s = 0; s < slots; ++s) {
+            if (mSlotOf[s] != SIZE_MAX) *--write = mMoving[mSlotOf[s]];
+        }
+        for (size_t t = 0; t < moving; ++t) mSlots[mTakeOrder[t]].cursor = NO_CURSOR;
+    }
+    std::sort(mTakeOrder.begin(), mTakeOrder.begin() + std::ptrdiff_t(moving));
+    std::rotate(mTakeOrder.begin(), mTakeOrder.begin() + std::ptrdiff_t(moving), mTakeOrder.end());
+}
+
+void OpenList::Release(const Slot& slot) {
+    if (slot.cursor != NO_CURSOR) mItems[mCursors[slot.cursor]--] = slot.entry;
+}
+
+// The end of the list: the slots, in their places' order, selection-sorted.
+void OpenList::ReleaseSlotsInOrder() {
+    for (size_t i = 0; i + 1 < mSlots.size(); ++i) {
+        size_t smallest = i;
+        for (size_t j = i + 1; j < mSlots.size(); ++j) {
+            if (mSlots[j].entry.f < mSlots[smallest].entry.f) smallest = j;
+        }
+        std::swap(mSlots[i], mSlots[smallest]);
+    }
+    for (const Slot& slot : mSlots) Release(slot);
+}
+
+// Rare: more than one entry changed. The selection sort's rule position by position:
+// the candidates for a position are its own entry, every unsettled place after it and,
+// when the position was unsettled, the first settled entry after it (the settled ones
+// are in order among themselves); the first of the smallest wins.
+void OpenList::SortAnyChange() {
+    mRange.assign(mItems.rbegin(), mItems.rend());
+    const size_t sorted = mRange.size();
+    std::vector<size_t> unsettled;
+    for (size_t index : mChanged) {
+        mRange[sorted - 1 - index].f = mRange[sorted - 1 - index].record->mF;
+        unsettled.push_back(sorted - 1 - index);
+    }
+    for (size_t i = 0; i < mPending.size(); ++i) {
+        mRange.push_back(mPending[i]);
+        unsettled.push_back(sorted + i);
+    }
+    std::sort(unsettled.begin(), unsettled.end());
+    for (size_t i = 0; i + 1 < mRange.size() && !unsettled.empty(); ++i) {
+        const bool wasUnsettled = unsettled.front() == i;
+        if (wasUnsettled) unsettled.erase(unsettled.begin());
+        size_t best = i;
+        bool bestSettled = false;
+        if (wasUnsettled) {
+            size_t settled = i + 1;
+            for (size_t u = 0; u < unsettled.size() && unsettled[u] == settled; ++u) ++settled;
+            if (settled < mRange.size() && mRange[settled].f < mRange[best].f) best = settled, bestSettled = true;
+        }
+        for (size_t u : unsettled) {
+            if (mRange[u].f < mRange[best].f || (mRange[u].f == mRange[best].f && u < best)) best = u, bestSettled = false;
+        }
+        if (best == i) continue;
+        std::swap(mRange[i], mRange[best]);
+        if (bestSettled) unsettled.insert(std::lower_bound(unsettled.begin(), unsettled.end(), best), best);
+    }
+    mItems.assign(mRange.rbegin(), mRange.rend());
+    RebuildGroups(0, mItems.size(), mGroups);
+}
+
+void OpenList::RebuildGroups(size_t begin, size_t end, std::vector<Group>& groups) const {
+    groups.clear();
+    for (size_t i = begin; i < end;) {
+        size_t j = i + 1;
+        while (j < end && mItems[j].f == mItems[i].f) ++j;
+        if (j - i > 1) groups.push_back(Group{i, j - i});
+        i = j;
+    }
 }
 
 }  // namespace Quillmoor

@@ -1,6 +1,8 @@
 // PathFinder.cpp - the A* search, path building, smoothing and the line test.
 #include "game/PathFinder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -22,6 +24,153 @@ bool IsPassable(Level* level, int x, int y) {
     Tile* tile = level->GetTile(x, y);
     return tile != nullptr && tile->IsPassable();
 }
+
+// The points one line test looks at. Each coordinate of an offset's points only grows
+// (or only shrinks) from one sample to the next, and so does its tile index: every step
+// of the arithmetic, the roundings included, keeps that order. So an offset's tiles are
+// found from the few samples where its column or its row changes, each located from the
+// straight line and then confirmed, or moved, by the exact arithmetic; the answer is the
+// same as visiting every sample, only the order of the look-ups differs.
+class LineSamples {
+public:
+    static constexpr int OFFSET_COUNT = 4;
+    static constexpr int SAMPLE_COUNT = 100;
+
+    LineSamples(Level* level, const PathTile* a, const PathTile* b) : mLevel(level) {
+        const int tileWidth = level->GetTileWidth();
+        const int tileHeight = level->GetTileHeight();
+        const float ax = float(a->mTileX * tileWidth + tileWidth / 2.0);
+        const float ay = float(a->mTileY * tileHeight + tileHeight / 2.0);
+        const float bx = float(b->mTileX * tileWidth + tileWidth / 2.0);
+        const float by = float(b->mTileY * tileHeight + tileHeight / 2.0);
+        for (int k = 0; k < OFFSET_COUNT; ++k) {
+            mColumns[k] = MakeAxis(ax, bx, OFFSETS[k][0], tileWidth, level->GetWidth());
+            mRows[k] = MakeAxis(ay, by, OFFSETS[k][1], tileHeight, level->GetHeight());
+        }
+    }
+
+    bool IsOffsetWalkable(int offset) const {
+        return CanUseChanges(offset) ? AreChangedTilesWalkable(offset) : IsEverySampleWalkable(offset);
+    }
+
+private:
+    // One coordinate of an offset's points.
+    struct Axis {
+        float start, length;  // the sample line's, in pixels
+        double offset;        // a fifth of a tile, or nothing
+        float limit;          // the last tile's first pixel: points are held to 0..limit
+        int tileSize;
+        bool exactInverse;    // a power of two: dividing is multiplying by the inverse
+        float inverse;
+    };
+    struct Change {
+        int sample;
+        int index;
+    };
+
+    static Axis MakeAxis(float a, float b, int direction, int tileSize, int tiles) {
+        Axis axis;
+        axis.start = a;
+        axis.length = b - a;
+        axis.offset = direction * tileSize / 5.0;
+        axis.limit = float((tiles - 1) * tileSize);
+        axis.tileSize = tileSize;
+        axis.exactInverse = tileSize > 0 && (tileSize & (tileSize - 1)) == 0;
+        axis.inverse = 1.0f / float(tileSize);
+        return axis;
+    }
+
+    static float SampleOf(const Axis& axis, int i) { return float(axis.length * (i / 100.0) + axis.start); }
+    static float PointOf(const Axis& axis, float sample) {
+        const float point = float(sample + axis.offset);
+        return point < 0 ? 0 : (point > axis.limit ? axis.limit : point);
+    }
+    static int IndexOf(const Axis& axis, float point) {
+        return int(axis.exactInverse ? point * axis.inverse : point / float(axis.tileSize));
+    }
+    static int IndexAt(const Axis& axis, int i) { return IndexOf(axis, PointOf(axis, SampleOf(axis, i))); }
+
+    // A point is left out only when it is held back onto its sample, at the right or
+    // bottom limit, which takes an end on the last column or row; the shortcut must not
+    // skip such a sample. Below 2^20 pixels a fifth of a tile always moves a float.
+    bool CanUseChanges(int offset) const {
+        const Axis& column = mColumns[offset];
+        const Axis& row = mRows[offset];
+        if (column.tileSize <= 0 || row.tileSize <= 0) return false;
+        if (column.limit >= float(1 << 20) || row.limit >= float(1 << 20)) return false;
+        const float farX = std::max(column.start, column.start + column.length);
+        const float farY = std::max(row.start, row.start + row.length);
+        if (OFFSETS[offset][0] > 0 && farX >= column.limit) return false;
+        if (OFFSETS[offset][1] > 0 && farY >= row.limit) return false;
+        return true;
+    }
+
+    // Every sample in turn, as the test is defined.
+    bool IsEverySampleWalkable(int offset) const {
+        const Axis& columnAxis = mColumns[offset];
+        const Axis& rowAxis = mRows[offset];
+        int lastColumn = -1, lastRow = -1;
+        for (int i = 0; i < SAMPLE_COUNT; ++i) {
+            const float px = SampleOf(columnAxis, i), py = SampleOf(rowAxis, i);
+            const float sx = PointOf(columnAxis, px), sy = PointOf(rowAxis, py);
+            if (sx == px && sy == py) continue;
+            const int column = IndexOf(columnAxis, sx), row = IndexOf(rowAxis, sy);
+            // Neighbouring samples mostly fall on the tile tested last, which was passable.
+            if (column == lastColumn && row == lastRow) continue;
+            if (!IsPassable(mLevel, column, row)) return false;
+            lastColumn = column;
+            lastRow = row;
+        }
+        return true;
+    }
+
+    // The tiles between the samples where the column or the row changes.
+    bool AreChangedTilesWalkable(int offset) const {
+        Change columns[SAMPLE_COUNT], rows[SAMPLE_COUNT];
+        const int columnCount = FindChanges(mColumns[offset], columns);
+        const int rowCount = FindChanges(mRows[offset], rows);
+        int c = 0, r = 0;
+        if (!IsPassable(mLevel, columns[0].index, rows[0].index)) return false;
+        for (;;) {
+            const int nextColumn = c + 1 < columnCount ? columns[c + 1].sample : SAMPLE_COUNT;
+            const int nextRow = r + 1 < rowCount ? rows[r + 1].sample : SAMPLE_COUNT;
+            const int next = std::min(nextColumn, nextRow);
+            if (next == SAMPLE_COUNT) return true;
+            if (nextColumn == next) ++c;
+            if (nextRow == next) ++r;
+            if (!IsPassable(mLevel, columns[c].index, rows[r].index)) return false;
+        }
+    }
+
+    // Sample 0 and every sample whose index differs from the one before; the count. The
+    // next change is expected where the line crosses the next tile edge.
+    static int FindChanges(const Axis& axis, Change* changes) {
+        int count = 0;
+        int at = 0;
+        int index = IndexAt(axis, 0);
+        changes[count++] = Change{0, index};
+        if (axis.length == 0) return count;
+        for (;;) {
+            const int edge = axis.length > 0 ? index + 1 : index;
+            const double crossing =
+                (double(edge) * axis.tileSize - axis.start - axis.offset) * 100.0 / double(axis.length);
+            int next = crossing >= SAMPLE_COUNT ? SAMPLE_COUNT : std::max(at + 1, int(std::ceil(std::max(crossing, 0.0))));
+            next = std::min(next, SAMPLE_COUNT);
+            while (next > at + 1 && IndexAt(axis, next - 1) != index) --next;
+            while (next < SAMPLE_COUNT && IndexAt(axis, next) == index) ++next;
+            if (next == SAMPLE_COUNT) return count;
+            at = next;
+            index = IndexAt(axis, at);
+            changes[count++] = Change{at, index};
+        }
+    }
+
+    static constexpr int OFFSETS[OFFSET_COUNT][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+
+    Level* mLevel;
+    Axis mColumns[OFFSET_COUNT];
+    Axis mRows[OFFSET_COUNT];
+};
 
 }  // namespace
 
@@ -62,7 +211,9 @@ bool PathFinder::StartSearch(Level* level, int startX, int startY, int destX, in
     mColumns = level->GetWidth();
     const size_t tileCount = size_t(level->GetWidth()) * size_t(level->GetHeight());
     mRecords.reserve(tileCount);
-    mClosed.assign(tileCount, 0);
+    // The previous search's closed marks were taken back one by one; the whole map is
+    // only cleared when its size changes.
+    if (mClosed.size() != tileCount) mClosed.assign(tileCount, 0);
     mOpenList.Reset(size_t(level->GetWidth()), size_t(level->GetHeight()));
 
     PathTile* start = NewRecord();
@@ -190,48 +341,20 @@ bool PathFinder::SmoothPath(Level* level) {
 // b) and tests the four points a fifth of a tile left, up, down and right of each sample.
 bool PathFinder::IsLineWalkable(Level* level, const PathTile* a, const PathTile* b) {
     if (level == nullptr || !level->HasMap()) return false;
-    const int tileWidth = level->GetTileWidth();
-    const int tileHeight = level->GetTileHeight();
-    const float limitX = float((level->GetWidth() - 1) * tileWidth);
-    const float limitY = float((level->GetHeight() - 1) * tileHeight);
-    const float ax = float(a->mTileX * tileWidth + tileWidth / 2.0);
-    const float ay = float(a->mTileY * tileHeight + tileHeight / 2.0);
-    const float bx = float(b->mTileX * tileWidth + tileWidth / 2.0);
-    const float by = float(b->mTileY * tileHeight + tileHeight / 2.0);
-    static constexpr int OFFSETS[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
-    // Neighbouring samples mostly fall on the tile tested last for the same offset, which
-    // was passable, so only a change of tile is looked up.
-    int lastColumn[4] = {-1, -1, -1, -1};
-    int lastRow[4] = {-1, -1, -1, -1};
-    // Dividing by a power of two is exact as a multiplication by its inverse, which is
-    // many times quicker.
-    const bool exactInverse = tileWidth > 0 && tileHeight > 0 && (tileWidth & (tileWidth - 1)) == 0 && (tileHeight & (tileHeight - 1)) == 0;
-    const float inverseWidth = 1.0f / float(tileWidth);
-    const float inverseHeight = 1.0f / float(tileHeight);
-    for (int i = 0; i < 100; ++i) {
-        const float px = float((bx - ax) * (i / 100.0) + ax);
-        const float py = float((by - ay) * (i / 100.0) + ay);
-        for (int k = 0; k < 4; ++k) {
-            float sx = float(px + OFFSETS[k][0] * tileWidth / 5.0);
-            float sy = float(py + OFFSETS[k][1] * tileHeight / 5.0);
-            sx = sx < 0 ? 0 : (sx > limitX ? limitX : sx);
-            sy = sy < 0 ? 0 : (sy > limitY ? limitY : sy);
-            if (sx == px && sy == py) continue;
-            const int column = int(exactInverse ? sx * inverseWidth : sx / float(tileWidth));
-            const int row = int(exactInverse ? sy * inverseHeight : sy / float(tileHeight));
-            if (column == lastColumn[k] && row == lastRow[k]) continue;
-            if (!IsPassable(level, column, row)) return false;
-            lastColumn[k] = column;
-            lastRow[k] = row;
-        }
+    const LineSamples samples(level, a, b);
+    for (int offset = 0; offset < LineSamples::OFFSET_COUNT; ++offset) {
+        if (!samples.IsOffsetWalkable(offset)) return false;
     }
     return true;
 }
 
 void PathFinder::ClearPath() {
     mPath.clear();
+    for (const PathTile* record : mClosedList) {
+        mClosed[size_t(record->mTileY) * size_t(mColumns) + size_t(record->mTileX)] = 0;
+    }
     mClosedList.clear();
-    mOpenList.Reset(0, 0);
+    mOpenList.Clear();
     mRecords.clear();
     mCurrent = nullptr;
 }

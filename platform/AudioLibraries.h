@@ -5,8 +5,9 @@
 
 namespace win32 {
 
-// Registers both modules (again, when a test had replaced or removed them). Without an
-// audio device they still load; their start-up calls then report "no device".
+// The library loader offers both modules from its first use on. This registers them
+// again, for a test that had replaced or removed them. Without an audio device they
+// still load; their start-up calls then report "no device".
 void RegisterAudioLibraryModules();
 
 // The error codes of our "bass.dll", as BASS_ErrorGetCode reports them.

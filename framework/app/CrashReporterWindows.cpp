@@ -5,6 +5,7 @@
 #include "framework/app/CrashReporter.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -156,49 +157,66 @@ void PollUpload() {
     }
 }
 
-win32::LRESULT CrashWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                        win32::LPARAM lParam) {
+// A button of a window and what a click on it does to that window.
+struct ButtonAction {
+    win32::HWND button;
+    void (*action)(win32::HWND window);
+};
+
+// The crash and details windows: closing either ends the reporter, a click on one of its
+// buttons runs that button's action, and every other message takes the default course.
+win32::LRESULT DispatchCloseAndClicks(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
+                                      win32::LPARAM lParam, std::initializer_list<ButtonAction> buttons) {
     if (message == win32::WM_CLOSE) {
         gWindows.done = true;
         return 0;
     }
     if (message == win32::WM_COMMAND && Clicked(wParam)) {
         const win32::HWND control = ControlOf(lParam);
-        if (control != nullptr && control == gWindows.sendButton) {
-            win32::ShowWindow(window, win32::SW_HIDE);
-            CrashReporter::ShowDetailsWindow();
-        } else if (control != nullptr && control == gWindows.closeButton) {
-            gWindows.done = true;
-        } else if (control != nullptr && control == gWindows.debugButton) {
-            gWindows.debugChosen = true;
-            gWindows.done = true;
+        for (const ButtonAction& button : buttons) {
+            if (control != nullptr && control == button.button) {
+                button.action(window);
+                break;
+            }
         }
         return 0;
     }
     return win32::DefWindowProcA(window, message, wParam, lParam);
 }
 
+void EndReporter(win32::HWND) { gWindows.done = true; }
+
+void ChooseDebug(win32::HWND) {
+    gWindows.debugChosen = true;
+    gWindows.done = true;
+}
+
+void OpenDetails(win32::HWND crashWindow) {
+    win32::ShowWindow(crashWindow, win32::SW_HIDE);
+    CrashReporter::ShowDetailsWindow();
+}
+
+// The user's words are taken as the details window closes, and the upload starts.
+void SendWithDetails(win32::HWND detailsWindow) {
+    win32::ShowWindow(detailsWindow, win32::SW_HIDE);
+    std::vector<char> text(USER_TEXT_LIMIT + 1, '\0');
+    win32::GetWindowTextA(gWindows.userField, text.data(), USER_TEXT_LIMIT + 1);
+    gCrashUserText = text.data();
+    CrashReporter::ShowProgressWindow(*gWindows.transfer);
+    StartUpload();
+}
+
+win32::LRESULT CrashWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam, win32::LPARAM lParam) {
+    return DispatchCloseAndClicks(window, message, wParam, lParam,
+                                  {{gWindows.sendButton, &OpenDetails},
+                                   {gWindows.closeButton, &EndReporter},
+                                   {gWindows.debugButton, &ChooseDebug}});
+}
+
 win32::LRESULT DetailsWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
-                                          win32::LPARAM lParam) {
-    if (message == win32::WM_CLOSE) {
-        gWindows.done = true;
-        return 0;
-    }
-    if (message == win32::WM_COMMAND && Clicked(wParam)) {
-        const win32::HWND control = ControlOf(lParam);
-        if (control != nullptr && control == gWindows.continueButton) {
-            win32::ShowWindow(window, win32::SW_HIDE);
-            std::vector<char> text(USER_TEXT_LIMIT + 1, '\0');
-            win32::GetWindowTextA(gWindows.userField, text.data(), USER_TEXT_LIMIT + 1);
-            gCrashUserText = text.data();
-            CrashReporter::ShowProgressWindow(*gWindows.transfer);
-            StartUpload();
-        } else if (control != nullptr && control == gWindows.detailsAbort) {
-            gWindows.done = true;
-        }
-        return 0;
-    }
-    return win32::DefWindowProcA(window, message, wParam, lParam);
+                                 win32::LPARAM lParam) {
+    return DispatchCloseAndClicks(window, message, wParam, lParam,
+                                  {{gWindows.continueButton, &SendWithDetails}, {gWindows.detailsAbort, &EndReporter}});
 }
 
 win32::LRESULT ProgressWindowProc(win32::HWND window, win32::UINT message, win32::WPARAM wParam,

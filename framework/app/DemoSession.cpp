@@ -306,30 +306,6 @@ void DemoSession::SyncBuffer(Buffer& buffer) {
     for (int32_t i = 0; i < count; ++i) buffer.PutByte(mState.mDemoBuffer.TakeByte());
 }
 
-void DemoSession::SyncString(std::string& value) {
-    Buffer buffer;
-    buffer.PutString(value);
-    SyncBuffer(buffer);
-    buffer.RewindRead();
-    value = buffer.TakeString();
-}
-
-void DemoSession::SyncInt(int& value) {
-    Buffer buffer;
-    buffer.PutLong(value);
-    SyncBuffer(buffer);
-    buffer.RewindRead();
-    value = buffer.TakeLong();
-}
-
-void DemoSession::SyncBool(bool& value) {
-    Buffer buffer;
-    buffer.PutBool(value);
-    SyncBuffer(buffer);
-    buffer.RewindRead();
-    value = buffer.TakeBool();
-}
-
 void DemoSession::AssertStringEqual(const std::string& value) {
     if (mState.mRecordingDemo) {
         WriteLongCommand(DEMO_ASSERT_STRING_EQUAL);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "framework/core/Buffer.h"
+#include "framework/core/DemoResultTap.h"
 #include "platform/Win32Types.h"
 
 namespace Orvo {
@@ -51,7 +52,7 @@ struct DemoSessionState {
     std::list<std::pair<std::string, int>> mDemoMarkerList;
 };
 
-class DemoSession {
+class DemoSession final : public DemoResultTap {
 public:
     // The session reads the update count and the main thread's id where they are kept.
     DemoSession(DemoSessionState& state, const int& updateCount, const uint32_t& primaryThreadId)
@@ -82,7 +83,7 @@ public:
     // --- The tap for outside results (settings, files, clipboard, handle waits, HTTP,
     // the 3D self-test): is a demo replaying or recording, replay a result, record one,
     // and put or take its payload in the stream.
-    bool IsReplaying() const { return mState.mPlayingDemo; }
+    bool IsReplaying() const override { return mState.mPlayingDemo; }
     bool IsRecording() const { return mState.mRecordingDemo; }
     // The one playback guard of every result reader.
     DemoResultSource SourceOfResult() const;
@@ -102,10 +103,8 @@ public:
     void RecordResultBit(int code, bool success);
 
     // --- Values, checks, markers and handles that take part in a demo.
-    void SyncBuffer(Buffer& buffer);
-    void SyncString(std::string& value);
-    void SyncInt(int& value);
-    void SyncBool(bool& value);
+    // SyncString, SyncInt and SyncBool come with the tap.
+    void SyncBuffer(Buffer& buffer) override;
     void AssertStringEqual(const std::string& value);
     void AssertIntEqual(int value);
     void AddMarker(const std::string& name) { mState.mDemoMarkerList.emplace_back(name, mUpdateCount); }

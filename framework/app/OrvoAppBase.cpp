@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 
 #include "framework/core/Common.h"
@@ -22,7 +21,6 @@
 #include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/AudioLibraries.h"
 #include "platform/Cursor.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
@@ -39,13 +37,6 @@ OrvoAppBase* gAppBase = nullptr;
 win32::HINSTANCE gHInstance = nullptr;
 
 namespace {
-
-// "bass.dll" and "fmod.dll" are ours: made available once, before the first application
-// loads either of them (a second registration would cut off the first one's handles).
-void RegisterAudioLibrariesOnce() {
-    static std::once_flag registered;
-    std::call_once(registered, [] { win32::RegisterAudioLibraryModules(); });
-}
 
 // The folder part of a path: everything before the last separator.
 std::string FolderOf(const std::string& path) {
@@ -81,7 +72,6 @@ OrvoAppBase::OrvoAppBase() {
     mVersionModule = win32::LoadLibraryA("version.dll");
     mDDrawModule = win32::LoadLibraryA("ddraw.dll");
     mDSoundModule = win32::LoadLibraryA("dsound.dll");
-    RegisterAudioLibrariesOnce();
     if (gDDrawModule == nullptr) gDDrawModule = mDDrawModule;
     if (win32::HMODULE user32 = win32::GetModuleHandleA("user32.dll")) {
         mGetLastInputInfoFunc = win32::GetProcAddress(user32, "GetLastInputInfo");

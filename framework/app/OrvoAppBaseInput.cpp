@@ -1,5 +1,6 @@
 // OrvoAppBaseInput.cpp - the queued messages taken between updates: their recording into
-// the demo stream and their routing to the widgets and the application.
+// the demo stream and their routing to the widgets and the application; URL launching,
+// whose outcome the focus and timer messages decide.
 #include <cstdlib>
 
 #include "framework/app/DemoCommand.h"
@@ -8,18 +9,12 @@
 #include "framework/widgets/InputCodes.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Input.h"
+#include "platform/Shell.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
 namespace Orvo {
 namespace {
-
-// Click codes handed to the widgets.
-constexpr ClickCode CLICK_LEFT = 1;
-constexpr ClickCode CLICK_LEFT_DOUBLE = 2;
-constexpr ClickCode CLICK_RIGHT = -1;
-constexpr ClickCode CLICK_RIGHT_DOUBLE = -2;
-constexpr ClickCode CLICK_MIDDLE = 3;
 
 // The largest move written as a relative one, on each axis.
 constexpr int MAX_RELATIVE_MOVE = 31;
@@ -152,6 +147,25 @@ void OrvoAppBase::RouteSize(const win32::MSG& msg) {
     }
     UpdateActiveState();
     if (msg.wParam == win32::SIZE_MAXIMIZED) SetWindowedMode(false);
+}
+
+bool OrvoAppBase::LaunchUrl(const std::string& url, bool shutdownAfter) {
+    if (mUrlPending && mUrlPendingText == url) return true;
+    mShutdownAfterUrl = shutdownAfter;
+    mUrlPending = true;
+    mUrlPendingText = url;
+    mUrlLaunchTime = win32::GetTickCount();
+    // The shell stand-in refuses anything but http, https and mailto URLs.
+    if (win32::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, win32::SW_SHOWNORMAL) > 32) return true;
+    OnUrlOpenFailed(url);
+    return false;
+}
+
+void OrvoAppBase::OnUrlOpenFailed(const std::string&) { mUrlPending = false; }
+
+void OrvoAppBase::OnUrlOpened(const std::string&) {
+    mUrlPending = false;
+    if (mShutdownAfterUrl) PerformShutdown();
 }
 
 void OrvoAppBase::RouteTimer(const win32::MSG& msg) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/core/Common.h"
+#include "framework/core/DemoResultTap.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/display/DxErrorName.h"
 #include "framework/display/PixelFormat.h"
@@ -111,7 +112,8 @@ void D3DTester::SetVidMemoryThresholds(int minMB, int recMB) {
 
 void D3DTester::RunTest(HWND window, IDirectDraw7* dd) {
     DisplayHost* host = DisplayHost::Current();
-    if (host == nullptr || !host->IsPlayingDemo()) {
+    DemoResultTap* demo = host != nullptr ? host->GetDemoResultTap() : nullptr;
+    if (demo == nullptr || !demo->IsReplaying()) {
         mNeedSave = false;
         if (Setup(window, dd)) {
             RunTests();
@@ -126,10 +128,10 @@ void D3DTester::RunTest(HWND window, IDirectDraw7* dd) {
         if (mNeedSave) SaveResults();
         ReleaseObjects();
     }
-    if (host != nullptr) {
-        host->SyncDemoString(mFailureReason);
-        host->SyncDemoString(mWarning);
-        host->SyncDemoBool(mNewResults);
+    if (demo != nullptr) {
+        demo->SyncString(mFailureReason);
+        demo->SyncString(mWarning);
+        demo->SyncBool(mNewResults);
     }
 }
 

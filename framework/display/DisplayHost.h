@@ -14,6 +14,7 @@
 namespace Orvo {
 
 class DDInterface;
+class DemoResultTap;
 class Image;
 
 // ddraw.dll, loaded by the first application object; null when the library is missing.
@@ -58,13 +59,11 @@ public:
 
     // The window is minimised: Direct3D opens no scene meanwhile.
     virtual bool IsMinimized() const { return false; }
-    // The hardware self-test's record lives under the application's registry key; during
-    // a demo playback the test is not run and its results come from the demo.
+    // The hardware self-test's record lives under the application's registry key.
     virtual std::string GetRegistryKey() const { return std::string(); }
-    virtual bool IsPlayingDemo() const { return false; }
-    // Recording stores the value in the demo; playback replaces it with the recorded one.
-    virtual void SyncDemoString(std::string&) {}
-    virtual void SyncDemoBool(bool&) {}
+    // The self-test's results take part in a demo through this tap: during a playback the
+    // test is not run and its results come from the demo. Null: no demo takes part.
+    virtual DemoResultTap* GetDemoResultTap() { return nullptr; }
 
     // The display reads textures back for images; null before it exists.
     TextureReader* GetTextureReader() override;

@@ -12,6 +12,7 @@
 #include "framework/widgets/EditWidgetListener.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/WindowMessages.h"
 
 namespace Orvo {
 
@@ -19,15 +20,6 @@ namespace {
 
 constexpr int DEFAULT_COLORS[][3] = {{255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}};
 constexpr int MARGIN = 4;
-constexpr int KEY_BACKSPACE = 8;
-constexpr int KEY_ENTER = 13;
-constexpr int KEY_SHIFT = 16;
-constexpr int KEY_CONTROL = 17;
-constexpr int KEY_END = 35;
-constexpr int KEY_HOME = 36;
-constexpr int KEY_LEFT = 37;
-constexpr int KEY_RIGHT = 39;
-constexpr int KEY_DELETE = 46;
 constexpr char CHAR_COPY = 3;
 constexpr char CHAR_PASTE = 22;
 constexpr char CHAR_CUT = 24;
@@ -203,9 +195,9 @@ void EditWidget::InsertChar(char c, bool& dropSelection, bool& modified) {
 }
 
 void EditWidget::ProcessKey(int keyCode, char c) {
-    if (keyCode == KEY_SHIFT || keyCode == KEY_CONTROL) return;
-    const bool shift = KeyHeld(KEY_SHIFT);
-    const bool control = KeyHeld(KEY_CONTROL);
+    if (keyCode == win32::VK_SHIFT || keyCode == win32::VK_CONTROL) return;
+    const bool shift = KeyHeld(win32::VK_SHIFT);
+    const bool control = KeyHeld(win32::VK_CONTROL);
     bool modified = false;
     bool dropSelection = !shift;
     if (shift && mSelectAnchor == -1) mSelectAnchor = mCaretIndex;
@@ -240,7 +232,7 @@ void EditWidget::ProcessKey(int keyCode, char c) {
         dropSelection = false;
     } else {
         switch (keyCode) {
-        case KEY_BACKSPACE:
+        case win32::VK_BACK:
             if (mText.empty()) break;
             if (HasSelection()) {
                 DeleteSelection();
@@ -255,12 +247,12 @@ void EditWidget::ProcessKey(int keyCode, char c) {
             if (mCaretIndex != mLastEditIndex) modified = true;
             mLastEditIndex = mCaretIndex - 1;
             break;
-        case KEY_ENTER:
+        case win32::VK_RETURN:
             if (mListener != nullptr) mListener->EditTextEntered(mId, mText);
             break;
-        case KEY_END: mCaretIndex = int(mText.size()); break;
-        case KEY_HOME: mCaretIndex = 0; break;
-        case KEY_LEFT: {
+        case win32::VK_END: mCaretIndex = int(mText.size()); break;
+        case win32::VK_HOME: mCaretIndex = 0; break;
+        case win32::VK_LEFT: {
             const std::string& shown = GetDisplayString();
             if (control) {
                 while (mCaretIndex > 0 && !IsPartOfWord(shown[size_t(mCaretIndex - 1)])) --mCaretIndex;
@@ -272,7 +264,7 @@ void EditWidget::ProcessKey(int keyCode, char c) {
             }
             break;
         }
-        case KEY_RIGHT: {
+        case win32::VK_RIGHT: {
             const std::string& shown = GetDisplayString();
             const int length = int(shown.size());
             if (control) {
@@ -285,7 +277,7 @@ void EditWidget::ProcessKey(int keyCode, char c) {
                 ++mCaretIndex;
             break;
         }
-        case KEY_DELETE:
+        case win32::VK_DELETE:
             if (mText.empty()) break;
             if (HasSelection()) {
                 DeleteSelection();

@@ -9,6 +9,11 @@ using KeyCode = int;
 // The mouse event code of a press or release: 1 left click, 2 left double click,
 // -1 right click, -2 right double click, 3 middle click.
 using ClickCode = int;
+constexpr ClickCode CLICK_LEFT = 1;
+constexpr ClickCode CLICK_LEFT_DOUBLE = 2;
+constexpr ClickCode CLICK_RIGHT = -1;
+constexpr ClickCode CLICK_RIGHT_DOUBLE = -2;
+constexpr ClickCode CLICK_MIDDLE = 3;
 
 // The button of the button-and-count form of the mouse handlers.
 enum MouseButton {
@@ -25,7 +30,7 @@ constexpr ButtonMask BUTTON_MASK_MIDDLE = 4;
 
 // Negative codes are the right button, 3 the middle one, anything else the left.
 constexpr ButtonMask ButtonMaskOfClickCode(ClickCode code) {
-    return code < 0 ? BUTTON_MASK_RIGHT : (code == 3 ? BUTTON_MASK_MIDDLE : BUTTON_MASK_LEFT);
+    return code < 0 ? BUTTON_MASK_RIGHT : (code == CLICK_MIDDLE ? BUTTON_MASK_MIDDLE : BUTTON_MASK_LEFT);
 }
 
 // The button-and-count form of a click code: 3 is (middle, 1), a negative code is
@@ -35,7 +40,7 @@ struct ButtonAndCount {
     int mClickCount;
 };
 constexpr ButtonAndCount SplitClickCode(ClickCode code) {
-    if (code == 3) return ButtonAndCount{MOUSE_BUTTON_MIDDLE, 1};
+    if (code == CLICK_MIDDLE) return ButtonAndCount{MOUSE_BUTTON_MIDDLE, 1};
     if (code < 0) return ButtonAndCount{MOUSE_BUTTON_RIGHT, -code};
     return ButtonAndCount{MOUSE_BUTTON_LEFT, code};
 }

@@ -5,15 +5,9 @@
 
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/WindowMessages.h"
 
 namespace Orvo {
-
-namespace {
-
-constexpr KeyCode KEY_TAB = 9;
-constexpr KeyCode KEY_SHIFT = 16;
-
-}  // namespace
 
 Widget::Widget() = default;
 
@@ -113,8 +107,8 @@ void Widget::LostFocus() { mHasFocus = false; }
 void Widget::CharTyped(char) {}
 
 void Widget::KeyDown(KeyCode key) {
-    if (key != KEY_TAB || mWidgetManager == nullptr) return;
-    Widget* target = mWidgetManager->IsKeyHeld(KEY_SHIFT) ? mTabPrev : mTabNext;
+    if (key != win32::VK_TAB || mWidgetManager == nullptr) return;
+    Widget* target = mWidgetManager->IsKeyHeld(win32::VK_SHIFT) ? mTabPrev : mTabNext;
     if (target != nullptr) mWidgetManager->SetFocus(target);
 }
 

@@ -2,15 +2,9 @@
 // the pressed and hover widgets, held keys and the modal stack.
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/WindowMessages.h"
 
 namespace Orvo {
-
-namespace {
-
-constexpr KeyCode KEY_TAB = 9;
-constexpr KeyCode KEY_CONTROL = 17;
-
-}  // namespace
 
 // --- Mouse
 
@@ -194,13 +188,13 @@ bool WidgetManager::KeyDown(KeyCode key) {
 
 bool WidgetManager::KeyUp(KeyCode key) {
     if (key >= 0 && key < KEY_TABLE_SIZE) mKeyDown[size_t(key)] = false;
-    if (key == KEY_TAB && IsKeyHeld(KEY_CONTROL)) return true;
+    if (key == win32::VK_TAB && IsKeyHeld(win32::VK_CONTROL)) return true;
     if (mFocusWidget != nullptr) mFocusWidget->KeyUp(key);
     return true;
 }
 
 bool WidgetManager::CharTyped(char ch) {
-    if (ch == char(KEY_TAB) && IsKeyHeld(KEY_CONTROL)) {
+    if (ch == '\t' && IsKeyHeld(win32::VK_CONTROL)) {
         if (mCtrlTabWidget != nullptr) mCtrlTabWidget->CharTyped(ch);
         return true;
     }

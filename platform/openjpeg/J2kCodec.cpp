@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -410,25 +409,20 @@ const char* J2K_getErrorStr(int error) {
     return error >= 0 && error < count ? kErrorTexts[error] : "Unknown error";
 }
 
-std::once_flag gRegistered;
-
 }  // namespace
 
-void RegisterJ2kCodecModule() {
-    std::call_once(gRegistered, [] {
-        // The decorated names of the library's stdcall exports.
-        RegisterModule("j2k-codec.dll", {
-                                            {"_J2K_getVersion@0", ToFarProc(&J2K_getVersion)},
-                                            {"_J2K_OpenCustom@8", ToFarProc(&J2K_OpenCustom)},
-                                            {"_J2K_OpenFile@4", ToFarProc(&J2K_OpenFile)},
-                                            {"_J2K_Close@4", ToFarProc(&J2K_Close)},
-                                            {"_J2K_GetInfo@16", ToFarProc(&J2K_GetInfo)},
-                                            {"_J2K_GetResolutionDimensions@16", ToFarProc(&J2K_GetResolutionDimensions)},
-                                            {"_J2K_Decode@20", ToFarProc(&J2K_Decode)},
-                                            {"_J2K_getLastError@0", ToFarProc(&J2K_getLastError)},
-                                            {"_J2K_getErrorStr@4", ToFarProc(&J2K_getErrorStr)},
-                                        });
-    });
+std::vector<ModuleExport> J2kCodecExports() {
+    return {
+        {"_J2K_getVersion@0", ToFarProc(&J2K_getVersion)},
+        {"_J2K_OpenCustom@8", ToFarProc(&J2K_OpenCustom)},
+        {"_J2K_OpenFile@4", ToFarProc(&J2K_OpenFile)},
+        {"_J2K_Close@4", ToFarProc(&J2K_Close)},
+        {"_J2K_GetInfo@16", ToFarProc(&J2K_GetInfo)},
+        {"_J2K_GetResolutionDimensions@16", ToFarProc(&J2K_GetResolutionDimensions)},
+        {"_J2K_Decode@20", ToFarProc(&J2K_Decode)},
+        {"_J2K_getLastError@0", ToFarProc(&J2K_getLastError)},
+        {"_J2K_getErrorStr@4", ToFarProc(&J2K_getErrorStr)},
+    };
 }
 
 }  // namespace win32

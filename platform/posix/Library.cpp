@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/Threads.h"
+#include "platform/music/AudioLibraryExports.h"
 #include "platform/openjpeg/J2kCodec.h"
 #include "platform/posix/CaseFold.h"
 
@@ -62,17 +63,29 @@ Module* LoadedModule(HMODULE handle) {
     return (module != nullptr && module->loadCount > 0) ? module : nullptr;
 }
 
-// Modules whose files nothing else refers to register here, before the first lookup;
-// one that a test registered first under the same name is left in place.
+// Callers hold the table's lock.
+void AddModule(const std::string& name, std::vector<ModuleExport> exports) {
+    ModuleTable& table = Table();
+    const std::string key = MatchKey(name);
+    const uintptr_t old = FindSlot(key);
+    if (old != 0) table.slots[old].reset();
+    auto module = std::make_unique<Module>();
+    module->name = name;
+    module->matchKey = key;
+    module->exports = std::move(exports);
+    table.slots.push_back(std::move(module));
+}
+
+// The libraries of our own that programs load by name, present from the loader's first
+// use on, as if their files lay beside the program: every entry point registers them
+// before it acts, so a module a test registers or removes afterwards replaces them.
 void RegisterBuiltInModules() {
     static std::once_flag once;
     std::call_once(once, [] {
-        bool present = false;
-        {
-            std::lock_guard<std::mutex> lock(Table().mutex);
-            present = FindSlot(MatchKey("j2k-codec.dll")) != 0;
-        }
-        if (!present) RegisterJ2kCodecModule();
+        std::lock_guard<std::mutex> lock(Table().mutex);
+        AddModule("j2k-codec.dll", J2kCodecExports());
+        AddModule("bass.dll", BassLibraryExports());
+        AddModule("fmod.dll", FModLibraryExports());
     });
 }
 
@@ -143,19 +156,13 @@ std::string ModuleNameOf(HMODULE handle) {
 }
 
 void RegisterModule(const std::string& name, std::vector<ModuleExport> exports) {
+    RegisterBuiltInModules();
     std::lock_guard<std::mutex> lock(Table().mutex);
-    ModuleTable& table = Table();
-    const std::string key = MatchKey(name);
-    const uintptr_t old = FindSlot(key);
-    if (old != 0) table.slots[old].reset();
-    auto module = std::make_unique<Module>();
-    module->name = name;
-    module->matchKey = key;
-    module->exports = std::move(exports);
-    table.slots.push_back(std::move(module));
+    AddModule(name, std::move(exports));
 }
 
 bool UnregisterModule(const std::string& name) {
+    RegisterBuiltInModules();
     std::lock_guard<std::mutex> lock(Table().mutex);
     const uintptr_t slot = FindSlot(MatchKey(name));
     if (slot == 0) return false;

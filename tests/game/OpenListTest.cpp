@@ -3,6 +3,7 @@
 // lists, linear look-ups and that sort, on random tie-heavy maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <random>
 #include <string>
@@ -202,4 +203,92 @@ TEST(OpenListTest, SearchesMatchThePlainListSearch) {
         }
     }
     EXPECT_GT(found, 150) << "most rounds should find a path";
+}
+
+// Long lists whose new and changed entries land near the front, below many groups of one
+// F and lone entries, as in a search on a large map; now and then two or three records
+// change before one sort, or a record changes before it was ever sorted.
+TEST(OpenListTest, SortMatchesSelectionSortBelowLongLists) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 12; ++round) {
+        const int columns = 64;
+        std::deque<PathTile> records;
+        OpenList list;
+        list.Reset(columns, columns);
+        std::vector<PathTile*> plain;
+        const int spread = 2 + int(random() % 40);  // few F values: big groups; many: mostly lone
+        int nextTile = 0;
+        int base = 1000;
+        for (int step = 0; step < 300 && nextTile + 8 < columns * columns; ++step) {
+            const int appends = int(random() % 9);
+            for (int k = 0; k < appends; ++k) {
+                records.emplace_back();
+                PathTile* record = &records.back();
+                record->mTileX = nextTile % columns;
+                record->mTileY = nextTile / columns;
+                ++nextTile;
+                record->mF = base + int(random() % unsigned(spread)) - spread / 4;
+                list.Append(record);
+                plain.push_back(record);
+            }
+            const int changes = random() % 4 == 0 ? 1 + int(random() % 3) : 0;
+            for (int k = 0; k < changes && !plain.empty(); ++k) {
+                // Mostly near the front, where a search improves its records.
+                const size_t reach = std::min(plain.size(), size_t(1 + random() % 30));
+                PathTile* changed = plain[random() % 3 == 0 ? random() % plain.size() : random() % reach];
+                changed->mF -= int(random() % 12);
+                list.Changed(changed);
+            }
+            list.Sort();
+            SelectionSort(plain);
+            ASSERT_EQ(list.Size(), int(plain.size()));
+            for (size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_EQ(list.At(int(i)), plain[i]) << "round " << round << " step " << step << " at " << i;
+            }
+            const int pops = plain.size() > 300 ? 3 : int(random() % 2);
+            for (int k = 0; k < pops && !plain.empty(); ++k) {
+                base = plain.front()->mF;
+                list.PopFront();
+                EXPECT_EQ(list.Find(plain.front()->mTileX, plain.front()->mTileY), nullptr);
+                plain.erase(plain.begin());
+            }
+        }
+    }
+}
+
+// Whole searches on larger maps than above, where the open list holds hundreds of
+// records; the plain search's sort is quadratic, so there are fewer rounds.
+TEST(OpenListTest, SearchesMatchThePlainListSearchOnLargerMaps) {
+    std::mt19937 random(4242);
+    int found = 0;
+    for (int round = 0; round < 100; ++round) {
+        const int width = 30 + int(random() % 50);
+        const int height = 30 + int(random() % 50);
+        const char ground[] = "....0112F#";
+        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+        const unsigned wallOdds = 3 + random() % 6;
+        for (std::string& row : rows) {
+            for (char& c : row) c = (random() % wallOdds == 0) ? '#' : ground[random() % 9];
+        }
+        auto level = gametest::MakeLevel(rows);
+        const int sx = int(random() % unsigned(width)), sy = int(random() % unsigned(height));
+        const int dx = int(random() % unsigned(width)), dy = int(random() % unsigned(height));
+        Search want = PlainSearch(*level, sx, sy, dx, dy);
+        PathFinder finder;
+        bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(got, want.found) << finder.GetError();
+        EXPECT_EQ(finder.GetError(), want.error);
+        if (!got) continue;
+        ++found;
+        EXPECT_EQ(finder.GetOpenCount(), want.open);
+        EXPECT_EQ(finder.GetClosedCount(), want.closed);
+        ASSERT_EQ(finder.GetPathLength(), int(want.path.size()));
+        for (size_t i = 0; i < want.path.size(); ++i) {
+            PathTile* point = finder.GetPathPoint(int(want.path.size() - 1 - i));
+            EXPECT_EQ(point->GetTileX(), want.path[i].first);
+            EXPECT_EQ(point->GetTileY(), want.path[i].second);
+        }
+    }
+    EXPECT_GT(found, 50) << "most rounds should find a path";
 }

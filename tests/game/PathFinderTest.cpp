@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -328,4 +331,70 @@ TEST(PathFinderTest, ASearchInStepsEndsAsTheWholeSearch) {
     EXPECT_TRUE(restarted.ContinueSearch(SIZE_MAX));
     EXPECT_TRUE(restarted.IsPathFound());
     EXPECT_EQ(restarted.GetPathPoint(0)->GetTileX(), 9);
+}
+
+namespace {
+
+// The line test sample by sample and offset by offset, in the arithmetic and order in
+// which it is defined.
+bool LiteralLineTest(Level& level, const PathTile& a, const PathTile& b) {
+    const int tw = level.GetTileWidth(), th = level.GetTileHeight();
+    const float limitX = float((level.GetWidth() - 1) * tw);
+    const float limitY = float((level.GetHeight() - 1) * th);
+    const float ax = float(a.GetTileX() * tw + tw / 2.0), ay = float(a.GetTileY() * th + th / 2.0);
+    const float bx = float(b.GetTileX() * tw + tw / 2.0), by = float(b.GetTileY() * th + th / 2.0);
+    const int offsets[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
+    for (int i = 0; i < 100; ++i) {
+        const float px = float((bx - ax) * (i / 100.0) + ax);
+        const float py = float((by - ay) * (i / 100.0) + ay);
+        for (const auto& offset : offsets) {
+            float sx = float(px + offset[0] * tw / 5.0);
+            float sy = float(py + offset[1] * th / 5.0);
+            sx = sx < 0 ? 0 : (sx > limitX ? limitX : sx);
+            sy = sy < 0 ? 0 : (sy > limitY ? limitY : sy);
+            if (sx == px && sy == py) continue;
+            Tile* tile = level.GetTile(int(sx / float(tw)), int(sy / float(th)));
+            if (tile == nullptr || !tile->IsPassable()) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// The line test against the sampler above on random maps, tile shapes and lines: short
+// and long, along the borders (where points are held to the map) and into walls that a
+// single sample's point grazes.
+TEST(PathFinderTest, LineTestMatchesTheLiteralSampler) {
+    std::mt19937 random(7);
+    const int tileSizes[] = {32, 16, 24, 7, 5, 3, 1, 64};
+    int blocked = 0, walkable = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int width = 1 + int(random() % 40), height = 1 + int(random() % 40);
+        const unsigned wallOdds = 3 + random() % 30;
+        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+        for (std::string& row : rows) {
+            for (char& c : row) c = random() % wallOdds == 0 ? '#' : '.';
+        }
+        auto level = MakeLevel(rows);
+        level->SetTileWidth(tileSizes[random() % 8]);
+        level->SetTileHeight(tileSizes[random() % 8]);
+        for (int line = 0; line < 40; ++line) {
+            PathTile a, b;
+            a.SetTileX(int(random() % unsigned(width))), a.SetTileY(int(random() % unsigned(height)));
+            // Mostly short lines, as smoothing asks about, some along the last column or row.
+            const int reach = line % 4 == 0 ? 40 : 4;
+            b.SetTileX(std::clamp(a.GetTileX() + int(random() % unsigned(2 * reach + 1)) - reach, 0, width - 1));
+            b.SetTileY(std::clamp(a.GetTileY() + int(random() % unsigned(2 * reach + 1)) - reach, 0, height - 1));
+            if (line % 8 == 1) b.SetTileX(width - 1), a.SetTileX(std::max(0, width - 1 - int(random() % 3)));
+            if (line % 8 == 2) b.SetTileY(height - 1);
+            const bool expected = LiteralLineTest(*level, a, b);
+            (expected ? walkable : blocked)++;
+            ASSERT_EQ(PathFinder::IsLineWalkable(level.get(), &a, &b), expected)
+                << "round " << round << " from (" << a.GetTileX() << "," << a.GetTileY() << ") to (" << b.GetTileX()
+                << "," << b.GetTileY() << ")";
+        }
+    }
+    EXPECT_GT(blocked, 3000);
+    EXPECT_GT(walkable, 3000);
 }

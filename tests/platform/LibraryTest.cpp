@@ -1,8 +1,11 @@
 // Libraries by name resolve only to registered pseudo-modules.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/Library.h"
 #include "platform/Threads.h"
+#include "tests/support/FreshProcess.h"
 
 using namespace win32;
 
@@ -11,26 +14,54 @@ int FakeAnswer() { return 42; }
 }  // namespace
 
 TEST(LibraryTest, AbsentModulesDoNotLoad) {
-    for (const char* name : {"bass.dll", "fmod.dll", "d3d8.dll", "IMAGEHLP.DLL"}) {
+    for (const char* name : {"d3d8.dll", "IMAGEHLP.DLL"}) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryA(name), nullptr) << name;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << name;
     }
 }
 
-// The JPEG-2000 codec is built in, under the decorated names of its exports.
-TEST(LibraryTest, TheJpeg2000CodecIsBuiltIn) {
-    HMODULE module = LoadLibraryA("J2K-CODEC.DLL");
-    ASSERT_NE(module, nullptr);
-    for (const char* name : {"_J2K_getVersion@0", "_J2K_OpenCustom@8", "_J2K_OpenFile@4", "_J2K_Close@4",
-                             "_J2K_GetInfo@16", "_J2K_GetResolutionDimensions@16", "_J2K_Decode@20",
-                             "_J2K_getLastError@0", "_J2K_getErrorStr@4"}) {
-        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+// Our JPEG-2000 codec and audio libraries are built into the loader, under the names of
+// their exports (decorated where the library's are): no application registers them.
+TEST(LibraryTest, TheCodecAndAudioLibrariesAreBuiltIn) {
+    struct Case {
+        const char* loadAs;
+        const char* name;
+        std::vector<const char*> exports;
+    } cases[] = {
+        {"J2K-CODEC.DLL", "j2k-codec.dll",
+         {"_J2K_getVersion@0", "_J2K_OpenCustom@8", "_J2K_OpenFile@4", "_J2K_Close@4", "_J2K_GetInfo@16",
+          "_J2K_GetResolutionDimensions@16", "_J2K_Decode@20", "_J2K_getLastError@0", "_J2K_getErrorStr@4"}},
+        {".\\bass.dll", "bass.dll", {"BASS_GetVersion", "BASS_Init", "BASS_Free"}},
+        {"fmod", "fmod.dll", {"_FSOUND_Init@12", "_FSOUND_SetHWND@4", "_FSOUND_Close@0"}},
+    };
+    for (const Case& c : cases) {
+        HMODULE module = LoadLibraryA(c.loadAs);
+        ASSERT_NE(module, nullptr) << c.loadAs;
+        EXPECT_EQ(ModuleNameOf(module), c.name);
+        for (const char* name : c.exports) EXPECT_NE(GetProcAddress(module, name), nullptr) << c.name << " " << name;
+        EXPECT_TRUE(FreeLibrary(module)) << c.name;
     }
-    auto version = reinterpret_cast<int (*)()>(GetProcAddress(module, "_J2K_getVersion@0"));
+    HMODULE codec = LoadLibraryA("j2k-codec.dll");
+    auto version = reinterpret_cast<int (*)()>(GetProcAddress(codec, "_J2K_getVersion@0"));
     ASSERT_NE(version, nullptr);
     EXPECT_GE(version(), 0x120000);
-    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(FreeLibrary(codec));
+}
+
+// A test's own module of a built-in name replaces the built-in one, and a removed one
+// stays removed, even when they come before the loader's first lookup.
+TEST(LibraryTest, ABuiltInModuleIsReplacedOrRemovedBeforeTheFirstLookup) {
+    testsupport::InAFreshProcess([] {
+        RegisterModule("bass.dll", {{"BASS_Answer", ToFarProc(&FakeAnswer)}});
+        EXPECT_TRUE(UnregisterModule("fmod.dll"));
+        HMODULE bass = LoadLibraryA("bass.dll");
+        ASSERT_NE(bass, nullptr);
+        EXPECT_NE(GetProcAddress(bass, "BASS_Answer"), nullptr);
+        EXPECT_EQ(GetProcAddress(bass, "BASS_Init"), nullptr);
+        EXPECT_EQ(LoadLibraryA("fmod.dll"), nullptr);
+        EXPECT_NE(LoadLibraryA("j2k-codec.dll"), nullptr);
+    });
 }
 
 TEST(LibraryTest, FakeModuleLoadsByAnySpellingAndExportsItsFunctions) {

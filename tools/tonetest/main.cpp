@@ -15,7 +15,6 @@
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"
-#include "platform/AudioLibraries.h"
 #include "platform/DirectSound.h"
 #include "platform/Library.h"
 #include "platform/Time.h"
@@ -112,7 +111,6 @@ std::string WithoutExtension(const std::string& file) {
 
 // Both players, each with the module and then the Ogg file.
 int PlaySongs(const std::string& module, const std::string& ogg) {
-    win32::RegisterAudioLibraryModules();
     Orvo::gDSoundModule = win32::LoadLibraryA("dsound.dll");
     const win32::HWND window = win32::HandleFromIndex<win32::HWND>(1);
     int failures = 0;

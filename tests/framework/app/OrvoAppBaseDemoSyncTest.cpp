@@ -10,6 +10,7 @@
 
 #include "framework/app/DemoCommand.h"
 #include "framework/core/Common.h"
+#include "framework/display/D3DTester.h"
 #include "framework/resources/PakInterface.h"
 #include "platform/Events.h"
 #include "platform/Controls.h"
@@ -83,6 +84,30 @@ TEST(DemoSyncTest, ValuesAreWrittenWhenRecordingAndReplacedWhenPlaying) {
         EXPECT_EQ(liveEmpty, m.wantEmpty) << m.what;
         player.mPlayingDemo = false;
     }
+}
+
+TEST(DemoSyncTest, TheHardwareSelfTestTakesItsVerdictsFromTheReplayedDemo) {
+    DemoApp recorder;
+    recorder.mRecordingDemo = true;
+    std::string failure = "No hardware";
+    std::string warning = "Old driver";
+    bool newResults = true;
+    recorder.SyncDemoString(failure);
+    recorder.SyncDemoString(warning);
+    recorder.SyncDemoBool(newResults);
+    recorder.mRecordingDemo = false;
+
+    // The player is made last, so it is the display's host; no window or device is given,
+    // so a test that ran live could not have produced these verdicts.
+    DemoApp player;
+    StartPlayback(player, recorder);
+    D3DTester tester;
+    tester.RunTest(nullptr, nullptr);
+    EXPECT_EQ(tester.mFailureReason, "No hardware");
+    EXPECT_EQ(tester.mWarning, "Old driver");
+    EXPECT_TRUE(tester.HasNewResults());
+    EXPECT_TRUE(player.mDemoBuffer.AtEnd());
+    player.mPlayingDemo = false;
 }
 
 TEST(DemoSyncTest, ChecksReportADivergedReplay) {

@@ -1,11 +1,12 @@
-// D3DTestHost.h - a display host for Direct3D tests: a minimised switch, a 3D switch, the
-// registry values written, its Direct3D interface as the images' texture reader, and the
+// D3DTestHost.h - a display host for Direct3D tests: a minimised switch, a 3D switch, a
+// demo playback switch, the registry values written, its Direct3D interface as the images' texture reader, and the
 // texture limits of a roomy device set and restored.
 #pragma once
 
 #include <map>
 #include <string>
 
+#include "framework/core/DemoResultTap.h"
 #include "framework/display/D3DInterface.h"
 #include "framework/display/DisplayHost.h"
 #include "framework/graphics/SharedImage.h"
@@ -13,7 +14,7 @@
 
 namespace displaytest {
 
-class D3DTestHost final : public Orvo::DisplayHost, public Orvo::TextureReader {
+class D3DTestHost final : public Orvo::DisplayHost, public Orvo::TextureReader, public Orvo::DemoResultTap {
 public:
     D3DTestHost() {
         mPreviousHost = Orvo::DisplayHost::Current();
@@ -33,7 +34,10 @@ public:
 
     bool IsMinimized() const override { return minimized; }
     std::string GetRegistryKey() const override { return registryKey; }
-    bool IsPlayingDemo() const override { return playingDemo; }
+    Orvo::DemoResultTap* GetDemoResultTap() override { return this; }
+    // A playback with nothing recorded: the live values stay.
+    bool IsReplaying() const override { return playingDemo; }
+    void SyncBuffer(Orvo::Buffer&) override {}
     bool IsScreenImage(const Orvo::Image*) override { return false; }
     bool WriteRegistryString(const std::string& name, const std::string& value) override {
         written[name] = value;

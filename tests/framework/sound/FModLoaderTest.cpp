@@ -110,6 +110,7 @@ TEST_F(FModLoaderTest, AMissingFunctionEndsTheProcessNamingIt) {
 }
 
 TEST_F(FModLoaderTest, AMissingLibraryEndsTheProcess) {
+    win32::UnregisterModule("fmod.dll");  // the platform offers ours: withdrawn here
     EXPECT_EXIT(GetFModInstanceShowingBoxes(), ::testing::ExitedWithCode(1),
                 "\\[Error\\|Can't find fmod\\.dll\\.\\|16\\]");
 }
