@@ -21,6 +21,7 @@
 #include "framework/app/HTTPTransfer.h"
 #include "framework/app/ModuleMap.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/app/ProductVersion.h"
 #include "framework/core/Buffer.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
@@ -202,7 +203,7 @@ std::string CrashReporter::GetSystemInfoText(bool withApplication) {
         if (module == nullptr) continue;
         char fileName[MODULE_NAME_SIZE] = {};
         win32::GetModuleFileNameA(module, fileName, MODULE_NAME_SIZE);
-        const std::string version = OrvoAppBase::ReadFileProductVersion(fileName);
+        const std::string version = ReadFileProductVersion(fileName);
         text += line.label + version + "\r\n";
         win32::FreeLibrary(module);
     }

@@ -18,7 +18,9 @@
 
 #include "framework/app/AppCursors.h"
 #include "framework/app/DemoSession.h"
+#include "framework/app/DialogRegistry.h"
 #include "framework/app/FrameClock.h"
+#include "framework/app/ProductVersion.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
@@ -71,7 +73,8 @@ class OrvoAppBase : public DisplayHost,
                     public DialogListener,
                     public FrameClockState,
                     public DemoSessionState,
-                    public AppCursorsState {
+                    public AppCursorsState,
+                    public DialogRegistryState {
 public:
     OrvoAppBase();
     virtual ~OrvoAppBase();
@@ -431,7 +434,7 @@ public:
     // Windowed start was refused for the desktop's colour depth.
     bool mWindowedDepthRefused = false;
 
-    // --- Deferred messages and input routing (OrvoAppBaseInput.cpp)
+    // --- Deferred messages, input routing and URL launching (OrvoAppBaseInput.cpp)
 
     uint32_t mLastInputTime = 0;
     uint32_t mLastTimerTime = 0;
@@ -440,11 +443,15 @@ public:
     bool mUrlPending = false;
     std::string mUrlPendingText;
     uint32_t mUrlLaunchTime = 0;
+    bool mShutdownAfterUrl = false;
 
     bool DrainQueuedMessages(bool onlyOne);
     virtual bool IsReservedAltKey(int ch);
     virtual bool InterceptKeyDown(int key, bool ctrl, bool alt);
     virtual bool HandleDebugKey(int key);
+    // Opens http, https and mailto URLs only; anything else counts as a failed launch.
+    // The launch stays pending until the focus and timer messages decide its outcome.
+    virtual bool LaunchUrl(const std::string& url, bool shutdownAfter);
     virtual void OnUrlOpened(const std::string& url);
     virtual void OnUrlOpenFailed(const std::string& url);
 
@@ -521,11 +528,10 @@ public:
     virtual void MuteSound(bool automatic);
     virtual void UnmuteSound(bool automatic);
 
-    // --- Dialog registry, URL launching and product version (OrvoAppBaseDialogRegistry.cpp)
+    // --- Dialog registry (OrvoAppBaseDialogRegistry.cpp; the bookkeeping in
+    // DialogRegistry.cpp) and the product version (ProductVersion.cpp)
 
-    std::map<int, Dialog*> mDialogMap;
-    std::list<Dialog*> mDialogList;  // registration order
-    bool mShutdownAfterUrl = false;
+    // mDialogMap and mDialogList are inherited from DialogRegistryState.
 
     virtual Dialog* MakeDialog(int id, bool modal, const std::string& header, const std::string& lines,
                                const std::string& footer, int buttonMode);
@@ -540,13 +546,8 @@ public:
     virtual int CountDialogs();
     virtual void OnModalDialogOpened() {}
     virtual void OnModalDialogClosed() {}
-    // Opens http, https and mailto URLs only; anything else counts as a failed launch.
-    virtual bool LaunchUrl(const std::string& url, bool shutdownAfter);
-    // This platform has no version resources: always empty.
-    virtual std::string ReadProductVersion(const std::string& path);
-    // The "ProductVersion" text of a file's version information through "version.dll";
-    // the crash reporter's helper, which has no application, asks it directly.
-    static std::string ReadFileProductVersion(const std::string& path);
+    // Through "version.dll"; empty when the file has no product version.
+    virtual std::string ReadProductVersion(const std::string& path) { return ReadFileProductVersion(path); }
     // Deletes the dialogs still registered (the destructor's part).
     void DeleteDialogs();
     DialogListener* GetDialogListener() override { return this; }
@@ -657,6 +658,9 @@ protected:
 
     // Cursors
     AppCursors mCursors{*this};
+
+    // Dialog registry
+    DialogRegistry mDialogs{*this};
 
     // Deferred messages and input routing
     void RouteMessage(const win32::MSG& msg);

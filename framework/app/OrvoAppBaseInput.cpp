@@ -1,5 +1,6 @@
 // OrvoAppBaseInput.cpp - the queued messages taken between updates: their recording into
-// the demo stream and their routing to the widgets and the application.
+// the demo stream and their routing to the widgets and the application; URL launching,
+// whose outcome the focus and timer messages decide.
 #include <cstdlib>
 
 #include "framework/app/DemoCommand.h"
@@ -8,6 +9,7 @@
 #include "framework/widgets/InputCodes.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Input.h"
+#include "platform/Shell.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -145,6 +147,25 @@ void OrvoAppBase::RouteSize(const win32::MSG& msg) {
     }
     UpdateActiveState();
     if (msg.wParam == win32::SIZE_MAXIMIZED) SetWindowedMode(false);
+}
+
+bool OrvoAppBase::LaunchUrl(const std::string& url, bool shutdownAfter) {
+    if (mUrlPending && mUrlPendingText == url) return true;
+    mShutdownAfterUrl = shutdownAfter;
+    mUrlPending = true;
+    mUrlPendingText = url;
+    mUrlLaunchTime = win32::GetTickCount();
+    // The shell stand-in refuses anything but http, https and mailto URLs.
+    if (win32::ShellExecuteA(nullptr, "open", url.c_str(), nullptr, nullptr, win32::SW_SHOWNORMAL) > 32) return true;
+    OnUrlOpenFailed(url);
+    return false;
+}
+
+void OrvoAppBase::OnUrlOpenFailed(const std::string&) { mUrlPending = false; }
+
+void OrvoAppBase::OnUrlOpened(const std::string&) {
+    mUrlPending = false;
+    if (mShutdownAfterUrl) PerformShutdown();
 }
 
 void OrvoAppBase::RouteTimer(const win32::MSG& msg) {

@@ -403,6 +403,13 @@ void RunLengthAlpha32(const DDSURFACEDESC& desc, const MemoryImage& source, cons
                                       TintMasks{opaqueRuns, masks, tint.red, tint.green, tint.blue, tint.alpha});
 }
 
+// Native values keep the alpha byte of their pixel when the display's channels lie in the
+// low three bytes; the row kernels then class each pixel by that byte as the run-length
+// table does.
+bool NativeAlphaIsOwn(const NativeDisplay* display) {
+    return display != nullptr && ((display->mRedMask | display->mGreenMask | display->mBlueMask) & 0xFF000000u) == 0;
+}
+
 template <typename Pixel, int Dir>
 void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* display, int x, int y,
                          const Rect& srcRect, const Tint& tint) {
@@ -413,6 +420,12 @@ void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeD
     if constexpr (sizeof(Pixel) == 2) {
         RunLengthAlpha16<Dir>(desc, source, native, runs, walk, tint);
     } else {
+        if (Dir == 1 && !tint.tinted && source.mPaletteColors == nullptr && walk.destPitch >= 0 &&
+            NativeAlphaIsOwn(display)) {
+            const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                 walk.sourcePitch, walk.width,             walk.height};
+            return ActiveBlitRows().overNative(rows);
+        }
         RunLengthAlpha32<Dir>(desc, source, native, runs, walk, tint);
     }
 }

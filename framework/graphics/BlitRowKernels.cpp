@@ -59,6 +59,15 @@ void AddNative(const PixelRows& in, uint32_t channelMask) {
     }
 }
 
+void OverNative(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) {
+        uint32_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        for (int i = 0; i < rows.width; ++i) d[i] = OverNativePixel(d[i], s[i]);
+    }
+}
+
 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
@@ -68,7 +77,8 @@ void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     }
 }
 
-constexpr BlitRowKernels SCALAR_ROWS{"scalar", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels SCALAR_ROWS{"scalar", Copy, OverOpaque, Over, OverTinted,
+                                   AddWhite, AddNative, OverNative, FillTranslucent};
 
 const BlitRowKernels& ChooseBlitRows() {
     if (const BlitRowKernels* avx2 = Avx2BlitRows()) return *avx2;

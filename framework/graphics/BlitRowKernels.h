@@ -53,6 +53,10 @@ struct BlitRowKernels {
     // destination; any other makes each channel byte the sum saturated at 255, and the
     // byte outside the channels 0.
     void (*addNative)(const PixelRows& rows, uint32_t channelMask);
+    // The untinted blit of display-layout pixels (channels premultiplied, alpha in the top
+    // byte) onto a 32-bit surface whose channels are bytes of the low three: a clear source
+    // pixel leaves the destination, an opaque one replaces it, any other is OverNativePixel.
+    void (*overNative)(const PixelRows& rows);
     // The fill with a colour c of alpha ca (1..255); the source is not read.
     void (*fillTranslucent)(const PixelRows& rows, uint32_t c, uint32_t ca);
 };
@@ -131,6 +135,16 @@ inline uint32_t AddNativePixel(uint32_t d, uint32_t v, uint32_t channelMask) {
     uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) out |= AddSaturated(d >> shift & 0xFF, v >> shift & 0xFF) << shift;
     return out & channelMask;
+}
+
+// Each destination channel byte keeps (256 - alpha) / 256 of itself, and the source value
+// is added as a whole word.
+inline uint32_t OverNativePixel(uint32_t d, uint32_t v) {
+    const uint32_t alpha = v >> 24;
+    if (alpha == 0) return d;
+    if (alpha == 255) return v;
+    const uint32_t keep = 256 - alpha;
+    return ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00) + v;
 }
 
 inline uint32_t FillTranslucentPixel(uint32_t d, uint32_t c, uint32_t ca, const OverWeights& opaque) {

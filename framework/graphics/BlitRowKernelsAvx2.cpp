@@ -234,6 +234,34 @@ AVX2 void AddNativeRow(uint32_t* d, const uint32_t* s, int width, uint32_t chann
     for (; i < width; ++i) d[i] = AddNativePixel(d[i], s[i], channelMask);
 }
 
+AVX2 inline __m256i OverNativeGroup(__m256i dp, __m256i v) {
+    const __m256i alpha = _mm256_srli_epi32(v, 24);
+    const __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(256), alpha);
+    const __m256i keepLanes = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    const __m256i redBlue =
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(dp, _mm256_set1_epi32(0x00FF00FF)), keepLanes), 8);
+    const __m256i green =
+        _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(dp, 8), keepLanes), _mm256_set1_epi32(0x0000FF00));
+    const __m256i blended = _mm256_add_epi32(_mm256_or_si256(redBlue, green), v);
+    return _mm256_blendv_epi8(blended, dp, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));
+}
+
+AVX2 void OverNativeRow(uint32_t* d, const uint32_t* s, int width) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m256i v = Load(s + i);
+        if (AllAlpha(v, ones)) {
+            Store(d + i, v);
+            continue;
+        }
+        if (AllAlpha(v, zero)) continue;
+        Store(d + i, OverNativeGroup(Load(d + i), v));
+    }
+    for (; i < width; ++i) d[i] = OverNativePixel(d[i], s[i]);
+}
+
 AVX2 void FillTranslucentRow(uint32_t* d, int width, uint32_t c, uint32_t ca, const OverWeights& opaque) {
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -303,6 +331,11 @@ AVX2 void AddNative(const PixelRows& in, uint32_t channelMask) {
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
+AVX2 void OverNative(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) OverNativeRow(rows.Dest(row), rows.Source(row), rows.width);
+}
+
 AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
@@ -311,7 +344,8 @@ AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
 
 #undef AVX2
 
-constexpr BlitRowKernels AVX2_ROWS{"avx2", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels AVX2_ROWS{"avx2", Copy, OverOpaque, Over, OverTinted,
+                                   AddWhite, AddNative, OverNative, FillTranslucent};
 
 }  // namespace
 

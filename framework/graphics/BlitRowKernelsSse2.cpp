@@ -251,6 +251,37 @@ void AddNativeRow(uint32_t* d, const uint32_t* s, int width, uint32_t channelMas
     for (; i < width; ++i) d[i] = AddNativePixel(d[i], s[i], channelMask);
 }
 
+// The untinted blit of display-layout pixels onto a 32-bit surface, four at a time: each
+// destination channel byte times keep = 256 - alpha, >> 8, in place (red and blue in the
+// low bytes of 16-bit lanes, green after a shift), then the source value added as a whole
+// word, as the formula adds it.
+__m128i OverNativeGroup(__m128i dp, __m128i v) {
+    const __m128i alpha = _mm_srli_epi32(v, 24);
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(256), alpha);
+    const __m128i keepLanes = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const __m128i redBlueBytes = _mm_and_si128(dp, _mm_set1_epi32(0x00FF00FF));
+    const __m128i redBlue = _mm_srli_epi16(_mm_mullo_epi16(redBlueBytes, keepLanes), 8);
+    const __m128i green = _mm_and_si128(_mm_mullo_epi16(_mm_srli_epi16(dp, 8), keepLanes), _mm_set1_epi32(0x0000FF00));
+    const __m128i blended = _mm_add_epi32(_mm_or_si128(redBlue, green), v);
+    return Select(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), dp, blended);
+}
+
+void OverNativeRow(uint32_t* d, const uint32_t* s, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i v = Load(s + i);
+        if (AllAlpha(v, ones)) {
+            Store(d + i, v);
+            continue;
+        }
+        if (AllAlpha(v, zero)) continue;
+        Store(d + i, OverNativeGroup(Load(d + i), v));
+    }
+    for (; i < width; ++i) d[i] = OverNativePixel(d[i], s[i]);
+}
+
 // The fill over opaque pixels in place, without widening: red and blue sit in the low
 // bytes of 16-bit lanes as they are, green and alpha after a shift by 8; each lane's
 // d x keep + c x f is at most 255 x 256.
@@ -314,12 +345,18 @@ void AddNative(const PixelRows& in, uint32_t channelMask) {
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
+void OverNative(const PixelRows& in) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) OverNativeRow(rows.Dest(row), rows.Source(row), rows.width);
+}
+
 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) FillTranslucentRow(rows.Dest(row), rows.width, c, ca);
 }
 
-constexpr BlitRowKernels SSE2_ROWS{"sse2", Copy, OverOpaque, Over, OverTinted, AddWhite, AddNative, FillTranslucent};
+constexpr BlitRowKernels SSE2_ROWS{"sse2", Copy, OverOpaque, Over, OverTinted,
+                                   AddWhite, AddNative, OverNative, FillTranslucent};
 
 }  // namespace
 

@@ -711,6 +711,57 @@ TEST(DDImageBlitTest, SourcesOfEveryKind) {
     }
 }
 
+// Untinted rows onto a 32-bit surface of either channel order, from random rectangles of
+// a picture whose pixels come in runs wholly clear, wholly opaque or of any alpha, at
+// random places over a destination whose every byte is random (the byte outside the
+// channels too), follow the route's formula; the pixels around the rectangle stay.
+TEST(DDImageBlitTest, UntintedRowsOnThirtyTwoBitsFollowTheFormula) {
+    constexpr int SOURCE_WIDTH = 40, SOURCE_HEIGHT = 5, WIDTH = 48, HEIGHT = 7;
+    std::mt19937 random(2032);
+    for (bool bgr : {false, true}) {
+        const DDPIXELFORMAT f = DirectDrawRgbFormat(32, bgr);
+        TestDisplay t(f);
+        for (int round = 0; round < 60; ++round) {
+            std::vector<uint32_t> pixels(size_t(SOURCE_WIDTH) * SOURCE_HEIGHT);
+            uint32_t runAlpha = 0;
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                if (i % 8 == 0) runAlpha = std::vector<uint32_t>{0x00, 0xFF, 0x80, 0xFF}[random() % 4];
+                const uint32_t alpha = random() % 5 == 0 ? random() % 256 : runAlpha;
+                pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
+            }
+            auto source = t.Picture(pixels, SOURCE_WIDTH, SOURCE_HEIGHT);
+            const int rectX = int(random() % SOURCE_WIDTH), rectY = int(random() % SOURCE_HEIGHT);
+            const Rect rect(rectX, rectY, 1 + int(random() % uint32_t(SOURCE_WIDTH - rectX)),
+                            1 + int(random() % uint32_t(SOURCE_HEIGHT - rectY)));
+            const int x = int(random() % uint32_t(WIDTH - rect.mWidth + 1));
+            const int y = int(random() % uint32_t(HEIGHT - rect.mHeight + 1));
+            auto screen = t.Screen(WIDTH, HEIGHT);
+            std::vector<uint32_t> before(size_t(WIDTH) * HEIGHT);
+            for (uint32_t& p : before) p = uint32_t(random());
+            ASSERT_TRUE(screen->LockSurface());
+            for (int row = 0; row < HEIGHT; ++row) {
+                std::memcpy(static_cast<uint8_t*>(screen->mLockedSurfaceDesc.lpSurface) +
+                                row * screen->mLockedSurfaceDesc.lPitch,
+                            &before[size_t(row) * WIDTH], WIDTH * sizeof(uint32_t));
+            }
+            screen->UnlockSurface();
+            screen->Blit(source.get(), x, y, rect, Color::White, DRAW_MODE_NORMAL);
+            for (int row = 0; row < HEIGHT; ++row) {
+                for (int column = 0; column < WIDTH; ++column) {
+                    const uint32_t d = before[size_t(row) * WIDTH + size_t(column)];
+                    const bool inside = column >= x && column < x + rect.mWidth && row >= y && row < y + rect.mHeight;
+                    const uint32_t p = inside ? pixels[size_t(rect.mY + row - y) * SOURCE_WIDTH +
+                                                       size_t(rect.mX + column - x)]
+                                              : 0;
+                    const uint32_t want = inside ? RunLengthPixel(d, p, f, Color::White) : d;
+                    ASSERT_EQ(Raw(*screen, column, row), want)
+                        << (bgr ? "bgr" : "rgb") << " round " << round << " at " << column << "," << row;
+                }
+            }
+        }
+    }
+}
+
 // Random pictures, parts of them and destinations through the run-length route (and the
 // copy route, where an untinted picture has no partial alpha) on every layout: rows of
 // every width up to past two groups of the row kernels, pictures wholly opaque, keyed

@@ -132,6 +132,8 @@ TEST(BlitRowKernelsTest, VectorSetsMatchTheScalarReference) {
                        round);
             ExpectSame(*set, dest, layout, source,
                        [&](const BlitRowKernels& k, const PixelRows& rows) { k.addNative(rows, channelMask); }, round);
+            ExpectSame(*set, RandomAlphaDest(random, size), layout, source,
+                       [](const BlitRowKernels& k, const PixelRows& rows) { k.overNative(rows); }, round);
         }
     }
 }
@@ -164,6 +166,8 @@ TEST(BlitRowKernelsTest, ExtremeChannelsMatchTheScalarReference) {
                 const std::vector<uint32_t> translucent(source.size(), alpha << 24 | (background & 0xFFFFFF));
                 ExpectSame(*set, translucent, layout, source,
                            [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); }, 0);
+                ExpectSame(*set, translucent, layout, source,
+                           [](const BlitRowKernels& k, const PixelRows& rows) { k.overNative(rows); }, 0);
             }
             for (uint32_t alpha : {1u, 2u, 127u, 128u, 254u, 255u}) {
                 for (uint32_t colour : {0u, 0xFFFFFFu, 0x01FF80u}) {
