@@ -11,68 +11,37 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGame.h"
 #include "bench/BenchScreen.h"
-#include "framework/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/ImageFont.h"
-#include "framework/resources/ImageLib.h"
-#include "game/Board.h"
-#include "game/GameApp.h"
-#include "platform/DirectDraw.h"
-#include "platform/Files.h"
 
 using namespace Orvo;
-using namespace win32;
 
 namespace {
 
 using benchsupport::SCREEN_HEIGHT;
 using benchsupport::SCREEN_WIDTH;
 
-// A screen of the given depth and the game's pictures made for its display.
-class BenchDisplay : public benchsupport::BenchScreen {
-public:
-    explicit BenchDisplay(int bits) : BenchScreen(bits) {}
-
-    std::unique_ptr<DDImage> Picture(const std::string& path) {
-        std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
-        if (file == nullptr) return nullptr;
-        auto image = std::make_unique<DDImage>(&display);
-        image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight());
-        image->mFilePath = path;
-        return image;
-    }
-};
-
-// The game with the real media, the walker part-way along a path to a far tile.
-// The display is made first and goes last: the game's images belong to it.
+// The game as it loads itself, on a screen of the given depth, the walker part-way along a
+// path to a far tile. The display is made first and goes last: the game's images belong
+// to it.
 struct Game {
     int bits;
-    BenchDisplay bench;
+    benchsupport::BenchScreen bench;
     GameApp app;
     std::unique_ptr<Board> board;
 
     explicit Game(int depth) : bits(depth), bench(depth) {
-        win32::SetCurrentDirectoryA(ORVO_SOURCE_DIR);
-        app.mScene = std::make_unique<Quillmoor::SceneGraph>();
-        app.mLevel = new Quillmoor::Level();
-        app.mScene->GetRoot()->AddChild(app.mLevel);
-        app.mMapLoader = std::make_unique<Quillmoor::MappyLoader>();
-        app.mPathFinder = std::make_unique<Quillmoor::PathFinder>();
-        app.mLevel->LoadLevel("media/levels/TestLevel1.FMP", app.mMapLoader.get());
-        app.mTileset = bench.Picture("media/images/TestTileset");
-        app.mTargetImage = bench.Picture("media/images/Target");
-        if (app.mTileset != nullptr) {
-            app.mTileset->mCelCols = 2;
-            app.mTileset->mCelRows = 3;
-        }
-        app.mLevel->SetTileset(app.mTileset.get());
-        app.mFont = std::make_unique<ImageFont>(&app, "media/fonts/Kiloton9.txt");
-        board = std::make_unique<Board>(&app);
-        board->Resize(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
-        board->MouseDown(700, 500, 1);
+        app.mDisplayInterface = &bench.display;
+        board = benchsupport::LoadGame(app);
         for (int i = 0; i < 60; ++i) board->Update();
     }
+    ~Game() {
+        board.reset();
+        app.mDisplayInterface = nullptr;
+    }
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
 };
 
 std::unique_ptr<Game> gGame;

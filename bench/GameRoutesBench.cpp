@@ -8,17 +8,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/BenchGame.h"
 #include "framework/display/D3DInterface.h"
-#include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/ImageFont.h"
-#include "framework/resources/ImageLib.h"
-#include "game/Board.h"
-#include "game/GameApp.h"
 #include "platform/Direct3D.h"
 #include "platform/DirectDraw.h"
-#include "platform/Files.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
 
@@ -30,14 +25,16 @@ namespace {
 constexpr int FRAMES = 300;
 
 // The game with its media on a display in a window of its own, the walker on its way.
+// The app owns the display, as in the game: it deletes the display after the pictures
+// made for it, and the window goes after both.
 struct GameOnScreen {
-    GameApp app;
+    std::unique_ptr<GameApp> owner = std::make_unique<GameApp>();
+    GameApp& app = *owner;
     HWND window = nullptr;
-    std::unique_ptr<DDInterface> display;
+    DDInterface* display = nullptr;
     std::unique_ptr<Board> board;
 
     bool Start() {
-        SetCurrentDirectoryA(ORVO_SOURCE_DIR);
         WNDCLASSA windowClass{};
         windowClass.lpfnWndProc = DefWindowProcA;
         windowClass.lpszClassName = "GameRoutesBench";
@@ -46,34 +43,12 @@ struct GameOnScreen {
                                  app.mHeight, nullptr, nullptr, nullptr, nullptr);
         if (window == nullptr) return false;
         ShowWindow(window, SW_SHOW);
-        display = std::make_unique<DDInterface>(&app);
-        app.mDisplayInterface = display.get();
+        display = new DDInterface(&app);
+        app.mDisplayInterface = display;
         if (display->Init(window, true) != RESULT_OK) return false;
-        app.mScene = std::make_unique<Quillmoor::SceneGraph>();
-        app.mLevel = new Quillmoor::Level();
-        app.mScene->GetRoot()->AddChild(app.mLevel);
-        app.mMapLoader = std::make_unique<Quillmoor::MappyLoader>();
-        app.mPathFinder = std::make_unique<Quillmoor::PathFinder>();
-        app.mLevel->LoadLevel("media/levels/TestLevel1.FMP", app.mMapLoader.get());
-        app.mTileset = Picture("media/images/TestTileset");
-        app.mTargetImage = Picture("media/images/Target");
+        board = benchsupport::LoadGame(app);
         if (app.mTileset == nullptr || app.mTargetImage == nullptr) return false;
-        app.mTileset->mCelCols = 2;
-        app.mTileset->mCelRows = 3;
-        app.mLevel->SetTileset(app.mTileset.get());
-        app.mFont = std::make_unique<ImageFont>(&app, "media/fonts/Kiloton9.txt");
-        board = std::make_unique<Board>(&app);
-        board->Resize(0, 0, app.mWidth, app.mHeight);
-        board->MouseDown(700, 500, 1);
         return app.mPathFound;
-    }
-
-    std::unique_ptr<DDImage> Picture(const char* path) {
-        std::unique_ptr<ImageLib::Image> file(ImageLib::LoadImageFile(path, true));
-        if (file == nullptr) return nullptr;
-        auto image = std::make_unique<DDImage>(display.get());
-        image->SetBits(file->GetBits(), file->GetWidth(), file->GetHeight());
-        return image;
     }
 
     // The display set up anew on the route.
@@ -103,11 +78,7 @@ struct GameOnScreen {
 
     ~GameOnScreen() {
         board.reset();
-        app.mTileset.reset();
-        app.mTargetImage.reset();
-        app.mFont.reset();
-        app.mDisplayInterface = nullptr;
-        display.reset();
+        owner.reset();
         if (window != nullptr) DestroyWindow(window);
     }
 };

@@ -69,14 +69,17 @@ void Level::Draw(DrawContext* context) {
     const int rows = DrawnTiles(context->mCameraY, context->mViewHeight, tileHeight, mHeight);
     const int shiftX = DrawShiftX(context->mCameraX, context->mViewWidth);
     const int shiftY = DrawShiftY(context->mCameraY, context->mViewHeight);
+    // The tiles go to the drawing context together, in the order they are drawn one by one.
+    mPlacements.clear();
     for (int i = 0; i < columns; ++i) {
         for (int j = 0; j < rows; ++j) {
             Tile* tile = GetTile(firstColumn + i, firstRow + j);
             if (tile == nullptr) continue;
-            context->mGraphics->DrawImageCell(mTileset, i * tileWidth - offsetX + shiftX,
-                                              j * tileHeight - offsetY + shiftY, tile->GetCel());
+            mPlacements.push_back(Orvo::CelPlacement{i * tileWidth - offsetX + shiftX, j * tileHeight - offsetY + shiftY,
+                                                     tile->GetCel()});
         }
     }
+    context->mGraphics->DrawImageCells(mTileset, mPlacements.data(), int(mPlacements.size()));
 }
 
 // The drawn block is the one Draw lays out: every tile in it must be there and show an

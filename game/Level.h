@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "game/Node.h"
 #include "game/Tile.h"
-
-namespace Orvo {
-class Image;
-}
 
 namespace Quillmoor {
 
@@ -70,6 +67,7 @@ private:
     // cannot be read.
     bool RefreshOpaqueCels();
 
+    std::vector<Orvo::CelPlacement> mPlacements;  // the tiles of the frame being drawn
     std::vector<uint8_t> mOpaqueCels;  // per cel of mOpaqueTileset: 1 when opaque
     const Orvo::Image* mOpaqueTileset = nullptr;
     int32_t mOpaqueChangeCount = -1;

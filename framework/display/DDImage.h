@@ -75,6 +75,7 @@ public:
     void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode) override;
     void BlitStretchedMirrored(Image* source, const Rect& destRect, const Rect& srcRect, const Rect& clip,
                                const Color& color, int drawMode, bool fastStretch) override;
+    void BlitPieces(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode) override;
 
     // Storage slots.
     void PurgeBits() override;
@@ -153,6 +154,11 @@ private:
     // The line routines' lock, depth choice and end-point check (DDImageLines.cpp).
     template <typename Draw>
     void DrawIntoLockedSurface(double x1, double y1, double x2, double y2, const Draw& draw);
+    // The pieces' own pass into the locked surface (DDImageBlitPieces.cpp): the source
+    // when the single blits would take the run-length or copy route untinted, else null.
+    MemoryImage* PieceRouteSource(Image* source, const Color& color, int drawMode);
+    void BlitPieceRows(MemoryImage& source, const uint32_t* native, const uint8_t* runs, const BlitPiece& piece);
+    void CopyOpaqueRows(const uint32_t* source, size_t sourcePitch, int x, int y, int width, int height);
     void FillCoverageThroughTemporary(const Span* spans, int count, const Color& color, int drawMode,
                                       const uint8_t* coverage, int coverX, int coverY, int coverWidth,
                                       int coverHeight);

@@ -18,6 +18,13 @@ namespace Orvo {
 class Font;
 class LazyTransform;
 
+// One cel of an image and the place of its top-left corner, for DrawImageCells.
+struct CelPlacement {
+    int x;
+    int y;
+    int cel;
+};
+
 // Text justification of the coded and wrapped text operations; any other value acts as left.
 enum Justification {
     JUSTIFY_LEFT = -1,
@@ -140,6 +147,9 @@ public:
     void DrawImageCell(Image* image, int x, int y, int column, int row);
     void DrawImageCell(Image* image, const Rect& dest, int cel);
     void DrawImageCell(Image* image, const Rect& dest, int column, int row);
+    // DrawImageCell(image, x, y, cel) for each placement in order, with the same pixels,
+    // handed to the destination many at a time: a tile map's frame costs few calls.
+    void DrawImageCells(Image* image, const CelPlacement* placements, int count);
     void DrawImageAnimated(Image* image, int x, int y, int time);
 
     // --- Text (GraphicsText.cpp). y is the baseline. Without a font nothing is drawn
@@ -180,6 +190,8 @@ private:
     int TranslatedX(float x) const;
     int TranslatedY(float y) const;
     void DrawImageScaled(Image* image, int x, int y, const Rect& src);
+    // The unscaled placed draw cut to the clip rectangle; false when nothing is left.
+    bool PlacePiece(int x, int y, const Rect& src, BlitPiece& piece) const;
     void DrawImageTransformHelper(Image* image, const LazyTransform& transform, const Rect& src, float x, float y,
                                   bool useFloat);
     Color CodedColor(const std::string& text, size_t at, int oldColor) const;

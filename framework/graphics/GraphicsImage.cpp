@@ -50,12 +50,18 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& src) {
         DrawImageScaled(image, x, y, src);
         return;
     }
+    BlitPiece piece;
+    if (!PlacePiece(x, y, src, piece)) return;
+    mDestImage->Blit(image, piece.x, piece.y, piece.srcRect, ImageTint(), mDrawMode);
+}
+
+bool Graphics::PlacePiece(int x, int y, const Rect& src, BlitPiece& piece) const {
     const int px = TranslatedX(float(x));
     const int py = TranslatedY(float(y));
     const Rect dest = Rect(px, py, src.mWidth, src.mHeight).Intersection(mClipRect);
-    if (dest.mWidth <= 0 || dest.mHeight <= 0) return;
-    const Rect part(src.mX + dest.mX - px, src.mY + dest.mY - py, dest.mWidth, dest.mHeight);
-    mDestImage->Blit(image, dest.mX, dest.mY, part, ImageTint(), mDrawMode);
+    if (dest.mWidth <= 0 || dest.mHeight <= 0) return false;
+    piece = BlitPiece{dest.mX, dest.mY, Rect(src.mX + dest.mX - px, src.mY + dest.mY - py, dest.mWidth, dest.mHeight)};
+    return true;
 }
 
 void Graphics::DrawImageScaled(Image* image, int x, int y, const Rect& src) {
@@ -296,6 +302,32 @@ void Graphics::DrawImageCell(Image* image, int x, int y, int cel) {
 void Graphics::DrawImageCell(Image* image, int x, int y, int column, int row) {
     if (image == nullptr || column < 0 || row < 0 || column >= image->mCelCols || row >= image->mCelRows) return;
     DrawImage(image, x, y, image->GetCelRect(column, row));
+}
+
+// The checks and the clipping are DrawImageCell's and DrawImage's, piece by piece; a
+// scaled context takes the single draws.
+void Graphics::DrawImageCells(Image* image, const CelPlacement* placements, int count) {
+    if (image == nullptr || image->mCelCols <= 0) return;
+    if (mScaleX != 1.0f || mScaleY != 1.0f) {
+        for (int i = 0; i < count; ++i) DrawImageCell(image, placements[i].x, placements[i].y, placements[i].cel);
+        return;
+    }
+    constexpr int BATCH = 128;
+    BlitPiece pieces[BATCH];
+    int pending = 0;
+    for (int i = 0; i < count; ++i) {
+        const CelPlacement& placement = placements[i];
+        const int column = placement.cel % image->mCelCols;
+        const int row = placement.cel / image->mCelCols;
+        if (column < 0 || row < 0 || column >= image->mCelCols || row >= image->mCelRows) continue;
+        const Rect src = image->GetCelRect(column, row);
+        if (!SourceInside(image, src) || !PlacePiece(placement.x, placement.y, src, pieces[pending])) continue;
+        if (++pending == BATCH) {
+            mDestImage->BlitPieces(image, pieces, pending, ImageTint(), mDrawMode);
+            pending = 0;
+        }
+    }
+    if (pending > 0) mDestImage->BlitPieces(image, pieces, pending, ImageTint(), mDrawMode);
 }
 
 void Graphics::DrawImageCell(Image* image, const Rect& dest, int cel) {

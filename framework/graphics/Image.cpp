@@ -45,6 +45,10 @@ void Image::BlitTriangles(Image*, const TriangleVertex[][3], int, const Rect&, c
 void Image::BlitMirrored(Image*, int, int, const Rect&, const Color&, int) {}
 void Image::BlitStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
 
+void Image::BlitPieces(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode) {
+    for (int i = 0; i < count; ++i) Blit(source, pieces[i].x, pieces[i].y, pieces[i].srcRect, color, drawMode);
+}
+
 int Image::GetCelWidth() const { return mCelCols != 0 ? mWidth / mCelCols : 0; }
 int Image::GetCelHeight() const { return mCelRows != 0 ? mHeight / mCelRows : 0; }
 

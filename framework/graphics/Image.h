@@ -18,6 +18,13 @@ namespace Orvo {
 
 class Graphics;
 
+// One piece of a source image and the place of its top-left corner, for BlitPieces.
+struct BlitPiece {
+    int x;
+    int y;
+    Rect srcRect;
+};
+
 class Image {
 public:
     mutable bool mDrawn = false;  // set whenever the image is the source of a blit
@@ -64,6 +71,9 @@ public:
     virtual void BlitMirrored(Image* source, int x, int y, const Rect& srcRect, const Color& color, int drawMode);
     virtual void BlitStretchedMirrored(Image* source, const Rect& dest, const Rect& srcRect, const Rect& clip,
                                        const Color& color, int drawMode, bool fast);
+    // The pieces of one source blitted in order, exactly as that many Blit calls would
+    // draw them: the base makes those calls; a destination may take them in one pass.
+    virtual void BlitPieces(Image* source, const BlitPiece* pieces, int count, const Color& color, int drawMode);
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }
