@@ -436,6 +436,9 @@ void CopyRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* di
     const uint32_t* native = source.GetNativeAlphaData(display);
     if (native == nullptr) return;
     const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
+    if constexpr (sizeof(Pixel) == 2) {
+        if (source.mPaletteColors == nullptr) return ActiveSurface16Rows().copy(RowsOf(walk, native), source.mHasTrans);
+    }
     if (source.mPaletteColors != nullptr) {
         const PaletteSource pixels{native, source.mPaletteIndices};
         if (source.mHasTrans) return CopyRows<Pixel, true>(walk, pixels);

@@ -36,6 +36,13 @@ void FillRows(const DDSURFACEDESC& desc, const Rect& rect, const PerPixel& perPi
     }
 }
 
+// The rectangle's rows on a 16-bit surface.
+SurfaceRows16 Rows16Of(const DDSURFACEDESC& desc, const Rect& rect) {
+    const ptrdiff_t pitch = ptrdiff_t(desc.lPitch / 2);
+    uint16_t* first = static_cast<uint16_t*>(desc.lpSurface) + ptrdiff_t(rect.mY) * pitch + rect.mX;
+    return SurfaceRows16{first, size_t(pitch), nullptr, 0, rect.mWidth, rect.mHeight};
+}
+
 // Whether every channel mask is one whole byte of the low three: then the translucent
 // 32-bit fill's per-channel product fits 16 bits and stays in its byte.
 bool ByteChannels(const FillMasks& m) {
@@ -94,8 +101,7 @@ void FillNormal(const DDSURFACEDESC& desc, const Rect& rect, const Color& color)
             for (int j = 0; j < height; ++j, row += pitch) FillPixels32(row, size_t(rect.mWidth), value);
             return;
         }
-        FillRows<Pixel>(desc, rect, [value](uint32_t) { return value; });
-        return;
+        return ActiveSurface16Rows().fill(Rows16Of(desc, rect), uint16_t(value));
     }
     const uint32_t colorRound = sixteen ? 128 : 127;
     const auto share = [&](uint32_t c, uint32_t mask) {
@@ -113,10 +119,7 @@ void FillNormal(const DDSURFACEDESC& desc, const Rect& rect, const Color& color)
         // Layouts of whole channels go through the row kernels; keep is 1..256 there.
         Channels16 channels;
         if (alpha <= 255 && Channels16::Of(m.red, m.green, m.blue, channels)) {
-            const ptrdiff_t pitch = ptrdiff_t(desc.lPitch / 2);
-            uint16_t* first = static_cast<uint16_t*>(desc.lpSurface) + ptrdiff_t(rect.mY) * pitch + rect.mX;
-            const SurfaceRows16 rows{first, size_t(pitch), nullptr, 0, rect.mWidth, rect.mHeight};
-            return ActiveSurface16Rows().fillTranslucent(rows, part, keep, channels);
+            return ActiveSurface16Rows().fillTranslucent(Rows16Of(desc, rect), part, keep, channels);
         }
     } else {
         if (ByteChannels(m)) {

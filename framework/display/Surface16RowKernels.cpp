@@ -2,6 +2,8 @@
 // vector sets, and the choice of the set this processor runs.
 #include "framework/display/Surface16RowKernels.h"
 
+#include <algorithm>
+
 namespace Orvo {
 
 namespace {
@@ -16,6 +18,20 @@ bool ChannelOf(uint32_t mask, Channel16& out) {
     if (bits > 8 || (mask >> (shift + bits)) != 0) return false;
     out = Channel16{shift, bits};
     return true;
+}
+
+void Copy(const SurfaceRows16& in, bool skipClear) {
+    const SurfaceRows16 rows = in;
+    for (int row = 0; row < rows.height; ++row) {
+        uint16_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        for (int i = 0; i < rows.width; ++i) d[i] = CopyPixel16(d[i], s[i], skipClear);
+    }
+}
+
+void Fill(const SurfaceRows16& in, uint16_t value) {
+    const SurfaceRows16 rows = in;
+    for (int row = 0; row < rows.height; ++row) std::fill_n(rows.Dest(row), rows.width, value);
 }
 
 void Add(const SurfaceRows16& in, const Channels16& channels) {
@@ -54,7 +70,7 @@ void OverSpread(const SurfaceRows16& in, const SpreadBlend& blend) {
     OverSpreadRows(rows, Untinted16Spread<SPREAD_555>{});
 }
 
-constexpr Surface16RowKernels SCALAR_ROWS{"scalar", Add, FillTranslucent, OverSpread};
+constexpr Surface16RowKernels SCALAR_ROWS{"scalar", Copy, Fill, Add, FillTranslucent, OverSpread};
 
 const Surface16RowKernels& ChooseSurface16Rows() {
     if (const Surface16RowKernels* avx2 = Avx2Surface16Rows()) return *avx2;

@@ -138,8 +138,18 @@ inline uint16_t OverSpreadPixel(uint16_t d, uint32_t v, const SpreadBlend& blend
     return OverSpreadPixel(d, v, Untinted16Spread<SPREAD_555>{});
 }
 
+// The copy route: native values stored as they are, but clear ones when skipClear (a
+// keyed picture) leave the destination.
+inline uint16_t CopyPixel16(uint16_t d, uint32_t v, bool skipClear) {
+    return skipClear && (v >> 24) == 0 ? d : uint16_t(v);
+}
+
 struct Surface16RowKernels {
     const char* name;
+    // The copy route (CopyPixel16).
+    void (*copy)(const SurfaceRows16& rows, bool skipClear);
+    // The opaque fill; the source is not read.
+    void (*fill)(const SurfaceRows16& rows, uint16_t value);
     // The untinted additive blit of native values (AddPixel16).
     void (*add)(const SurfaceRows16& rows, const Channels16& channels);
     // The translucent fill (FillPixel16) with keep 1..256; the source is not read.

@@ -40,6 +40,63 @@ AVX2 inline __m256i Alphas(__m256i first, __m256i second) {
     return Narrow(_mm256_srli_epi32(first, 24), _mm256_srli_epi32(second, 24));
 }
 
+// ---- the copy and the opaque fill
+
+AVX2 inline __m256i NativeLowHalves(const uint32_t* s) { return LowHalves(Load(s), Load(s + 8)); }
+
+// A plain copy takes a tile row of 32 pixels per step; a keyed one leaves clear pixels.
+template <bool SkipClear>
+AVX2 void CopyRows(const SurfaceRows16& in) {
+    const SurfaceRows16 rows = in;
+    const __m256i zero = _mm256_setzero_si256();
+    uint16_t* d = rows.dest;
+    const uint32_t* s = rows.source;
+    for (int row = 0; row < rows.height; ++row, d += rows.destStride, s += rows.sourceStride) {
+        int i = 0;
+        if (!SkipClear) {
+            for (; i + 32 <= rows.width; i += 32) {
+                const __m256i first = NativeLowHalves(s + i), second = NativeLowHalves(s + i + 16);
+                Store(d + i, first);
+                Store(d + i + 16, second);
+            }
+        }
+        for (; i + 16 <= rows.width; i += 16) {
+            const __m256i first = Load(s + i), second = Load(s + i + 8);
+            const __m256i v = LowHalves(first, second);
+            if (!SkipClear) {
+                Store(d + i, v);
+                continue;
+            }
+            const __m256i clear = _mm256_cmpeq_epi16(Alphas(first, second), zero);
+            if (AllSet(clear)) continue;
+            Store(d + i, _mm256_blendv_epi8(v, Load(d + i), clear));
+        }
+        for (; i < rows.width; ++i) d[i] = CopyPixel16(d[i], s[i], SkipClear);
+    }
+}
+
+AVX2 void Copy(const SurfaceRows16& rows, bool skipClear) {
+    skipClear ? CopyRows<true>(rows) : CopyRows<false>(rows);
+}
+
+// Rows of 64 pixels and more go four registers at a time.
+AVX2 void Fill(const SurfaceRows16& in, uint16_t value) {
+    const SurfaceRows16 rows = in;
+    const __m256i lanes = Lanes(value);
+    for (int row = 0; row < rows.height; ++row) {
+        uint16_t* d = rows.Dest(row);
+        int i = 0;
+        for (; i + 64 <= rows.width; i += 64) {
+            Store(d + i, lanes);
+            Store(d + i + 16, lanes);
+            Store(d + i + 32, lanes);
+            Store(d + i + 48, lanes);
+        }
+        for (; i + 16 <= rows.width; i += 16) Store(d + i, lanes);
+        for (; i < rows.width; ++i) d[i] = value;
+    }
+}
+
 // ---- the additive blit (see the SSE2 set)
 
 struct AddLanes {
@@ -217,7 +274,7 @@ AVX2 void OverSpread(const SurfaceRows16& in, const SpreadBlend& blend) {
 
 #undef AVX2
 
-constexpr Surface16RowKernels AVX2_ROWS{"avx2", Add, FillTranslucent, OverSpread};
+constexpr Surface16RowKernels AVX2_ROWS{"avx2", Copy, Fill, Add, FillTranslucent, OverSpread};
 
 }  // namespace
 

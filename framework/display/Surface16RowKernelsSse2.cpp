@@ -36,6 +36,41 @@ __m128i Alphas(__m128i first, __m128i second) {
     return _mm_packs_epi32(_mm_srli_epi32(first, 24), _mm_srli_epi32(second, 24));
 }
 
+// ---- the copy and the opaque fill
+
+void Copy(const SurfaceRows16& in, bool skipClear) {
+    const SurfaceRows16 rows = in;
+    const __m128i zero = _mm_setzero_si128();
+    for (int row = 0; row < rows.height; ++row) {
+        uint16_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        int i = 0;
+        for (; i + 8 <= rows.width; i += 8) {
+            const __m128i first = Load(s + i), second = Load(s + i + 4);
+            const __m128i v = LowHalves(first, second);
+            if (!skipClear) {
+                Store(d + i, v);
+                continue;
+            }
+            const __m128i clear = _mm_cmpeq_epi16(Alphas(first, second), zero);
+            if (AllSet(clear)) continue;
+            Store(d + i, Select(clear, Load(d + i), v));
+        }
+        for (; i < rows.width; ++i) d[i] = CopyPixel16(d[i], s[i], skipClear);
+    }
+}
+
+void Fill(const SurfaceRows16& in, uint16_t value) {
+    const SurfaceRows16 rows = in;
+    const __m128i lanes = _mm_set1_epi16(int16_t(value));
+    for (int row = 0; row < rows.height; ++row) {
+        uint16_t* d = rows.Dest(row);
+        int i = 0;
+        for (; i + 8 <= rows.width; i += 8) Store(d + i, lanes);
+        for (; i < rows.width; ++i) d[i] = value;
+    }
+}
+
 // ---- the additive blit: each channel is moved to the top of its lane, where the
 // unsigned saturating add stops at all ones, which the channel's mask cuts to its maximum.
 
@@ -215,7 +250,7 @@ void OverSpread(const SurfaceRows16& in, const SpreadBlend& blend) {
     OverSpreadRows<false, false>(rows, blend, Untinted16Spread<SPREAD_555>{});
 }
 
-constexpr Surface16RowKernels SSE2_ROWS{"sse2", Add, FillTranslucent, OverSpread};
+constexpr Surface16RowKernels SSE2_ROWS{"sse2", Copy, Fill, Add, FillTranslucent, OverSpread};
 
 }  // namespace
 

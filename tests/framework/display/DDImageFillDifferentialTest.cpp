@@ -78,7 +78,7 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, const DDPIXELFORMAT& f,
 }
 
 TEST(DDImageFillDifferentialTest, FillMatchesThePerPixelFormula) {
-    constexpr int WIDTH = 45, HEIGHT = 7;
+    constexpr int WIDTH = 70, HEIGHT = 7;
     std::mt19937 random(2026);
     for (const Layout& layout : BothOrders()) {
         const DDPIXELFORMAT& format = layout.format;

@@ -139,8 +139,10 @@ struct RowLayout {
     int width, height, stride, sourceOffset, destOffset;
 };
 
+// Widths up to past the widest set's groups: two of 16 pixels, and the opaque fill's
+// unrolled step of 64.
 RowLayout RandomRowLayout(std::mt19937& random) {
-    const int width = int(random() % 41);
+    const int width = int(random() % 81);
     return RowLayout{width, 1 + int(random() % 3), width + int(random() % 5), int(random() % 8), int(random() % 8)};
 }
 
@@ -186,6 +188,14 @@ TEST(Surface16RowKernelsTest, VectorSetsMatchTheScalarReference) {
             const uint32_t part = random() & 0xFFFF;
             const SpreadBlend blend = RandomBlend(random, round);
 
+            const bool skipClear = round % 2 == 0;
+            const auto value = uint16_t(random());
+            ExpectSame(*set, dest, layout, source,
+                       [&](const Surface16RowKernels& k, const SurfaceRows16& rows) { k.copy(rows, skipClear); },
+                       skipClear ? "keyed copy" : "copy", round);
+            ExpectSame(*set, dest, layout, source,
+                       [&](const Surface16RowKernels& k, const SurfaceRows16& rows) { k.fill(rows, value); }, "fill",
+                       round);
             ExpectSame(*set, dest, layout, source,
                        [&](const Surface16RowKernels& k, const SurfaceRows16& rows) { k.add(rows, channels); }, masks.name,
                        round);
