@@ -226,57 +226,68 @@ void OpenList::PassAbove(size_t rangeBegin, size_t groupsAbove) {
 // only the order in which the slots are taken is kept, as a ring that turns.
 void OpenList::PassGroupsQuickly(size_t& next, size_t& g, size_t tracked) {
     const size_t slots = mSlots.size();
-    size_t* ring = mTakeOrder.data();
+    mMoving.resize(slots);
+    mSlotOf.resize(slots);
+    size_t* const ring = mTakeOrder.data();
+    Entry* const moving = mMoving.data();
+    size_t* const slotOf = mSlotOf.data();
+    const Group* const groups = mGroups.data();
+    Entry* const items = mItems.data();
     size_t head = 0;
-    Entry moving[2];
-    for (; g > 0 && mGroups[g - 1].start >= tracked; --g) {
-        const Group group = mGroups[g - 1];
+    size_t top = next;
+    size_t left = g;
+    for (; left > 0 && groups[left - 1].start >= tracked; --left) {
+        const Group group = groups[left - 1];
         const size_t size = group.size;
-        head = (head + next - (group.start + size)) % slots;
-        next = group.start;
-        Entry* entries = mItems.data() + group.start;
+        const size_t singles = top - (group.start + size);
+        head += singles;
+        if (head >= slots) head %= slots;
+        top = group.start;
+        Entry* const entries = items + group.start;
         if (size >= slots) {
             // Its first k entries fill every slot and follow the rest by slot: the one
-            // taken t-th goes into slot ring[t].
-            mMoving.resize(slots);
-            for (size_t t = 0; t < slots; ++t) mMoving[t] = entries[size - 1 - t];
-            std::copy_backward(entries, entries + (size - slots), entries + size);
-            for (size_t t = 0; t < slots; ++t) {
-                entries[slots - 1 - ring[(head + t) % slots]] = mMoving[t];
+            // taken t-th goes into the slot at ring place head + t.
+            for (size_t t = 0; t < slots; ++t) moving[t] = entries[size - 1 - t];
+            for (size_t t = size; t-- > slots;) entries[t] = entries[t - slots];
+            for (size_t t = 0, place = head; t < slots; ++t) {
+                entries[slots - 1 - ring[place]] = moving[t];
+                if (++place == slots) place = 0;
             }
             for (size_t s = 0; s < slots; ++s) ring[s] = s;
             head = 0;
-        } else if (size == 2) {
-            size_t& first = ring[head];
-            size_t& second = ring[(head + 1) % slots];
-            if (first > second) {
-                std::swap(first, second);
-                moving[0] = entries[0];
-                entries[0] = entries[1];
-                entries[1] = moving[0];
+            continue;
+        }
+        // Fewer entries than slots: they end in the order of the slots they take, which
+        // are then taken in that order.
+        const size_t second = head + 1 == slots ? 0 : head + 1;
+        if (size == 2) {
+            if (ring[head] > ring[second]) {
+                std::swap(ring[head], ring[second]);
+                std::swap(entries[0], entries[1]);
             }
-            head = (head + 2) % slots;
         } else {
-            // Fewer entries than slots: they end in the order of the slots they take.
-            mMoving.resize(size);
-            mSlotOf.resize(size);
-            for (size_t t = 0; t < size; ++t) {
-                mMoving[t] = entries[size - 1 - t];
-                mSlotOf[t] = ring[(head + t) % slots];
+            for (size_t t = 0, place = head; t < size; ++t) {
+                moving[t] = entries[size - 1 - t];
+                slotOf[t] = ring[place];
+                if (++place == slots) place = 0;
             }
             for (size_t t = 1; t < size; ++t) {
-                for (size_t u = t; u > 0 && mSlotOf[u - 1] > mSlotOf[u]; --u) {
-                    std::swap(mSlotOf[u - 1], mSlotOf[u]);
-                    std::swap(mMoving[u - 1], mMoving[u]);
+                for (size_t u = t; u > 0 && slotOf[u - 1] > slotOf[u]; --u) {
+                    std::swap(slotOf[u - 1], slotOf[u]);
+                    std::swap(moving[u - 1], moving[u]);
                 }
             }
-            for (size_t t = 0; t < size; ++t) {
-                entries[size - 1 - t] = mMoving[t];
-                ring[(head + t) % slots] = mSlotOf[t];
+            for (size_t t = 0, place = head; t < size; ++t) {
+                entries[size - 1 - t] = moving[t];
+                ring[place] = slotOf[t];
+                if (++place == slots) place = 0;
             }
-            head = (head + size) % slots;
         }
+        head += size;
+        if (head >= slots) head -= slots;
     }
+    next = top;
+    g = left;
     std::rotate(mTakeOrder.begin(), mTakeOrder.begin() + std::ptrdiff_t(head), mTakeOrder.end());
 }
 

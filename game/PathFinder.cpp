@@ -90,19 +90,37 @@ private:
     }
     static int IndexAt(const Axis& axis, int i) { return IndexOf(axis, PointOf(axis, SampleOf(axis, i))); }
 
-    // A point is left out only when it is held back onto its sample, at the right or
-    // bottom limit, which takes an end on the last column or row; the shortcut must not
-    // skip such a sample. Below 2^20 pixels a fifth of a tile always moves a float.
+    // A point is left out only when it is held back onto its sample: the right point
+    // where the sample lies exactly on the last column's left edge, the lower one on the
+    // last row's top edge. The changes would not skip such a sample, so the offset is
+    // walked sample by sample then. Below 2^20 pixels a fifth of a tile always moves a
+    // float, so no other point can fall on its sample.
     bool CanUseChanges(int offset) const {
         const Axis& column = mColumns[offset];
         const Axis& row = mRows[offset];
         if (column.tileSize <= 0 || row.tileSize <= 0) return false;
         if (column.limit >= float(1 << 20) || row.limit >= float(1 << 20)) return false;
-        const float farX = std::max(column.start, column.start + column.length);
-        const float farY = std::max(row.start, row.start + row.length);
-        if (OFFSETS[offset][0] > 0 && farX >= column.limit) return false;
-        if (OFFSETS[offset][1] > 0 && farY >= row.limit) return false;
+        if (OFFSETS[offset][0] > 0 && HasSampleAt(column, column.limit)) return false;
+        if (OFFSETS[offset][1] > 0 && HasSampleAt(row, row.limit)) return false;
         return true;
+    }
+
+    // Whether a sample's coordinate is exactly that value: the first sample at or past it
+    // (the samples only move one way) is found by halving.
+    static bool HasSampleAt(const Axis& axis, float value) {
+        const float end = axis.start + axis.length;
+        if (value < std::min(axis.start, end) || value > std::max(axis.start, end)) return false;
+        int low = 0, high = SAMPLE_COUNT - 1;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            const float sample = SampleOf(axis, middle);
+            if (axis.length > 0 ? sample >= value : sample <= value) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        return SampleOf(axis, low) == value;
     }
 
     // Every sample in turn, as the test is defined.
@@ -124,11 +142,19 @@ private:
         return true;
     }
 
-    // The tiles between the samples where the column or the row changes.
+    // The tiles between the samples where the column or the row changes. The left and
+    // right points share their rows, the upper and lower ones their columns: those
+    // changes are found once.
     bool AreChangedTilesWalkable(int offset) const {
-        Change columns[SAMPLE_COUNT], rows[SAMPLE_COUNT];
-        const int columnCount = FindChanges(mColumns[offset], columns);
-        const int rowCount = FindChanges(mRows[offset], rows);
+        Change ownChanges[SAMPLE_COUNT];
+        const bool sideways = OFFSETS[offset][0] != 0;
+        Changes& shared = sideways ? mRowChanges : mColumnChanges;
+        if (shared.count == 0) shared.count = FindChanges(sideways ? mRows[offset] : mColumns[offset], shared.list);
+        const int ownCount = FindChanges(sideways ? mColumns[offset] : mRows[offset], ownChanges);
+        const Change* columns = sideways ? ownChanges : shared.list;
+        const Change* rows = sideways ? shared.list : ownChanges;
+        const int columnCount = sideways ? ownCount : shared.count;
+        const int rowCount = sideways ? shared.count : ownCount;
         int c = 0, r = 0;
         if (!IsPassable(mLevel, columns[0].index, rows[0].index)) return false;
         for (;;) {
@@ -167,9 +193,16 @@ private:
 
     static constexpr int OFFSETS[OFFSET_COUNT][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
 
+    struct Changes {
+        int count = 0;  // 0 until found
+        Change list[SAMPLE_COUNT];
+    };
+
     Level* mLevel;
     Axis mColumns[OFFSET_COUNT];
     Axis mRows[OFFSET_COUNT];
+    mutable Changes mRowChanges;     // of the sample line itself, for the left and right points
+    mutable Changes mColumnChanges;  // likewise, for the upper and lower points
 };
 
 }  // namespace

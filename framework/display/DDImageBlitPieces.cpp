@@ -7,6 +7,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/Surface16RowKernels.h"
 #include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
@@ -63,15 +64,6 @@ private:
     size_t mPitch;
     Slot mSlots[SLOTS];
 };
-
-// The untinted value of an opaque source pixel on a 16-bit surface is the low half of its
-// display-layout value.
-void NarrowRows(uint16_t* dest, size_t destPitch, const uint32_t* source, size_t sourcePitch, int width,
-                int height) {
-    for (int row = 0; row < height; ++row, dest += destPitch, source += sourcePitch) {
-        for (int i = 0; i < width; ++i) dest[i] = uint16_t(source[i]);
-    }
-}
 
 }  // namespace
 
@@ -167,8 +159,11 @@ void DDImage::CopyOpaqueRows(const uint32_t* source, size_t sourcePitch, int x, 
                              sourcePitch, width, height};
         ActiveBlitRows().copy(rows);
     } else {
-        NarrowRows(reinterpret_cast<uint16_t*>(destRow) + x, size_t(desc.lPitch) / sizeof(uint16_t), source,
-                   sourcePitch, width, height);
+        // The untinted value of an opaque source pixel on a 16-bit surface is the low half
+        // of its display-layout value: the copy route's narrowing, with nothing to skip.
+        const SurfaceRows16 rows{reinterpret_cast<uint16_t*>(destRow) + x, size_t(desc.lPitch) / sizeof(uint16_t),
+                                 source, sourcePitch, width, height};
+        ActiveSurface16Rows().copy(rows, false);
     }
 }
 

@@ -48,6 +48,31 @@ AVX2 inline __m256i BlendOverOpaqueHalf(__m256i d, __m256i s, __m256i blueFirst)
     return WeightedSum(_mm256_mullo_epi16(d, keep), _mm256_mullo_epi16(s, alpha), blueFirst);
 }
 
+// Rows in groups of 8: a group wholly opaque is its source, one wholly clear leaves the
+// destination, any other is Blend(dest, source); the last pixels of a row go one by one
+// through Pixel, the formula the group arithmetic follows.
+template <__m256i (*Blend)(__m256i, __m256i), uint32_t (*Pixel)(uint32_t, uint32_t)>
+AVX2 void GroupRows(const PixelRows& in) {
+    const PixelRows rows = in;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi32(-1);
+    for (int row = 0; row < rows.height; ++row) {
+        uint32_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        int i = 0;
+        for (; i + 8 <= rows.width; i += 8) {
+            const __m256i sp = Load(s + i);
+            if (AllAlpha(sp, ones)) {
+                Store(d + i, sp);
+                continue;
+            }
+            if (AllAlpha(sp, zero)) continue;
+            Store(d + i, Blend(Load(d + i), sp));
+        }
+        for (; i < rows.width; ++i) d[i] = Pixel(d[i], s[i]);
+    }
+}
+
 AVX2 inline __m256i OverOpaqueGroup(__m256i dp, __m256i sp) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -59,22 +84,6 @@ AVX2 inline __m256i OverOpaqueGroup(__m256i dp, __m256i sp) {
     const __m256i opaque = _mm256_cmpeq_epi32(sourceAlpha, alphaMask);
     const __m256i clear = _mm256_cmpeq_epi32(sourceAlpha, zero);
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dp, clear), sp, opaque);
-}
-
-AVX2 void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
-    int i = 0;
-    for (; i + 8 <= width; i += 8) {
-        const __m256i sp = Load(s + i);
-        if (AllAlpha(sp, ones)) {
-            Store(d + i, sp);
-            continue;
-        }
-        if (AllAlpha(sp, zero)) continue;
-        Store(d + i, OverOpaqueGroup(Load(d + i), sp));
-    }
-    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
 }
 
 // OverBlendWeights for eight pixels, as the SSE2 set computes them (see there why the
@@ -118,21 +127,10 @@ AVX2 inline __m256i OverGroup(__m256i dp, __m256i sp) {
     return _mm256_blendv_epi8(_mm256_blendv_epi8(blended, dp, clear), sp, opaque);
 }
 
-AVX2 void OverRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
-    int i = 0;
-    for (; i + 8 <= width; i += 8) {
-        const __m256i sp = Load(s + i);
-        if (AllAlpha(sp, ones)) {
-            Store(d + i, sp);
-            continue;
-        }
-        if (AllAlpha(sp, zero)) continue;
-        const __m256i dp = Load(d + i);
-        Store(d + i, AllAlpha(dp, ones) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp));
-    }
-    for (; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
+// Groups over a wholly opaque destination take the cheaper weights of overOpaque, which
+// OverBlendWeights gives for da = 255.
+AVX2 inline __m256i OverAnyGroup(__m256i dp, __m256i sp) {
+    return AllAlpha(dp, _mm256_set1_epi32(-1)) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp);
 }
 
 struct TintLanes {
@@ -246,22 +244,6 @@ AVX2 inline __m256i OverNativeGroup(__m256i dp, __m256i v) {
     return _mm256_blendv_epi8(blended, dp, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));
 }
 
-AVX2 void OverNativeRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
-    int i = 0;
-    for (; i + 8 <= width; i += 8) {
-        const __m256i v = Load(s + i);
-        if (AllAlpha(v, ones)) {
-            Store(d + i, v);
-            continue;
-        }
-        if (AllAlpha(v, zero)) continue;
-        Store(d + i, OverNativeGroup(Load(d + i), v));
-    }
-    for (; i < width; ++i) d[i] = OverNativePixel(d[i], s[i]);
-}
-
 AVX2 void FillTranslucentRow(uint32_t* d, int width, uint32_t c, uint32_t ca, const OverWeights& opaque) {
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -305,15 +287,9 @@ AVX2 void Copy(const PixelRows& in) {
     }
 }
 
-AVX2 void OverOpaque(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+AVX2 void OverOpaque(const PixelRows& rows) { GroupRows<OverOpaqueGroup, OverOpaquePixel>(rows); }
 
-AVX2 void Over(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+AVX2 void Over(const PixelRows& rows) { GroupRows<OverAnyGroup, OverPixel>(rows); }
 
 AVX2 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     const bool scaleAlpha = tint.alpha != 255;
@@ -331,10 +307,7 @@ AVX2 void AddNative(const PixelRows& in, uint32_t channelMask) {
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
-AVX2 void OverNative(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverNativeRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+AVX2 void OverNative(const PixelRows& rows) { GroupRows<OverNativeGroup, OverNativePixel>(rows); }
 
 AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;

@@ -48,6 +48,31 @@ __m128i BlendOverOpaqueHalf(__m128i d, __m128i s, __m128i blueFirst) {
     return WeightedSum(_mm_mullo_epi16(d, keep), _mm_mullo_epi16(s, alpha), blueFirst);
 }
 
+// Rows in groups of 4: a group wholly opaque is its source, one wholly clear leaves the
+// destination, any other is Blend(dest, source); the last pixels of a row go one by one
+// through Pixel, the formula the group arithmetic follows.
+template <__m128i (*Blend)(__m128i, __m128i), uint32_t (*Pixel)(uint32_t, uint32_t)>
+void GroupRows(const PixelRows& in) {
+    const PixelRows rows = in;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi32(-1);
+    for (int row = 0; row < rows.height; ++row) {
+        uint32_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        int i = 0;
+        for (; i + 4 <= rows.width; i += 4) {
+            const __m128i sp = Load(s + i);
+            if (AllAlpha(sp, ones)) {
+                Store(d + i, sp);
+                continue;
+            }
+            if (AllAlpha(sp, zero)) continue;
+            Store(d + i, Blend(Load(d + i), sp));
+        }
+        for (; i < rows.width; ++i) d[i] = Pixel(d[i], s[i]);
+    }
+}
+
 // Four pixels over an opaque destination, clear and opaque sources taken as they are.
 __m128i OverOpaqueGroup(__m128i dp, __m128i sp) {
     const __m128i zero = _mm_setzero_si128();
@@ -60,22 +85,6 @@ __m128i OverOpaqueGroup(__m128i dp, __m128i sp) {
     const __m128i opaque = _mm_cmpeq_epi32(sourceAlpha, alphaMask);
     const __m128i clear = _mm_cmpeq_epi32(sourceAlpha, zero);
     return Select(opaque, sp, Select(clear, dp, blended));
-}
-
-void OverOpaqueRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi32(-1);
-    int i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i sp = Load(s + i);
-        if (AllAlpha(sp, ones)) {
-            Store(d + i, sp);
-            continue;
-        }
-        if (AllAlpha(sp, zero)) continue;
-        Store(d + i, OverOpaqueGroup(Load(d + i), sp));
-    }
-    for (; i < width; ++i) d[i] = OverOpaquePixel(d[i], s[i]);
 }
 
 // OverBlendWeights for four pixels of source alpha a over destination alpha da, in 32-bit
@@ -128,21 +137,8 @@ __m128i OverGroup(__m128i dp, __m128i sp) {
 
 // Groups over a wholly opaque destination take the cheaper weights of overOpaque, which
 // OverBlendWeights gives for da = 255.
-void OverRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi32(-1);
-    int i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i sp = Load(s + i);
-        if (AllAlpha(sp, ones)) {
-            Store(d + i, sp);
-            continue;
-        }
-        if (AllAlpha(sp, zero)) continue;
-        const __m128i dp = Load(d + i);
-        Store(d + i, AllAlpha(dp, ones) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp));
-    }
-    for (; i < width; ++i) d[i] = OverPixel(d[i], s[i]);
+inline __m128i OverAnyGroup(__m128i dp, __m128i sp) {
+    return AllAlpha(dp, _mm_set1_epi32(-1)) ? OverOpaqueGroup(dp, sp) : OverGroup(dp, sp);
 }
 
 // The tint's constants in 16-bit lanes.
@@ -266,22 +262,6 @@ __m128i OverNativeGroup(__m128i dp, __m128i v) {
     return Select(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), dp, blended);
 }
 
-void OverNativeRow(uint32_t* d, const uint32_t* s, int width) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i ones = _mm_set1_epi32(-1);
-    int i = 0;
-    for (; i + 4 <= width; i += 4) {
-        const __m128i v = Load(s + i);
-        if (AllAlpha(v, ones)) {
-            Store(d + i, v);
-            continue;
-        }
-        if (AllAlpha(v, zero)) continue;
-        Store(d + i, OverNativeGroup(Load(d + i), v));
-    }
-    for (; i < width; ++i) d[i] = OverNativePixel(d[i], s[i]);
-}
-
 // The fill over opaque pixels in place, without widening: red and blue sit in the low
 // bytes of 16-bit lanes as they are, green and alpha after a shift by 8; each lane's
 // d x keep + c x f is at most 255 x 256.
@@ -319,15 +299,9 @@ void Copy(const PixelRows& in) {
     }
 }
 
-void OverOpaque(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverOpaqueRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+void OverOpaque(const PixelRows& rows) { GroupRows<OverOpaqueGroup, OverOpaquePixel>(rows); }
 
-void Over(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+void Over(const PixelRows& rows) { GroupRows<OverAnyGroup, OverPixel>(rows); }
 
 void OverTinted(const PixelRows& rows, const OverTint& tint) {
     const bool scaleAlpha = tint.alpha != 255;
@@ -345,10 +319,7 @@ void AddNative(const PixelRows& in, uint32_t channelMask) {
     for (int row = 0; row < rows.height; ++row) AddNativeRow(rows.Dest(row), rows.Source(row), rows.width, channelMask);
 }
 
-void OverNative(const PixelRows& in) {
-    const PixelRows rows = in;
-    for (int row = 0; row < rows.height; ++row) OverNativeRow(rows.Dest(row), rows.Source(row), rows.width);
-}
+void OverNative(const PixelRows& rows) { GroupRows<OverNativeGroup, OverNativePixel>(rows); }
 
 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
