@@ -7,7 +7,8 @@
 // same source onto the same destination in the same format, in the form it keeps its
 // pictures in (straight alpha for us and SDL, premultiplied for pixman, 5-6-5 opaque tiles
 // for the peers where our 16-bit route copies its own 5-6-5 data). Prints our time, each
-// peer's time and the ratio to the faster peer (above 1: we are slower); a peer that cannot
+// peer's time (the best of its batches) and the ratio to the faster peer (above 1: we are
+// slower), taken round by round so that the machine's load cancels; a peer that cannot
 // draw the same picture is shown but not ranked, and the row says why. Before timing, each
 // side draws the scene once from the same first content and the share of pixels in which
 // a peer's picture is off from ours is printed: a scene that is not the same work shows.
@@ -44,13 +45,20 @@ namespace {
 constexpr int TILE_COLUMNS = SCREEN_WIDTH / CEL;
 constexpr int TILE_ROWS = SCREEN_HEIGHT / CEL;
 
-// Milliseconds of one call of each side: calibrated so that a batch lasts a few
-// milliseconds, then the best of many batches taken in turn, so that load from other work
-// on the machine falls on every side alike.
-std::vector<double> TimeInTurn(const std::vector<std::function<void()>>& sides) {
+// The batches of several sides timed in turn: each side calibrated so that a batch lasts
+// about two milliseconds, then in each round one batch of every side, back to back, so
+// that load from other work on the machine falls on every side alike. Short batches and
+// many rounds: on a loaded machine most batches are cut into, and the best must still find
+// some that were not.
+struct Timing {
+    std::vector<double> best;                 // milliseconds of one call, each side's best batch
+    std::vector<std::vector<double>> rounds;  // [round][side]: milliseconds of one call
+};
+
+Timing TimeInTurn(const std::vector<std::function<void()>>& sides) {
     using Clock = std::chrono::steady_clock;
-    constexpr int ROUNDS = 15;
-    const auto batchLength = std::chrono::milliseconds(6);
+    constexpr int ROUNDS = 80;
+    constexpr double BATCH_MS = 2.0;
     auto batch = [](const std::function<void()>& work, int repeats) {
         const auto start = Clock::now();
         for (int i = 0; i < repeats; ++i) work();
@@ -59,13 +67,32 @@ std::vector<double> TimeInTurn(const std::vector<std::function<void()>>& sides) 
     std::vector<int> repeats(sides.size(), 1);
     for (size_t s = 0; s < sides.size(); ++s) {
         sides[s]();
-        while (batch(sides[s], repeats[s]) * repeats[s] < std::chrono::duration<double, std::milli>(batchLength).count())
-            repeats[s] *= 2;
+        while (batch(sides[s], repeats[s]) * repeats[s] < BATCH_MS) repeats[s] *= 2;
     }
-    std::vector<double> best(sides.size(), 1e300);
-    for (int round = 0; round < ROUNDS; ++round)
-        for (size_t s = 0; s < sides.size(); ++s) best[s] = std::min(best[s], batch(sides[s], repeats[s]));
-    return best;
+    Timing timing{std::vector<double>(sides.size(), 1e300), {}};
+    for (int round = 0; round < ROUNDS; ++round) {
+        std::vector<double> ms(sides.size());
+        for (size_t s = 0; s < sides.size(); ++s) {
+            ms[s] = batch(sides[s], repeats[s]);
+            timing.best[s] = std::min(timing.best[s], ms[s]);
+        }
+        timing.rounds.push_back(ms);
+    }
+    return timing;
+}
+
+// The median over the rounds of side 0's time over the fastest of the given sides in the
+// same round: the batches of one round ran back to back under the same load, so their
+// ratio holds still while the load moves all of them.
+double PairedRatio(const Timing& timing, const std::vector<size_t>& peers) {
+    std::vector<double> ratios;
+    for (const std::vector<double>& ms : timing.rounds) {
+        double fastest = 1e300;
+        for (size_t peer : peers) fastest = std::min(fastest, ms[peer]);
+        ratios.push_back(ms[0] / fastest);
+    }
+    std::nth_element(ratios.begin(), ratios.begin() + ptrdiff_t(ratios.size() / 2), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 // Each tile of the screen with the atlas cel it shows, the same walk for every side.
@@ -319,10 +346,11 @@ struct Row {
     double ours;
     double pixman;  // < 0: no such peer
     double sdl;
+    double ratio;   // ours over the faster ranked peer, paired by round
     double pixmanDiffers;  // share of pixels off from ours after one draw; < 0: no peer
     double sdlDiffers;
     std::string note;  // what a peer draws differently, if anything
-    bool sdlRanked = true;
+    bool sdlRanked;
 };
 
 using Work = std::function<void()>;
@@ -338,10 +366,24 @@ struct Scene {
     int tolerance;  // levels by which two right pictures may differ: rounding, filter weights
 };
 
+// What SDL brings to a row: its way of drawing, another way to try (the faster counts),
+// and whether its picture is the same as ours.
+struct SdlSide {
+    // Any callable, so that a lambda passes where a row wants SDL's side.
+    template <typename Way>
+    SdlSide(Way way) : draw(std::move(way)) {}
+
+    Work draw;
+    Work other;
+    const char* otherName = "";
+    bool ranked = true;
+    const char* unrankedWhy = "";
+};
+
 // Checks once that each peer draws the picture ours draws from the scene's first content,
 // then times the sides in turn; a side left empty is a peer that has no such work.
-Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work& pixman, const Work& sdl,
-            const std::string& note = "", bool sdlRanked = true) {
+Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work& pixman, const SdlSide& sdl,
+            std::string note = "") {
     auto picture = [](const Canvas& canvas, const Work& draw) {
         canvas.reset();
         draw();
@@ -354,22 +396,46 @@ Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work&
         return draw ? Differing(reference, picture(canvas, draw), scene.tolerance, scene.alpha) : -1.0;
     };
     const double pixmanDiffers = differing(scene.frame.PixmanCanvas(), pixman);
-    const double sdlDiffers = differing(scene.frame.SdlCanvas(), sdl);
+    const double sdlDiffers = differing(scene.frame.SdlCanvas(), sdl.draw);
+
     std::vector<Work> sides{ours};
-    if (pixman) sides.push_back(pixman);
-    if (sdl) sides.push_back(sdl);
-    const std::vector<double> ms = TimeInTurn(sides);
-    return Row{work,          scene.route, ms[0], pixman ? ms[1] : -1, sdl ? ms.back() : -1, pixmanDiffers,
-               sdlDiffers,    note,        sdlRanked};
+    std::vector<size_t> ranked;
+    auto add = [&](const Work& side, bool rank) {
+        if (!side) return size_t(0);
+        if (rank) ranked.push_back(sides.size());
+        sides.push_back(side);
+        return sides.size() - 1;
+    };
+    const size_t pixmanAt = add(pixman, true);
+    const size_t sdlAt = add(sdl.draw, sdl.ranked);
+    const size_t otherAt = add(sdl.other, sdl.ranked);
+    const Timing timing = TimeInTurn(sides);
+    double sdlMs = sdlAt != 0 ? timing.best[sdlAt] : -1;
+    if (otherAt != 0 && timing.best[otherAt] < sdlMs) {
+        sdlMs = timing.best[otherAt];
+        note += note.empty() ? "" : "; ";
+        note += sdl.otherName;
+    }
+    if (!sdl.ranked && sdl.draw) note += std::string(note.empty() ? "" : "; ") + sdl.unrankedWhy;
+    return Row{work,
+               scene.route,
+               timing.best[0],
+               pixmanAt != 0 ? timing.best[pixmanAt] : -1,
+               sdlMs,
+               PairedRatio(timing, ranked),
+               pixmanDiffers,
+               sdlDiffers,
+               note,
+               sdl.ranked};
 }
 
 void PrintTable(const std::vector<Row>& rows) {
+    std::printf("ms: the best batch of each side; ratio: the median over rounds of ours over the faster peer in the\n"
+                "same round; pixels off: the share of pixels a peer's picture is off from ours by more than the\n"
+                "rounding of its format, after one draw from the same first content.\n\n");
     std::printf("%-26s %-17s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
                 "pixels off (pixman/SDL)");
     for (const Row& row : rows) {
-        double best = 1e300;
-        if (row.pixman > 0) best = std::min(best, row.pixman);
-        if (row.sdl > 0 && row.sdlRanked) best = std::min(best, row.sdl);
         auto cell = [](double ms, bool ranked) {
             if (ms <= 0) return std::string("-");
             char text[32];
@@ -383,7 +449,7 @@ void PrintTable(const std::vector<Row>& rows) {
             return std::string(text);
         };
         std::printf("%-26s %-17s %9.3f %10s %10s %6.2fx  %6s/%-6s%s%s\n", row.work.c_str(), row.route.c_str(),
-                    row.ours, cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ours / best,
+                    row.ours, cell(row.pixman, true).c_str(), cell(row.sdl, row.sdlRanked).c_str(), row.ratio,
                     share(row.pixmanDiffers).c_str(), share(row.sdlDiffers).c_str(), row.note.empty() ? "" : "  ",
                     row.note.c_str());
     }
@@ -427,25 +493,31 @@ void AddTileRows(std::vector<Row>& rows, Scene& scene, const Atlases& atlases, b
     auto sdlTiles = [sdlDest](SDL_Surface* atlas) { return [=] { SdlTiles(atlas, sdlDest); }; };
     const PixmanModulation modulation(kTint, kHalfAlpha.mAlpha);
 
+    // SDL's blend leaves the destination's alpha out of the colour: over a destination that
+    // holds alpha it draws another picture.
+    auto sdlBlended = [&](SDL_Surface* atlas) {
+        SdlSide side(sdlTiles(atlas));
+        side.ranked = !scene.alpha;
+        side.unrankedWhy = "SDL*: blends colour without the destination's alpha";
+        return side;
+    };
+
     rows.push_back(Measure("opaque tiles", scene, OurTiles(screen, atlases.ground, Color::White, DRAW_MODE_NORMAL),
                            pixmanTiles(PIXMAN_OP_SRC, atlases.peerGround.pixman), sdlTiles(groundCopy)));
     // SDL's sprites are timed both plain and run-length encoded; the faster counts.
-    Row sprites = Measure("sprite tiles", scene, OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_NORMAL),
-                          pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman), sdlTiles(spriteBlend));
-    const double runs = TimeInTurn({sdlTiles(spriteRuns)})[0];
-    if (runs < sprites.sdl) {
-        sprites.sdl = runs;
-        sprites.note = "SDL run-length encoded";
-    }
-    rows.push_back(sprites);
+    SdlSide sprites = sdlBlended(spriteBlend);
+    sprites.other = sdlTiles(spriteRuns);
+    sprites.otherName = "SDL run-length encoded";
+    rows.push_back(Measure("sprite tiles", scene, OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_NORMAL),
+                           pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman), sprites));
     if (plainOnly) return;
     rows.push_back(Measure("tinted sprites", scene, OurTiles(screen, atlases.sprites, kTint, DRAW_MODE_NORMAL),
-                           [&] { modulation.Tinted(atlases.peerSprites.pixman, dest); }, sdlTiles(spriteTinted),
+                           [&] { modulation.Tinted(atlases.peerSprites.pixman, dest); }, sdlBlended(spriteTinted),
                            "pixman: tint pass into a scratch cel, then over"));
     rows.push_back(Measure("alpha-modulated sprites", scene,
                            OurTiles(screen, atlases.sprites, kHalfAlpha, DRAW_MODE_NORMAL),
                            pixmanTiles(PIXMAN_OP_OVER, atlases.peerSprites.pixman, modulation.alphaMask),
-                           sdlTiles(spriteHalf)));
+                           sdlBlended(spriteHalf)));
     rows.push_back(Measure("additive sprites", scene,
                            OurTiles(screen, atlases.sprites, Color::White, DRAW_MODE_ADDITIVE),
                            pixmanTiles(PIXMAN_OP_ADD, atlases.peerSprites.pixman), sdlTiles(spriteAdd)));
@@ -709,7 +781,7 @@ double MemcpyTiles(std::vector<uint32_t>& screen, const Picture& atlas) {
                             CEL * sizeof(uint32_t));
             }
         });
-    }})[0];
+    }}).best[0];
 }
 
 }  // namespace
@@ -745,14 +817,7 @@ int main() {
     Scene memory{"MemoryImage", &memoryScreen, frame32, MemoryCanvas(memoryScreen, pictures.frame), false, 4};
     Scene layered{"MemoryImage alpha", &layer, layerFrame, MemoryCanvas(layer, pictures.layer), true, 4};
     AddTileRows(rows, memory, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer});
-    const size_t layerRows = rows.size();
     AddTileRows(rows, layered, {&groundAtlas, &spriteAtlas, groundPeer, spritePeer}, true);
-    // SDL's blend leaves the destination's alpha out of the colour: not the same picture.
-    for (size_t i = layerRows; i < rows.size(); ++i) {
-        if (rows[i].work != "sprite tiles") continue;
-        rows[i].sdlRanked = false;
-        rows[i].note = "SDL*: blends colour without the destination's alpha";
-    }
 
     // Display surfaces: the 32-bit one and its pictures first; a display made later finds
     // the desktop at the depth of the last one made.

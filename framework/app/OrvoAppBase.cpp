@@ -113,10 +113,7 @@ OrvoAppBase::~OrvoAppBase() {
     // Its records hold shared images and sound ids: it goes before both.
     delete mResources;
     mResources = nullptr;
-    delete mFpsImage;
-    mFpsImage = nullptr;
-    delete mDemoTimeImage;
-    mDemoTimeImage = nullptr;
+    mOverlays.DeleteImages();
 
     DeleteSharedImages();
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/app/AppCursors.h"
+#include "framework/app/CornerOverlays.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/DialogRegistry.h"
 #include "framework/app/FrameClock.h"
@@ -319,7 +320,7 @@ public:
     DemoResultTap* GetDemoResultTap() override { return &mDemoSession; }
 
     // --- Main loop and frame timing (OrvoAppBaseLoop.cpp, FrameClock.cpp; the overlays in
-    // OrvoAppBaseOverlays.cpp)
+    // OrvoAppBaseOverlays.cpp and CornerOverlays.cpp)
 
     int mUpdateCount = 0;
     int mStepState = 0;                // 0 messages, 1 update wanted, 2 update ran, 3 pass done
@@ -336,12 +337,10 @@ public:
     int mLastBltTime = 0;
     bool mShowFps = false;
     int mFpsMode = 0;  // 0 frames per second, 1 mouse position
-    bool mFpsReset = false;
     int mDemoFastForwardTarget = 0;
     bool mDemoFastForwardToEnd = false;
     bool mDemoRedrawNow = false;
     bool mMutedForFastForward = false;
-    uint32_t mDemoTimeDrawnAt = 0;
 
     virtual void RunMainLoop();
     virtual bool RunUntilUpdate();
@@ -613,8 +612,8 @@ protected:
     uint32_t mScreenSaverReadTime = 0;
     int mScreenSaverLimitMs = 60000;
     bool mScreenSaverEnabled = true;
-    MemoryImage* mFpsImage = nullptr;       // owned; the FPS and mouse overlays share it
-    MemoryImage* mDemoTimeImage = nullptr;  // owned
+    // The corner overlays: their images, fonts and the FPS figure's count.
+    CornerOverlays mOverlays;
     // Whether refresh-locked timing applies to this step.
     bool RefreshLockedNow() const;
     // The frame clock's settings for this step.

@@ -7,6 +7,7 @@
 
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
+#include "framework/display/Surface16RowKernels.h"
 #include "framework/graphics/BlitRowKernels.h"
 
 namespace Orvo {
@@ -24,15 +25,6 @@ RowKind KindOf(const uint32_t* native, const uint8_t* runs, size_t at, int width
     const uint32_t alpha = native[at] >> 24;
     if (alpha == 255) return RowKind::OPAQUE;
     return alpha == 0 ? RowKind::CLEAR : RowKind::MIXED;
-}
-
-// The untinted value of an opaque source pixel on a 16-bit surface is the low half of its
-// display-layout value.
-void NarrowRows(uint16_t* dest, size_t destPitch, const uint32_t* source, size_t sourcePitch, int width,
-                int height) {
-    for (int row = 0; row < height; ++row, dest += destPitch, source += sourcePitch) {
-        for (int i = 0; i < width; ++i) dest[i] = uint16_t(source[i]);
-    }
 }
 
 }  // namespace
@@ -121,8 +113,11 @@ void DDImage::CopyOpaqueRows(const uint32_t* source, size_t sourcePitch, int x, 
                              sourcePitch, width, height};
         ActiveBlitRows().copy(rows);
     } else {
-        NarrowRows(reinterpret_cast<uint16_t*>(destRow) + x, size_t(desc.lPitch) / sizeof(uint16_t), source,
-                   sourcePitch, width, height);
+        // The untinted value of an opaque source pixel on a 16-bit surface is the low half
+        // of its display-layout value: the copy route's narrowing, with nothing to skip.
+        const SurfaceRows16 rows{reinterpret_cast<uint16_t*>(destRow) + x, size_t(desc.lPitch) / sizeof(uint16_t),
+                                 source, sourcePitch, width, height};
+        ActiveSurface16Rows().copy(rows, false);
     }
 }
 

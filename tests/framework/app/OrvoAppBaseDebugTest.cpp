@@ -43,6 +43,8 @@ public:
         mLog += 'U';
     }
 
+    bool FpsRestartPending() const { return mOverlays.FpsRestartPending(); }
+
     void Hold(bool shift, bool ctrl, bool alt) {
         mWidgetMgr->mKeyDown.fill(false);
         mWidgetMgr->mKeyDown[VK_SHIFT] = shift;
@@ -195,12 +197,13 @@ TEST(DebugKeysTest, F3TogglesTheOverlayAndShiftF3ChangesItsFigure) {
     DebugKeyApp app;
     for (const Step& s : steps) {
         app.Hold(s.shift, false, false);
-        app.mFpsReset = false;
+        app.DrawFpsOverlay();  // a drawn figure ends any restart
+        ASSERT_FALSE(app.FpsRestartPending());
         app.mWidgetMgr->mDirty = false;
         EXPECT_FALSE(app.HandleDebugKey(VK_F3));
         EXPECT_EQ(app.mShowFps, s.wantShown) << s.shift;
         EXPECT_EQ(app.mFpsMode, s.wantMode) << s.shift;
-        EXPECT_EQ(app.mFpsReset, s.wantShown) << s.shift;
+        EXPECT_EQ(app.FpsRestartPending(), s.wantShown) << s.shift;
         EXPECT_TRUE(app.mWidgetMgr->mDirty) << s.shift;
     }
 }
