@@ -63,10 +63,17 @@ void Level::Draw(DrawContext* context) {
     const int rows = DrawnTiles(context->mCameraY, context->mViewHeight, tileHeight, mHeight);
     const int shiftX = DrawShiftX(context->mCameraX, context->mViewWidth);
     const int shiftY = DrawShiftY(context->mCameraY, context->mViewHeight);
-    // The tiles go to the drawing context together, in the order they are drawn one by one.
+    // The tiles go to the drawing context together, column by column. Cels that fit their
+    // cells cannot overlap, so their order changes no pixel: they go row by row instead,
+    // which writes the screen in the order its memory is laid out.
+    const bool rowByRow = mTileset->GetCelWidth() <= tileWidth && mTileset->GetCelHeight() <= tileHeight;
+    const int outer = rowByRow ? rows : columns;
+    const int inner = rowByRow ? columns : rows;
     mPlacements.clear();
-    for (int i = 0; i < columns; ++i) {
-        for (int j = 0; j < rows; ++j) {
+    for (int a = 0; a < outer; ++a) {
+        for (int b = 0; b < inner; ++b) {
+            const int i = rowByRow ? b : a;
+            const int j = rowByRow ? a : b;
             Tile* tile = GetTile(firstColumn + i, firstRow + j);
             if (tile == nullptr) continue;
             mPlacements.push_back(Orvo::CelPlacement{i * tileWidth - offsetX + shiftX, j * tileHeight - offsetY + shiftY,

@@ -27,6 +27,44 @@ RowKind KindOf(const uint32_t* native, const uint8_t* runs, size_t at, int width
     return alpha == 0 ? RowKind::CLEAR : RowKind::MIXED;
 }
 
+// Whether every row of a source rectangle is wholly opaque, worked out once for the
+// pieces of one call: a map shows a few cels many times over. Without a run table (a
+// copy route that skips nothing) every rectangle is copied whole.
+class OpaqueRects {
+public:
+    OpaqueRects(const uint32_t* native, const uint8_t* runs, size_t pitch)
+        : mNative(native), mRuns(runs), mPitch(pitch) {}
+
+    bool AllOpaque(const Rect& rect) {
+        if (mRuns == nullptr) return true;
+        const uint32_t hash = uint32_t(rect.mX) * 7 + uint32_t(rect.mY) * 13 + uint32_t(rect.mWidth) * 3 +
+                              uint32_t(rect.mHeight);
+        Slot& slot = mSlots[hash % SLOTS];
+        if (!slot.filled || !(slot.rect == rect)) slot = Slot{rect, Scan(rect), true};
+        return slot.opaque;
+    }
+
+private:
+    bool Scan(const Rect& rect) const {
+        size_t at = size_t(rect.mY) * mPitch + size_t(rect.mX);
+        for (int row = 0; row < rect.mHeight; ++row, at += mPitch) {
+            if (mRuns[at] < rect.mWidth || mNative[at] >> 24 != 255) return false;
+        }
+        return true;
+    }
+
+    static constexpr uint32_t SLOTS = 16;
+    struct Slot {
+        Rect rect;
+        bool opaque = false;
+        bool filled = false;
+    };
+    const uint32_t* mNative;
+    const uint8_t* mRuns;
+    size_t mPitch;
+    Slot mSlots[SLOTS];
+};
+
 }  // namespace
 
 // Whether the single blit of each piece would take the run-length or copy route into the
@@ -70,20 +108,28 @@ void DDImage::BlitPieces(Image* source, const BlitPiece* pieces, int count, cons
         Image::BlitPieces(source, pieces, count, color, drawMode);
         return;
     }
-    for (int i = 0; i < count; ++i) BlitPieceRows(*memorySource, native, runs, pieces[i]);
+    const size_t pitch = size_t(memorySource->mWidth);
+    OpaqueRects opaque(native, runs, pitch);
+    for (int i = 0; i < count; ++i) {
+        const BlitPiece& piece = pieces[i];
+        const Rect& src = piece.srcRect;
+        if (opaque.AllOpaque(src)) {
+            CopyOpaqueRows(native + size_t(src.mY) * pitch + size_t(src.mX), pitch, piece.x, piece.y, src.mWidth,
+                           src.mHeight);
+        } else {
+            BlitPieceRows(*memorySource, native, runs, piece);
+        }
+    }
     UnlockSurface();
     if (mSurface != nullptr) DiscardMemoryPixels();
 }
 
-// Opaque rows are taken first, with the fewest tests: they are what a map's tiles are.
+// A piece with rows of more than one kind, drawn by groups of like rows; opaque rows are
+// taken with the fewest tests.
 void DDImage::BlitPieceRows(MemoryImage& source, const uint32_t* native, const uint8_t* runs, const BlitPiece& piece) {
     const Rect& src = piece.srcRect;
     const size_t sourcePitch = size_t(source.mWidth);
     const uint32_t* first = native + size_t(src.mY) * sourcePitch + size_t(src.mX);
-    if (runs == nullptr) {
-        CopyOpaqueRows(first, sourcePitch, piece.x, piece.y, src.mWidth, src.mHeight);
-        return;
-    }
     const uint8_t* firstRuns = runs + (first - native);
     auto at = [&](int row) { return size_t(row) * sourcePitch; };
     int row = 0;

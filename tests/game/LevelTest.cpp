@@ -102,6 +102,28 @@ TEST(LevelTest, NarrowMapMovesRightByHalfTheMissingTiles) {
     });
 }
 
+// 4-pixel cels on 3-pixel tiles overlap their right and lower neighbours: the later
+// column covers the earlier one, and within a column the lower tile the upper one. An
+// empty tile lets a pixel show which of its two other neighbours came last.
+TEST(LevelTest, OverlappingCelsAreDrawnColumnByColumn) {
+    auto tileset = MakeTileset();
+    auto level = MakeLevel(10, 10, 3);
+    level->SetTileset(tileset.get());
+    level->GetTile(2, 2)->SetCel(-1);
+    ExpectFrame(*level, 0, 0, [&](int x, int y) {
+        uint32_t colour = BACKGROUND;
+        for (int column = 0; column < 8; ++column) {
+            for (int row = 0; row < 5; ++row) {
+                const int cel = level->GetTile(column, row)->GetCel();
+                const bool covers = x >= column * 3 && x < column * 3 + TILE && y >= row * 3 && y < row * 3 + TILE;
+                if (cel >= 0 && covers) colour = CelColor(cel);
+            }
+        }
+        return colour;
+    });
+    EXPECT_NE(CelAt(2, 1), CelAt(1, 2));  // pixel (6, 6) tells the two orders apart
+}
+
 TEST(LevelTest, EmptyCelsAndMissingMapsDrawNothing) {
     auto tileset = MakeTileset();
     auto level = MakeLevel(10, 10);
