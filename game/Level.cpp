@@ -49,12 +49,6 @@ void Level::AllocateGrid() {
     for (std::vector<std::unique_ptr<Tile>>& column : *mTiles) column.resize(size_t(mHeight));
 }
 
-Tile* Level::GetTile(int column, int row) const {
-    if (mTiles == nullptr) return nullptr;
-    if (column < 0 || row < 0 || column >= mWidth || row >= mHeight) return nullptr;
-    return (*mTiles)[size_t(column)][size_t(row)].get();
-}
-
 // Draws the tiles the camera sees; where the view reaches past the right or bottom edge,
 // the drawn block moves right or down by half the missing whole tiles.
 void Level::Draw(DrawContext* context) {

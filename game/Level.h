@@ -47,8 +47,13 @@ public:
     TileGrid* GetTiles() { return mTiles.get(); }
     std::string GetName() const { return mName; }
 
-    // The tile at (column, row); null outside the map or before the grid exists.
-    Tile* GetTile(int column, int row) const;
+    // The tile at (column, row); null outside the map or before the grid exists. Inline:
+    // the path search asks for every neighbour of every tile it takes.
+    Tile* GetTile(int column, int row) const {
+        if (mTiles == nullptr) return nullptr;
+        if (column < 0 || row < 0 || column >= mWidth || row >= mHeight) return nullptr;
+        return (*mTiles)[size_t(column)][size_t(row)].get();
+    }
     // A grid with tiles of a usable size: what drawing, clicks and searches need.
     bool HasMap() const { return mTiles != nullptr && mTileWidth > 0 && mTileHeight > 0; }
     // How far right of (and down from) the camera's place the tiles are drawn: where the

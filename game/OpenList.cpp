@@ -194,8 +194,12 @@ void OpenList::PassAbove(size_t rangeBegin, size_t groupsAbove) {
     if (slots == 0) return;
     mTakeOrder.resize(slots);
     for (size_t s = 0; s < slots; ++s) mTakeOrder[s] = s;
-    std::stable_sort(mTakeOrder.begin(), mTakeOrder.end(),
-                     [this](size_t a, size_t b) { return mSlots[a].entry.f < mSlots[b].entry.f; });
+    // By F, the earlier slot first among equal ones; few slots, so by insertion.
+    for (size_t t = 1; t < slots; ++t) {
+        for (size_t u = t; u > 0 && mSlots[mTakeOrder[u - 1]].entry.f > mSlots[mTakeOrder[u]].entry.f; --u) {
+            std::swap(mTakeOrder[u - 1], mTakeOrder[u]);
+        }
+    }
     size_t tracked = std::min(slots, rangeBegin);
     for (size_t g = 0; g < groupsAbove && mGroups[g].start < tracked; ++g) {
         tracked = std::max(tracked, mGroups[g].start + mGroups[g].size);

@@ -2,10 +2,10 @@
 #include "game/PathFinder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <set>
 #include <utility>
 
 #include "game/Level.h"
@@ -80,7 +80,14 @@ private:
         return axis;
     }
 
-    static float SampleOf(const Axis& axis, int i) { return float(axis.length * (i / 100.0) + axis.start); }
+    // i / 100.0 for each sample, worked out once (the same correctly rounded quotients).
+    static constexpr std::array<double, SAMPLE_COUNT> FRACTIONS = [] {
+        std::array<double, SAMPLE_COUNT> fractions{};
+        for (int i = 0; i < SAMPLE_COUNT; ++i) fractions[size_t(i)] = i / 100.0;
+        return fractions;
+    }();
+
+    static float SampleOf(const Axis& axis, int i) { return float(axis.length * FRACTIONS[size_t(i)] + axis.start); }
     static float PointOf(const Axis& axis, float sample) {
         const float point = float(sample + axis.offset);
         return point < 0 ? 0 : (point > axis.limit ? axis.limit : point);
@@ -348,7 +355,7 @@ bool PathFinder::SmoothPath(Level* level) {
     }
     // A later pass often asks again about a line an earlier one found blocked; the answer
     // depends on the two tiles alone, so it is kept.
-    std::set<std::pair<const PathTile*, const PathTile*>> blocked;
+    std::vector<std::pair<const PathTile*, const PathTile*>> blocked;  // ascending
     bool removed = true;
     while (removed) {
         removed = false;
@@ -356,8 +363,10 @@ bool PathFinder::SmoothPath(Level* level) {
         size_t probe = 1;
         while (probe + 1 < mPath.size()) {
             const std::pair<const PathTile*, const PathTile*> line(mPath[anchor], mPath[probe + 1]);
-            const bool walkable = blocked.count(line) == 0 && IsLineWalkable(level, line.first, line.second);
-            if (!walkable) blocked.insert(line);
+            const auto known = std::lower_bound(blocked.begin(), blocked.end(), line);
+            const bool wasBlocked = known != blocked.end() && *known == line;
+            const bool walkable = !wasBlocked && IsLineWalkable(level, line.first, line.second);
+            if (!walkable && !wasBlocked) blocked.insert(known, line);
             if (walkable) {
                 mPath.erase(mPath.begin() + std::ptrdiff_t(probe));
                 removed = true;
