@@ -120,6 +120,38 @@ Search PlainSearch(Level& level, int sx, int sy, int dx, int dy) {
     return result;
 }
 
+enum class ErrorCheck { WhenNoPath, Always };
+
+// One random map of `width` by `height` tiles, a wall in about one of `wallOdds`, and a
+// random start and destination, searched by both: the outcome, the error, the list sizes
+// and the path must agree. Counts the searches that found a path in `found`.
+void ExpectSearchMatchesPlainSearch(std::mt19937& random, int width, int height, unsigned wallOdds,
+                                    ErrorCheck errorCheck, int& found) {
+    const char ground[] = "....0112F#";
+    std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
+    for (std::string& row : rows) {
+        for (char& c : row) c = (random() % wallOdds == 0) ? '#' : ground[random() % 9];
+    }
+    auto level = gametest::MakeLevel(rows);
+    const int sx = int(random() % unsigned(width)), sy = int(random() % unsigned(height));
+    const int dx = int(random() % unsigned(width)), dy = int(random() % unsigned(height));
+    Search want = PlainSearch(*level, sx, sy, dx, dy);
+    PathFinder finder;
+    bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
+    ASSERT_EQ(got, want.found) << finder.GetError();
+    if (!got || errorCheck == ErrorCheck::Always) EXPECT_EQ(finder.GetError(), want.error);
+    if (!got) return;
+    ++found;
+    EXPECT_EQ(finder.GetOpenCount(), want.open);
+    EXPECT_EQ(finder.GetClosedCount(), want.closed);
+    ASSERT_EQ(finder.GetPathLength(), int(want.path.size()));
+    for (size_t i = 0; i < want.path.size(); ++i) {
+        PathTile* point = finder.GetPathPoint(int(want.path.size() - 1 - i));
+        EXPECT_EQ(point->GetTileX(), want.path[i].first);
+        EXPECT_EQ(point->GetTileY(), want.path[i].second);
+    }
+}
+
 }  // namespace
 
 // Appends, in-place decreases and pops in random order, with F drawn from a few values
@@ -175,32 +207,9 @@ TEST(OpenListTest, SearchesMatchThePlainListSearch) {
     for (int round = 0; round < 400; ++round) {
         const int width = 4 + int(random() % 20);
         const int height = 4 + int(random() % 20);
-        const char ground[] = "....0112F#";
-        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
-        for (std::string& row : rows) {
-            for (char& c : row) c = (random() % 4 == 0) ? '#' : ground[random() % 9];
-        }
-        auto level = gametest::MakeLevel(rows);
-        const int sx = int(random() % unsigned(width)), sy = int(random() % unsigned(height));
-        const int dx = int(random() % unsigned(width)), dy = int(random() % unsigned(height));
-        Search want = PlainSearch(*level, sx, sy, dx, dy);
-        PathFinder finder;
-        bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_EQ(got, want.found) << finder.GetError();
-        if (!got) {
-            EXPECT_EQ(finder.GetError(), want.error);
-            continue;
-        }
-        ++found;
-        EXPECT_EQ(finder.GetOpenCount(), want.open);
-        EXPECT_EQ(finder.GetClosedCount(), want.closed);
-        ASSERT_EQ(finder.GetPathLength(), int(want.path.size()));
-        for (size_t i = 0; i < want.path.size(); ++i) {
-            PathTile* point = finder.GetPathPoint(int(want.path.size() - 1 - i));
-            EXPECT_EQ(point->GetTileX(), want.path[i].first);
-            EXPECT_EQ(point->GetTileY(), want.path[i].second);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectSearchMatchesPlainSearch(random, width, height, 4, ErrorCheck::WhenNoPath, found));
     }
     EXPECT_GT(found, 150) << "most rounds should find a path";
 }
@@ -264,31 +273,10 @@ TEST(OpenListTest, SearchesMatchThePlainListSearchOnLargerMaps) {
     for (int round = 0; round < 100; ++round) {
         const int width = 30 + int(random() % 50);
         const int height = 30 + int(random() % 50);
-        const char ground[] = "....0112F#";
-        std::vector<std::string> rows(size_t(height), std::string(size_t(width), '.'));
         const unsigned wallOdds = 3 + random() % 6;
-        for (std::string& row : rows) {
-            for (char& c : row) c = (random() % wallOdds == 0) ? '#' : ground[random() % 9];
-        }
-        auto level = gametest::MakeLevel(rows);
-        const int sx = int(random() % unsigned(width)), sy = int(random() % unsigned(height));
-        const int dx = int(random() % unsigned(width)), dy = int(random() % unsigned(height));
-        Search want = PlainSearch(*level, sx, sy, dx, dy);
-        PathFinder finder;
-        bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_EQ(got, want.found) << finder.GetError();
-        EXPECT_EQ(finder.GetError(), want.error);
-        if (!got) continue;
-        ++found;
-        EXPECT_EQ(finder.GetOpenCount(), want.open);
-        EXPECT_EQ(finder.GetClosedCount(), want.closed);
-        ASSERT_EQ(finder.GetPathLength(), int(want.path.size()));
-        for (size_t i = 0; i < want.path.size(); ++i) {
-            PathTile* point = finder.GetPathPoint(int(want.path.size() - 1 - i));
-            EXPECT_EQ(point->GetTileX(), want.path[i].first);
-            EXPECT_EQ(point->GetTileY(), want.path[i].second);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectSearchMatchesPlainSearch(random, width, height, wallOdds, ErrorCheck::Always, found));
     }
     EXPECT_GT(found, 50) << "most rounds should find a path";
 }
