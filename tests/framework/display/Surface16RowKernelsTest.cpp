@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/display/Surface16RowKernels.h"
+#include "tests/support/VectorKernelSets.h"
 
 namespace {
 
@@ -102,11 +103,7 @@ TEST(Surface16RowKernelsTest, ScalarFormulasMatchTheRoutesMaskAndTableForms) {
 }
 
 std::vector<const Surface16RowKernels*> VectorSets() {
-    std::vector<const Surface16RowKernels*> sets;
-    for (const Surface16RowKernels* set : {Sse2Surface16Rows(), Avx2Surface16Rows()}) {
-        if (set != nullptr) sets.push_back(set);
-    }
-    return sets;
+    return testsupport::VectorSets<Surface16RowKernels>({Sse2Surface16Rows(), Avx2Surface16Rows()});
 }
 
 // A native value of one kind: 0 opaque, 1 clear, 2 any alpha, 3 without colour (any

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "framework/graphics/BlitRowKernels.h"
+#include "tests/support/VectorKernelSets.h"
 
 namespace {
 
 using namespace Orvo;
 
 std::vector<const BlitRowKernels*> VectorSets() {
-    std::vector<const BlitRowKernels*> sets;
-    for (const BlitRowKernels* set : {Sse2BlitRows(), Avx2BlitRows()}) {
-        if (set != nullptr) sets.push_back(set);
-    }
-    return sets;
+    return testsupport::VectorSets<BlitRowKernels>({Sse2BlitRows(), Avx2BlitRows()});
 }
 
 // A pixel of one kind: 0 opaque, 1 clear, 2 any alpha, 3 without colour (any alpha).

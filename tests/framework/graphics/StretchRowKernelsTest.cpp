@@ -12,17 +12,14 @@
 #include <vector>
 
 #include "framework/graphics/StretchRowKernels.h"
+#include "tests/support/VectorKernelSets.h"
 
 namespace {
 
 using namespace Orvo;
 
 std::vector<const StretchRowKernels*> VectorSets() {
-    std::vector<const StretchRowKernels*> sets;
-    for (const StretchRowKernels* set : {Sse2StretchRows(), Avx2StretchRows()}) {
-        if (set != nullptr) sets.push_back(set);
-    }
-    return sets;
+    return testsupport::VectorSets<StretchRowKernels>({Sse2StretchRows(), Avx2StretchRows()});
 }
 
 // Runs of eight source pixels of one kind: opaque, clear, or any alpha.
