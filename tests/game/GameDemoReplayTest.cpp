@@ -18,6 +18,7 @@
 #include "game/GameApp.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
+#include "tests/framework/app/QueuedMessage.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -57,13 +58,7 @@ public:
     }
 
     void Queue(UINT message, WPARAM wParam, int x = 0, int y = 0) {
-        MSG msg{};
-        msg.hwnd = mMainWindow;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = LPARAM(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16);
-        mMessageQueue.push_back(msg);
-        DrainQueuedMessages(false);
+        testsupport::QueueAndDrain(*this, message, wParam, x, y);
     }
 
     // Draws the frame as the loop would after an update and keeps its hash.

@@ -11,6 +11,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
+#include "tests/framework/app/QueuedMessage.h"
 
 namespace DemoTest {
 
@@ -67,13 +68,7 @@ public:
     using OrvoAppBase::WriteLongDemoCommand;
 
     void Queue(win32::UINT message, win32::WPARAM wParam, int x = 0, int y = 0) {
-        win32::MSG msg{};
-        msg.hwnd = mMainWindow;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = win32::LPARAM(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16);
-        mMessageQueue.push_back(msg);
-        DrainQueuedMessages(false);
+        testsupport::QueueAndDrain(*this, message, wParam, x, y);
     }
 
     // Runs updates the way the loop does until the count is reached.

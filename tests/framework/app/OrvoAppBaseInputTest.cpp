@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
+#include "tests/framework/app/QueuedMessage.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ public:
     void SetWindowedMode(bool windowed) override { mModeRequests.push_back(windowed); }
 
     void Take(UINT message, WPARAM wParam, int x = 0, int y = 0) {
-        MSG msg{};
-        msg.hwnd = mMainWindow;
-        msg.message = message;
-        msg.wParam = wParam;
-        msg.lParam = LPARAM(uint32_t(uint16_t(x)) | uint32_t(uint16_t(y)) << 16);
-        mMessageQueue.push_back(msg);
-        DrainQueuedMessages(false);
+        testsupport::QueueAndDrain(*this, message, wParam, x, y);
     }
 
     std::vector<bool> mModeRequests;
