@@ -139,7 +139,9 @@ void ExpectSearchMatchesPlainSearch(std::mt19937& random, int width, int height,
     PathFinder finder;
     bool got = finder.FindPath(level.get(), sx, sy, dx, dy);
     ASSERT_EQ(got, want.found) << finder.GetError();
-    if (!got || errorCheck == ErrorCheck::Always) EXPECT_EQ(finder.GetError(), want.error);
+    if (!got || errorCheck == ErrorCheck::Always) {
+        EXPECT_EQ(finder.GetError(), want.error);
+    }
     if (!got) return;
     ++found;
     EXPECT_EQ(finder.GetOpenCount(), want.open);
