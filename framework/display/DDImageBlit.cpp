@@ -435,6 +435,14 @@ void CopyRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* di
     const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
     if constexpr (sizeof(Pixel) == 2) {
         if (source.mPaletteColors == nullptr) return ActiveSurface16Rows().copy(RowsOf(walk, native), source.mHasTrans);
+    } else {
+        // Untinted native values are the surface's pixels: rows without a clear pixel are
+        // copied as they are.
+        if (source.mPaletteColors == nullptr && !source.mHasTrans && walk.destPitch >= 0) {
+            const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                 walk.sourcePitch, walk.width,             walk.height};
+            return ActiveBlitRows().copy(rows);
+        }
     }
     if (source.mPaletteColors != nullptr) {
         const PaletteSource pixels{native, source.mPaletteIndices};
