@@ -138,33 +138,45 @@ void OpenList::PlaceRange(size_t rangeBegin, size_t rangeEnd, size_t changedInde
     if (changedAt != SIZE_MAX) mRange[changedAt].f = mRange[changedAt].record->mF;
     mItems.insert(mItems.begin() + std::ptrdiff_t(rangeEnd), mPending.size(), Entry{});
 
+    // Where each F's entries go: the range (in order, but for the changed entry) merged
+    // with the few F values of the entries in the slots.
     mRangeF.clear();
-    for (const Entry& entry : mRange) mRangeF.push_back(entry.f);
+    if (changedAt != SIZE_MAX) mRangeF.push_back(mRange[changedAt].f);
     for (const Entry& entry : mPending) mRangeF.push_back(entry.f);
-    std::sort(mRangeF.begin(), mRangeF.end());
+    for (size_t t = 1; t < mRangeF.size(); ++t) {
+        for (size_t u = t; u > 0 && mRangeF[u - 1] > mRangeF[u]; --u) std::swap(mRangeF[u - 1], mRangeF[u]);
+    }
     mRangeCursors.clear();
     mCursors.clear();
     size_t place = rangeEnd + mPending.size();  // below the front-most place of the next F
-    for (size_t i = 0; i < mRangeF.size();) {
-        size_t j = i;
-        while (j < mRangeF.size() && mRangeF[j] == mRangeF[i]) ++j;
-        mRangeCursors.emplace_back(mRangeF[i], mCursors.size());
+    const size_t rangeSize = mRange.size();
+    size_t r = 0, v = 0;
+    for (;;) {
+        if (r == changedAt) ++r;
+        const bool inRange = r < rangeSize, inSlots = v < mRangeF.size();
+        if (!inRange && !inSlots) break;
+        const int32_t f = !inSlots || (inRange && mRange[r].f < mRangeF[v]) ? mRange[r].f : mRangeF[v];
+        size_t entries = 0;
+        for (; r < rangeSize && (r == changedAt || mRange[r].f == f); ++r) entries += r != changedAt;
+        for (; v < mRangeF.size() && mRangeF[v] == f; ++v) ++entries;
+        mRangeCursors.emplace_back(f, mCursors.size());
         mCursors.push_back(place - 1);
-        place -= j - i;
-        i = j;
+        place -= entries;
     }
 
     mSlots.clear();
     if (changedAt != SIZE_MAX) mSlots.push_back(Slot{mRange[changedAt], CursorOf(mRange[changedAt].f)});
     for (const Entry& entry : mPending) mSlots.push_back(Slot{entry, CursorOf(entry.f)});
-    for (size_t i = 0; i < mRange.size(); ++i) {
+    size_t cursorAt = 0;  // the range's F values only grow
+    for (size_t i = 0; i < rangeSize; ++i) {
         Slot head{mRange[i], 0};
         if (i == changedAt) {
             // The changed entry's place comes up: what it holds now stands there.
             head = mSlots.front();
             mSlots.erase(mSlots.begin());
         } else {
-            head.cursor = CursorOf(head.entry.f);
+            while (mRangeCursors[cursorAt].first < head.entry.f) ++cursorAt;
+            head.cursor = mRangeCursors[cursorAt].second;
         }
         size_t best = SIZE_MAX;
         for (size_t s = 0; s < mSlots.size(); ++s) {
@@ -245,7 +257,7 @@ void OpenList::PassGroupsQuickly(size_t& next, size_t& g, size_t tracked) {
         const size_t size = group.size;
         const size_t singles = top - (group.start + size);
         head += singles;
-        if (head >= slots) head %= slots;
+        if (head >= slots) head = uint32_t(head) % uint32_t(slots);  // lists stay far below 2^32
         top = group.start;
         Entry* const entries = items + group.start;
         if (size >= slots) {

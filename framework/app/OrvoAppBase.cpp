@@ -264,7 +264,7 @@ void OrvoAppBase::Initialize() {
     if (mInvisibleWindow != nullptr) {
         win32::SetWindowLongPtrA(mInvisibleWindow, win32::GWLP_USERDATA, reinterpret_cast<win32::LONG_PTR>(this));
     }
-    CreateOwnCursors();
+    mCursors.CreateOwn();
     OnBeforeWindowCreate();
     mWidgetMgr->SetDisplayRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
 

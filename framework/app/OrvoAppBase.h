@@ -120,12 +120,6 @@ public:
     // True keeps the working folder as it is.
     virtual bool InterceptChangeDirectory(const std::string& dir);
 
-    // The demo file name with the shared data folder in front, unless it is absolute: a
-    // drive, a root-relative Windows path or a path from this system's root.
-    static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
-
-
-
     // --- Identity, options, owned objects and run state (OrvoAppBase.cpp)
 
     // Identity and options; a game sets these in its own constructor. The display's size,
@@ -252,17 +246,12 @@ public:
     void UseCustomCursors(bool on);
     void AssignCursorImage(int kind, Image* image);
     virtual bool ApplyCursor();
-    // The Windows cursor shown for a kind when no software image applies (null: none).
-    win32::HCURSOR WindowsCursorFor(AppCursor cursor) const { return mCursors.WindowsCursorFor(cursor); }
-    // Makes the application's own pointing-hand and grabbing-hand cursors.
-    void CreateOwnCursors() { mCursors.CreateOwn(); }
 
     // Clipboard (OrvoAppBaseClipboard.cpp).
     void SetClipboardText(const std::string& text) override;
     std::string GetClipboardText() override;
 
     // Widgets deleted at a safe point of the loop (OrvoAppBaseLoop.cpp).
-    std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
     virtual void QueueWidgetDelete(Widget* widget);
 
     // The string table: user-visible texts by id, with built-in defaults
@@ -304,9 +293,6 @@ public:
     // Every live memory image, from the end of its constructor to the start of its
     // destructor; the screen-mode code walks it.
     std::set<MemoryImage*> mLiveImages;
-    // Guards mLiveImages and the shared images. The display's own lock takes this role
-    // once the display exists; images are also made before it and in headless runs.
-    CriticalSection mImageSetLock;
 
     // The image registry, the display host and the widget host, as the lower layers ask.
     void RegisterMemoryImage(MemoryImage* image) override;
@@ -364,18 +350,16 @@ public:
     // functions in OrvoAppBaseFiles.cpp).
     // The stream protocol, the file and the results of a demo (DemoSession.h); its state
     // (mDemoBuffer, mDemoCmdNum, mDemoMarkerList, ...) is inherited from DemoSessionState.
+    // Public: an HTTP transfer records and replays its results through it.
     DemoSession mDemoSession{*this, mUpdateCount, mPrimaryThreadId};
     double mSavedMusicVolume = 0.0;
     double mSavedSfxVolume = 0.0;
 
     void FeedDemoPlayback();
     bool LoadDemoFile(std::string* errorText);
-    void ReadDemoVideoData();
     void SaveDemoFile();
     void WriteDemoCommandStart();
     bool ReadDemoCommandStart(bool required);
-    // Writes the header of a long command with its code.
-    void WriteLongDemoCommand(int code);
 
     // Values, checks, markers and handle waits that take part in a demo.
     void SyncDemoBuffer(Buffer& buffer);
@@ -390,7 +374,8 @@ public:
     bool WaitOnTrackedHandleTimed(win32::HANDLE handle);
 
     // Playback controls: the lines of the "Marker List" dialog (text and update count)
-    // and the update a typed "Jump To Time" text asks for.
+    // and the update a typed "Jump To Time" text asks for. Public: the two dialogs'
+    // procedures, which the window system calls, read them from the application.
     std::vector<std::pair<std::string, int>> DemoMarkerListLines() const;
     int DemoJumpTarget(const std::string& typedTime) const;
 
@@ -424,14 +409,6 @@ public:
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     void UpdateActiveState();
-    // The windowed frame's position for an outer size on a work area.
-    win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
-    // Answers a display start-up result; false when the caller must stop (a retry ran).
-    bool HandleDisplayResult(int result);
-    // The keys that steer a played-back demo (speed, jumps, pause).
-    void HandlePlaybackKey(int ch);
-    // Windowed start was refused for the desktop's colour depth.
-    bool mWindowedDepthRefused = false;
 
     // --- Deferred messages, input routing and URL launching (OrvoAppBaseInput.cpp)
 
@@ -463,8 +440,6 @@ public:
     std::atomic<int> mLoadingTaskCount{0};
     std::atomic<int> mLoadingTasksDone{0};
     std::atomic<bool> mCursorThreadRunning{false};
-    std::thread mLoadingThread;
-    std::thread mCursorThread;
 
     void LaunchLoadingThread();
     static void LoadingThreadEntry(OrvoAppBase* app);
@@ -547,8 +522,6 @@ public:
     virtual void OnModalDialogClosed() {}
     // Through "version.dll"; empty when the file has no product version.
     virtual std::string ReadProductVersion(const std::string& path) { return ReadFileProductVersion(path); }
-    // Deletes the dialogs still registered (the destructor's part).
-    void DeleteDialogs();
     DialogListener* GetDialogListener() override { return this; }
     bool IsAppActive() override { return mIsAppActive; }
     void SetForcedCursor(win32::HCURSOR cursor) override { mForcedCursor = cursor; }
@@ -578,6 +551,9 @@ protected:
     // --- Helpers and state the Parts do not name, by the section they serve.
 
     // Start-up, run and shutdown
+    // The demo file name with the shared data folder in front, unless it is absolute: a
+    // drive, a root-relative Windows path or a path from this system's root.
+    static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
     // Start-up and shutdown steps.
     void CheckDirectXLibraries();
     void SetUpSharedDataFolder();
@@ -632,6 +608,9 @@ protected:
 
     // Demo recording and playback
     bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
+    void ReadDemoVideoData();
+    // Writes the header of a long command with its code.
+    void WriteLongDemoCommand(int code);
     void RecordQueuedMessage(const win32::MSG& msg);
     void RecordMousePosition(int x, int y);
     void RecordLoadingDone();
@@ -654,12 +633,25 @@ protected:
                                           win32::LPARAM lParam);
     // A close that came while a box was up, carried out when the box goes.
     win32::HWND mCloseAfterPopup = nullptr;
+    // The windowed frame's position for an outer size on a work area.
+    win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
+    // Answers a display start-up result; false when the caller must stop (a retry ran).
+    bool HandleDisplayResult(int result);
+    // The keys that steer a played-back demo (speed, jumps, pause).
+    void HandlePlaybackKey(int ch);
+    // Windowed start was refused for the desktop's colour depth.
+    bool mWindowedDepthRefused = false;
 
     // Cursors
     AppCursors mCursors{*this};
 
     // Dialog registry
     DialogRegistry mDialogs{*this};
+    // Deletes the dialogs still registered (the destructor's part).
+    void DeleteDialogs();
+
+    // Widgets deleted at a safe point of the loop
+    std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
 
     // Deferred messages and input routing
     void RouteMessage(const win32::MSG& msg);
@@ -671,6 +663,18 @@ protected:
     // Loading thread and cursor thread
     // The loading thread was started and has not finished.
     bool LoadingThreadRunning() const;
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+
+    // Screen modes and image state re-application
+    // Calls visit on every live image under the locks that guard the set.
+    template <typename Visit>
+    void ForEachLiveImage(Visit visit);
+
+    // Images, drawing and display services
+    // Guards mLiveImages and the shared images. The display's own lock takes this role
+    // once the display exists; images are also made before it and in headless runs.
+    CriticalSection mImageSetLock;
 
     // Image helpers, shared images, Direct3D switch
     // The shared images whose first caller is still loading the picture; later callers

@@ -51,23 +51,23 @@ void OrvoAppBase::SetDrawToVideoMemory(bool on) {
 // which guards the set before there is a display): the loading thread adds images while
 // the main thread walks.
 template <typename Visit>
-static void ForEachLiveImage(OrvoAppBase& app, Visit visit) {
+void OrvoAppBase::ForEachLiveImage(Visit visit) {
     std::optional<CriticalSectionGuard> displayGuard;
-    if (app.mDisplayInterface != nullptr) displayGuard.emplace(&app.mDisplayInterface->mCritSect);
-    CriticalSectionGuard guard(&app.mImageSetLock);
-    for (MemoryImage* image : app.mLiveImages) visit(image);
+    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
+    CriticalSectionGuard guard(&mImageSetLock);
+    for (MemoryImage* image : mLiveImages) visit(image);
 }
 
 void OrvoAppBase::ReapplyImageStates() {
-    ForEachLiveImage(*this, [](MemoryImage* image) { image->ReapplyStorageFlags(); });
+    ForEachLiveImage([](MemoryImage* image) { image->ReapplyStorageFlags(); });
 }
 
 void OrvoAppBase::DropImagesNativeData() {
-    ForEachLiveImage(*this, [](MemoryImage* image) { image->DropNativeData(); });
+    ForEachLiveImage([](MemoryImage* image) { image->DropNativeData(); });
 }
 
 void OrvoAppBase::DropImagesCaches() {
-    ForEachLiveImage(*this, [](MemoryImage* image) { image->DropAllCaches(); });
+    ForEachLiveImage([](MemoryImage* image) { image->DropAllCaches(); });
 }
 
 }  // namespace Orvo

@@ -62,6 +62,10 @@ public:
     }
     ~DemoApp() override { mWidgetMgr->RemoveWidget(&mWidget); }
 
+    using OrvoAppBase::HandlePlaybackKey;
+    using OrvoAppBase::ReadDemoVideoData;
+    using OrvoAppBase::WriteLongDemoCommand;
+
     void Queue(win32::UINT message, win32::WPARAM wParam, int x = 0, int y = 0) {
         win32::MSG msg{};
         msg.hwnd = mMainWindow;

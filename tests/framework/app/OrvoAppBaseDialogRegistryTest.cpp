@@ -34,6 +34,7 @@ public:
         OrvoAppBase::OnUrlOpenFailed(url);
     }
     void PerformShutdown() override { mLog.push_back("shutdown"); }
+    using OrvoAppBase::mSafeDeleteList;
 
     std::vector<std::string> mLog;
 };

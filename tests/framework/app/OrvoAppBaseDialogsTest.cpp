@@ -277,7 +277,9 @@ TEST(DialogsTest, PastedTextReplaysAsRecorded) {
 }
 
 TEST(DialogsTest, QueuedWidgetsRememberTheUpdateDepth) {
-    OrvoAppBase app;
+    struct DeleteQueueApp : OrvoAppBase {
+        using OrvoAppBase::mSafeDeleteList;
+    } app;
     Widget* first = reinterpret_cast<Widget*>(&app);
     app.mUpdateDepth = 2;
     app.QueueWidgetDelete(first);

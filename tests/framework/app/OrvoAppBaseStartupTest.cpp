@@ -22,6 +22,7 @@ using namespace Orvo;
 class StartupRecorder : public OrvoAppBase {
 public:
     StartupRecorder() { mProductName = "StartupRecorderTest"; }
+    using OrvoAppBase::MakeDemoNameAbsolute;
     ~StartupRecorder() override { win32::DirectDrawResetDesktop(); }
 
     void OnInitStart() override { mSteps.push_back("OnInitStart"); }
@@ -162,7 +163,7 @@ TEST(ConstructionTest, DemoNamesAreAbsoluteWithADriveARootOrASlash) {
         {"/tmp/demo.dmo", "/tmp/demo.dmo"},
         {"demo.dmo", "shared\\demo.dmo"},
     };
-    for (const Case& c : cases) EXPECT_EQ(OrvoAppBase::MakeDemoNameAbsolute(c.name, "shared\\"), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(StartupRecorder::MakeDemoNameAbsolute(c.name, "shared\\"), c.want) << c.name;
 }
 
 TEST(LoadingThreadTest, RunsTheBodyOnceAndReportsProgress) {

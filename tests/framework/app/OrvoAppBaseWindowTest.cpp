@@ -28,6 +28,9 @@ public:
     }
     void OnCloseRequested() override { ++mCloseRequests; }
     void SetWindowedMode(bool windowed) override { mModeRequests.push_back(windowed); }
+    using OrvoAppBase::HandleDisplayResult;
+    using OrvoAppBase::mWindowedDepthRefused;
+    using OrvoAppBase::WindowedPosition;
 
     std::vector<UINT> Queued() const {
         std::vector<UINT> messages;

@@ -197,7 +197,9 @@ TEST(DDImageBlitPiecesDifferentialTest, CelsTogetherMatchCelsOneByOne) {
                     picture->BitsChanged();
                     ASSERT_TRUE(picture->Palettize());
                 }
-                if (source.withSurface) ASSERT_NE(picture->GetSurface(), nullptr);
+                if (source.withSurface) {
+                    ASSERT_NE(picture->GetSurface(), nullptr);
+                }
                 const std::vector<CelPlacement> placements = Placements(random, *picture);
                 const DrawState state = RandomState(random, round);
 
