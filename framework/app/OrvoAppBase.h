@@ -548,12 +548,44 @@ public:
     void ClearKeyStates();
 
 protected:
-    // --- Helpers and state the Parts do not name, by the section they serve.
+    // --- Helpers the Parts do not name that subclasses and their tests drive.
 
-    // Start-up, run and shutdown
+    // Start-up, run and shutdown (OrvoAppBase.cpp)
     // The demo file name with the shared data folder in front, unless it is absolute: a
     // drive, a root-relative Windows path or a path from this system's root.
     static std::string MakeDemoNameAbsolute(const std::string& name, const std::string& sharedFolder);
+
+    // Main loop and frame timing (OrvoAppBaseLoop.cpp)
+    // The corner overlays: their images, fonts and the FPS figure's count.
+    CornerOverlays mOverlays;
+
+    // Demo recording and playback (OrvoAppBaseDemo.cpp)
+    void ReadDemoVideoData();
+    // Writes the header of a long command with its code.
+    void WriteLongDemoCommand(int code);
+
+    // Main window and window procedure (OrvoAppBaseWindow.cpp)
+    // The windowed frame's position for an outer size on a work area.
+    win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
+    // Answers a display start-up result; false when the caller must stop (a retry ran).
+    bool HandleDisplayResult(int result);
+    // Windowed start was refused for the desktop's colour depth.
+    bool mWindowedDepthRefused = false;
+    // The keys that steer a played-back demo (speed, jumps, pause).
+    void HandlePlaybackKey(int ch);
+
+    // Dialog registry (OrvoAppBaseDialogRegistry.cpp)
+    // Deletes the dialogs still registered (the destructor's part).
+    void DeleteDialogs();
+
+    // Widgets deleted at a safe point of the loop (OrvoAppBaseLoop.cpp)
+    std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
+
+private:
+    // --- Helpers and state the Parts do not name, by the section they serve: the
+    // application's own workings, reached by no subclass.
+
+    // Start-up, run and shutdown
     // Start-up and shutdown steps.
     void CheckDirectXLibraries();
     void SetUpSharedDataFolder();
@@ -588,8 +620,6 @@ protected:
     uint32_t mScreenSaverReadTime = 0;
     int mScreenSaverLimitMs = 60000;
     bool mScreenSaverEnabled = true;
-    // The corner overlays: their images, fonts and the FPS figure's count.
-    CornerOverlays mOverlays;
     // Whether refresh-locked timing applies to this step.
     bool RefreshLockedNow() const;
     // The frame clock's settings for this step.
@@ -608,9 +638,6 @@ protected:
 
     // Demo recording and playback
     bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
-    void ReadDemoVideoData();
-    // Writes the header of a long command with its code.
-    void WriteLongDemoCommand(int code);
     void RecordQueuedMessage(const win32::MSG& msg);
     void RecordMousePosition(int x, int y);
     void RecordLoadingDone();
@@ -633,25 +660,13 @@ protected:
                                           win32::LPARAM lParam);
     // A close that came while a box was up, carried out when the box goes.
     win32::HWND mCloseAfterPopup = nullptr;
-    // The windowed frame's position for an outer size on a work area.
-    win32::POINT WindowedPosition(const win32::RECT& work, int outerWidth, int outerHeight) const;
-    // Answers a display start-up result; false when the caller must stop (a retry ran).
-    bool HandleDisplayResult(int result);
-    // The keys that steer a played-back demo (speed, jumps, pause).
-    void HandlePlaybackKey(int ch);
-    // Windowed start was refused for the desktop's colour depth.
-    bool mWindowedDepthRefused = false;
 
     // Cursors
     AppCursors mCursors{*this};
 
     // Dialog registry
     DialogRegistry mDialogs{*this};
-    // Deletes the dialogs still registered (the destructor's part).
-    void DeleteDialogs();
 
-    // Widgets deleted at a safe point of the loop
-    std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
 
     // Deferred messages and input routing
     void RouteMessage(const win32::MSG& msg);
