@@ -583,7 +583,8 @@ protected:
 
 private:
     // --- Helpers and state the Parts do not name, by the section they serve: the
-    // application's own workings, reached by no subclass.
+    // application's own workings, reached by no subclass. Each group is defined in the
+    // file its public section above names.
 
     // Start-up, run and shutdown
     // Start-up and shutdown steps.
