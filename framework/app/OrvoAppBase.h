@@ -548,7 +548,7 @@ public:
     void ClearKeyStates();
 
 protected:
-    // --- Helpers the Parts do not name that subclasses and their tests drive.
+    // --- Helpers of the application's own workings that subclasses and their tests drive.
 
     // Start-up, run and shutdown (OrvoAppBase.cpp)
     // The demo file name with the shared data folder in front, unless it is absolute: a
@@ -582,8 +582,9 @@ protected:
     std::vector<WidgetSafeDeleteInfo> mSafeDeleteList;
 
 private:
-    // --- Helpers and state the Parts do not name, by the section they serve: the
-    // application's own workings, reached by no subclass.
+    // --- Helpers and state of the application's own workings, reached by no subclass, by
+    // the section they serve. Each group is defined in the file its public section above
+    // names.
 
     // Start-up, run and shutdown
     // Start-up and shutdown steps.

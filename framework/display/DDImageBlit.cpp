@@ -106,13 +106,9 @@ struct Grey32 {
     bool opaqueRuns;
     uint32_t factor;
     uint32_t tintAlpha;
-    uint32_t Opaque(uint32_t v) const {
-        return (((v & 0xFF00FF) * factor) >> 8 & 0xFF00FF) + (((v & 0xFF00) * factor) >> 8 & 0xFF00);
-    }
+    uint32_t Opaque(uint32_t v) const { return GreyNativeTerms(0, v, 0, factor); }
     uint32_t Blend(uint32_t d, uint32_t v) const {
-        const uint32_t keep = 256 - (v >> 24) * tintAlpha / 255;
-        return (((d & 0xFF00FF) * keep + (v & 0xFF00FF) * factor) >> 8 & 0xFF00FF) +
-               (((d & 0xFF00) * keep + (v & 0xFF00) * factor) >> 8 & 0xFF00);
+        return GreyNativeTerms(d, v, 256 - (v >> 24) * tintAlpha / 255, factor);
     }
 };
 
@@ -420,11 +416,12 @@ void RunLengthAlphaRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeD
     if constexpr (sizeof(Pixel) == 2) {
         RunLengthAlpha16<Dir>(desc, source, native, runs, walk, tint);
     } else {
-        if (Dir == 1 && !tint.tinted && source.mPaletteColors == nullptr && walk.destPitch >= 0 &&
+        if (Dir == 1 && (!tint.tinted || tint.Grey()) && source.mPaletteColors == nullptr && walk.destPitch >= 0 &&
             NativeAlphaIsOwn(display)) {
             const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
                                  walk.sourcePitch, walk.width,             walk.height};
-            return ActiveBlitRows().overNative(rows);
+            if (!tint.tinted) return ActiveBlitRows().overNative(rows);
+            return ActiveBlitRows().overNativeGrey(rows, tint.red, tint.alpha);
         }
         RunLengthAlpha32<Dir>(desc, source, native, runs, walk, tint);
     }
@@ -438,6 +435,14 @@ void CopyRoute(const DDSURFACEDESC& desc, MemoryImage& source, NativeDisplay* di
     const Walk<Pixel> walk = MakeWalk<Pixel>(desc, source, x, y, srcRect, false);
     if constexpr (sizeof(Pixel) == 2) {
         if (source.mPaletteColors == nullptr) return ActiveSurface16Rows().copy(RowsOf(walk, native), source.mHasTrans);
+    } else {
+        // Untinted native values are the surface's pixels: rows without a clear pixel are
+        // copied as they are.
+        if (source.mPaletteColors == nullptr && !source.mHasTrans && walk.destPitch >= 0) {
+            const PixelRows rows{walk.dest,        size_t(walk.destPitch), native + walk.source,
+                                 walk.sourcePitch, walk.width,             walk.height};
+            return ActiveBlitRows().copy(rows);
+        }
     }
     if (source.mPaletteColors != nullptr) {
         const PaletteSource pixels{native, source.mPaletteIndices};

@@ -68,6 +68,15 @@ void OverNative(const PixelRows& in) {
     }
 }
 
+void OverNativeGrey(const PixelRows& in, uint32_t factor, uint32_t tintAlpha) {
+    const PixelRows rows = in;
+    for (int row = 0; row < rows.height; ++row) {
+        uint32_t* d = rows.Dest(row);
+        const uint32_t* s = rows.Source(row);
+        for (int i = 0; i < rows.width; ++i) d[i] = OverNativeGreyPixel(d[i], s[i], factor, tintAlpha);
+    }
+}
+
 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
@@ -77,8 +86,8 @@ void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     }
 }
 
-constexpr BlitRowKernels SCALAR_ROWS{"scalar", Copy, OverOpaque, Over, OverTinted,
-                                   AddWhite, AddNative, OverNative, FillTranslucent};
+constexpr BlitRowKernels SCALAR_ROWS{"scalar",  Copy,      OverOpaque, Over,          OverTinted,
+                                     AddWhite,  AddNative, OverNative, OverNativeGrey, FillTranslucent};
 
 const BlitRowKernels& ChooseBlitRows() {
     if (const BlitRowKernels* avx2 = Avx2BlitRows()) return *avx2;

@@ -57,6 +57,10 @@ struct BlitRowKernels {
     // byte) onto a 32-bit surface whose channels are bytes of the low three: a clear source
     // pixel leaves the destination, an opaque one replaces it, any other is OverNativePixel.
     void (*overNative)(const PixelRows& rows);
+    // The blit of display-layout pixels onto such a surface under a grey tint of alpha
+    // tintAlpha whose channels times its alpha, over 255, are factor: a clear source pixel
+    // leaves the destination, any other is OverNativeGreyPixel.
+    void (*overNativeGrey)(const PixelRows& rows, uint32_t factor, uint32_t tintAlpha);
     // The fill with a colour c of alpha ca (1..255); the source is not read.
     void (*fillTranslucent)(const PixelRows& rows, uint32_t c, uint32_t ca);
 };
@@ -145,6 +149,23 @@ inline uint32_t OverNativePixel(uint32_t d, uint32_t v) {
     if (alpha == 255) return v;
     const uint32_t keep = 256 - alpha;
     return ((((d & 0xFF00FF) * keep) >> 8) & 0xFF00FF) + ((((d & 0xFF00) * keep) >> 8) & 0xFF00) + v;
+}
+
+// The destination's channel bytes times keep and the source's times factor, summed, >> 8,
+// red and blue in one word (a carry out of blue's sum reaches red's), and the byte above
+// the channels 0.
+inline uint32_t GreyNativeTerms(uint32_t d, uint32_t v, uint32_t keep, uint32_t factor) {
+    return (((d & 0xFF00FF) * keep + (v & 0xFF00FF) * factor) >> 8 & 0xFF00FF) +
+           (((d & 0xFF00) * keep + (v & 0xFF00) * factor) >> 8 & 0xFF00);
+}
+
+// The destination keeps 256 - alpha x tintAlpha / 255 of itself, except under a pixel and a
+// tint both opaque, where the source alone is drawn.
+inline uint32_t OverNativeGreyPixel(uint32_t d, uint32_t v, uint32_t factor, uint32_t tintAlpha) {
+    const uint32_t alpha = v >> 24;
+    if (alpha == 0) return d;
+    const uint32_t keep = alpha == 255 && tintAlpha == 255 ? 0 : 256 - alpha * tintAlpha / 255;
+    return GreyNativeTerms(d, v, keep, factor);
 }
 
 inline uint32_t FillTranslucentPixel(uint32_t d, uint32_t c, uint32_t ca, const OverWeights& opaque) {

@@ -244,6 +244,43 @@ AVX2 inline __m256i OverNativeGroup(__m256i dp, __m256i v) {
     return _mm256_blendv_epi8(blended, dp, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));
 }
 
+struct GreyLanes {
+    __m256i factor;
+    __m256i tintAlpha;
+    __m256i opaqueTint;
+};
+
+AVX2 inline __m256i OverNativeGreyGroup(__m256i dp, __m256i v, const GreyLanes& lanes) {
+    const __m256i redBlueMask = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i alpha = _mm256_srli_epi32(v, 24);
+    const __m256i scaled =
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(alpha, lanes.tintAlpha), _mm256_set1_epi32(0x8081));
+    const __m256i opaque = _mm256_and_si256(lanes.opaqueTint, _mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255)));
+    const __m256i keep =
+        _mm256_andnot_si256(opaque, _mm256_sub_epi32(_mm256_set1_epi32(256), _mm256_srli_epi32(scaled, 7)));
+    const __m256i keepLanes = _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16));
+    const __m256i redBlue = _mm256_add_epi32(_mm256_mullo_epi16(_mm256_and_si256(dp, redBlueMask), keepLanes),
+                                             _mm256_mullo_epi16(_mm256_and_si256(v, redBlueMask), lanes.factor));
+    const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(dp, 8), keepLanes),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(v, 8), lanes.factor));
+    const __m256i blended =
+        _mm256_or_si256(_mm256_srli_epi16(redBlue, 8), _mm256_and_si256(green, _mm256_set1_epi32(0x0000FF00)));
+    return _mm256_blendv_epi8(blended, dp, _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256()));
+}
+
+AVX2 void OverNativeGreyRow(uint32_t* d, const uint32_t* s, int width, uint32_t factor, uint32_t tintAlpha,
+                            const GreyLanes& constants) {
+    const GreyLanes lanes = constants;  // in registers: the pixel stores could alias the caller's
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m256i v = Load(s + i);
+        if (AllAlpha(v, zero)) continue;
+        Store(d + i, OverNativeGreyGroup(Load(d + i), v, lanes));
+    }
+    for (; i < width; ++i) d[i] = OverNativeGreyPixel(d[i], s[i], factor, tintAlpha);
+}
+
 AVX2 void FillTranslucentRow(uint32_t* d, int width, uint32_t c, uint32_t ca, const OverWeights& opaque) {
     const __m256i ones = _mm256_set1_epi32(-1);
     const __m256i alphaMask = _mm256_set1_epi32(int(0xFF000000u));
@@ -309,6 +346,15 @@ AVX2 void AddNative(const PixelRows& in, uint32_t channelMask) {
 
 AVX2 void OverNative(const PixelRows& rows) { GroupRows<OverNativeGroup, OverNativePixel>(rows); }
 
+AVX2 void OverNativeGrey(const PixelRows& in, uint32_t factor, uint32_t tintAlpha) {
+    const PixelRows rows = in;
+    const GreyLanes lanes{_mm256_set1_epi16(int16_t(factor)), _mm256_set1_epi32(int(tintAlpha)),
+                          tintAlpha == 255 ? _mm256_set1_epi32(-1) : _mm256_setzero_si256()};
+    for (int row = 0; row < rows.height; ++row) {
+        OverNativeGreyRow(rows.Dest(row), rows.Source(row), rows.width, factor, tintAlpha, lanes);
+    }
+}
+
 AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     const OverWeights opaque = OverBlendWeights(ca, 255);
@@ -317,8 +363,8 @@ AVX2 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
 
 #undef AVX2
 
-constexpr BlitRowKernels AVX2_ROWS{"avx2", Copy, OverOpaque, Over, OverTinted,
-                                   AddWhite, AddNative, OverNative, FillTranslucent};
+constexpr BlitRowKernels AVX2_ROWS{"avx2",   Copy,      OverOpaque, Over,           OverTinted,
+                                   AddWhite, AddNative, OverNative, OverNativeGrey, FillTranslucent};
 
 }  // namespace
 

@@ -262,6 +262,48 @@ __m128i OverNativeGroup(__m128i dp, __m128i v) {
     return Select(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), dp, blended);
 }
 
+// The grey tint's constants: factor in every 16-bit lane, the tint's alpha in every 32-bit
+// lane, and all ones where an opaque pixel takes no part of the destination.
+struct GreyLanes {
+    __m128i factor;
+    __m128i tintAlpha;
+    __m128i opaqueTint;
+};
+
+// The grey-tinted blit of display-layout pixels, four at a time, in place as in
+// OverNativeGroup. Each product of a channel byte and keep (at most 256) or factor is exact
+// in its 16-bit lane; red's and blue's are summed as one 32-bit word, so that a carry out
+// of blue's sum reaches red's as in the formula's word. keep is 256 - alpha x tintAlpha /
+// 255, with x / 255 = (x * 0x8081) >> 23 for every 16-bit x.
+__m128i OverNativeGreyGroup(__m128i dp, __m128i v, const GreyLanes& lanes) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i redBlueMask = _mm_set1_epi32(0x00FF00FF);
+    const __m128i alpha = _mm_srli_epi32(v, 24);
+    const __m128i scaled = _mm_mulhi_epu16(_mm_mullo_epi16(alpha, lanes.tintAlpha), _mm_set1_epi32(0x8081));
+    const __m128i opaque = _mm_and_si128(lanes.opaqueTint, _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)));
+    const __m128i keep = _mm_andnot_si128(opaque, _mm_sub_epi32(_mm_set1_epi32(256), _mm_srli_epi32(scaled, 7)));
+    const __m128i keepLanes = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const __m128i redBlue = _mm_add_epi32(_mm_mullo_epi16(_mm_and_si128(dp, redBlueMask), keepLanes),
+                                          _mm_mullo_epi16(_mm_and_si128(v, redBlueMask), lanes.factor));
+    const __m128i green = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(dp, 8), keepLanes),
+                                        _mm_mullo_epi16(_mm_srli_epi16(v, 8), lanes.factor));
+    const __m128i blended = _mm_or_si128(_mm_srli_epi16(redBlue, 8), _mm_and_si128(green, _mm_set1_epi32(0x0000FF00)));
+    return Select(_mm_cmpeq_epi32(alpha, zero), dp, blended);
+}
+
+void OverNativeGreyRow(uint32_t* d, const uint32_t* s, int width, uint32_t factor, uint32_t tintAlpha,
+                       const GreyLanes& constants) {
+    const GreyLanes lanes = constants;  // in registers: the pixel stores could alias the caller's
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= width; i += 4) {
+        const __m128i v = Load(s + i);
+        if (AllAlpha(v, zero)) continue;
+        Store(d + i, OverNativeGreyGroup(Load(d + i), v, lanes));
+    }
+    for (; i < width; ++i) d[i] = OverNativeGreyPixel(d[i], s[i], factor, tintAlpha);
+}
+
 // The fill over opaque pixels in place, without widening: red and blue sit in the low
 // bytes of 16-bit lanes as they are, green and alpha after a shift by 8; each lane's
 // d x keep + c x f is at most 255 x 256.
@@ -321,13 +363,22 @@ void AddNative(const PixelRows& in, uint32_t channelMask) {
 
 void OverNative(const PixelRows& rows) { GroupRows<OverNativeGroup, OverNativePixel>(rows); }
 
+void OverNativeGrey(const PixelRows& in, uint32_t factor, uint32_t tintAlpha) {
+    const PixelRows rows = in;
+    const GreyLanes lanes{_mm_set1_epi16(int16_t(factor)), _mm_set1_epi32(int(tintAlpha)),
+                          tintAlpha == 255 ? _mm_set1_epi32(-1) : _mm_setzero_si128()};
+    for (int row = 0; row < rows.height; ++row) {
+        OverNativeGreyRow(rows.Dest(row), rows.Source(row), rows.width, factor, tintAlpha, lanes);
+    }
+}
+
 void FillTranslucent(const PixelRows& in, uint32_t c, uint32_t ca) {
     const PixelRows rows = in;
     for (int row = 0; row < rows.height; ++row) FillTranslucentRow(rows.Dest(row), rows.width, c, ca);
 }
 
-constexpr BlitRowKernels SSE2_ROWS{"sse2", Copy, OverOpaque, Over, OverTinted,
-                                   AddWhite, AddNative, OverNative, FillTranslucent};
+constexpr BlitRowKernels SSE2_ROWS{"sse2",   Copy,      OverOpaque, Over,           OverTinted,
+                                   AddWhite, AddNative, OverNative, OverNativeGrey, FillTranslucent};
 
 }  // namespace
 

@@ -125,6 +125,11 @@ bool EnsureVideo() {
     // button press read within a few milliseconds of the focus change, so a busy program
     // that reads both at once would lose the user's first click on its window.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // A window whose pixels we draw ourselves is shown through the display's plain
+    // framebuffer. Left alone, SDL puts a GL renderer behind the first picture, and to get
+    // one it destroys the window and makes it again: the window the user sees vanishes and
+    // comes back under another handle, and a click on the first one is lost.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchSessionEndSignals();
     gVideoStarted.store(true);

@@ -131,6 +131,12 @@ TEST(BlitRowKernelsTest, VectorSetsMatchTheScalarReference) {
                        [&](const BlitRowKernels& k, const PixelRows& rows) { k.addNative(rows, channelMask); }, round);
             ExpectSame(*set, RandomAlphaDest(random, size), layout, source,
                        [](const BlitRowKernels& k, const PixelRows& rows) { k.overNative(rows); }, round);
+            const uint32_t factor = grey * tint.alpha / 255;
+            ExpectSame(*set, RandomAlphaDest(random, size), layout, source,
+                       [&](const BlitRowKernels& k, const PixelRows& rows) {
+                           k.overNativeGrey(rows, factor, tint.alpha);
+                       },
+                       round);
         }
     }
 }
@@ -141,12 +147,13 @@ TEST(BlitRowKernelsTest, ExtremeChannelsMatchTheScalarReference) {
     std::vector<uint32_t> source;
     for (uint32_t alpha = 0; alpha < 256; ++alpha) {
         for (uint32_t channel : {0u, 1u, 127u, 128u, 254u, 255u}) source.push_back(alpha << 24 | channel * 0x010101u);
+        source.push_back(alpha << 24 | 0x0000FF);  // over 0x01..FF, a word sum whose blue carries into red
     }
     const Layout layout{int(source.size()), 1, int(source.size()), 0, 0};
     const OverTint tints[] = {{255, 255, 255, 255, true}, {255, 255, 255, 1, true},   {1, 1, 1, 255, true},
                               {255, 0, 128, 255, false},  {254, 255, 1, 254, false}, {0, 0, 0, 0, true}};
     for (const BlitRowKernels* set : VectorSets()) {
-        for (uint32_t background : {0xFF000000u, 0xFFFFFFFFu, 0xFF80FF01u}) {
+        for (uint32_t background : {0xFF000000u, 0xFFFFFFFFu, 0xFF80FF01u, 0xFF01FFFFu}) {
             const std::vector<uint32_t> dest(source.size(), background);
             ExpectSame(*set, dest, layout, source, [](const BlitRowKernels& k, const PixelRows& rows) { k.overOpaque(rows); }, 0);
             for (bool sourceAlpha : {false, true}) {
@@ -165,6 +172,13 @@ TEST(BlitRowKernelsTest, ExtremeChannelsMatchTheScalarReference) {
                            [](const BlitRowKernels& k, const PixelRows& rows) { k.over(rows); }, 0);
                 ExpectSame(*set, translucent, layout, source,
                            [](const BlitRowKernels& k, const PixelRows& rows) { k.overNative(rows); }, 0);
+                for (uint32_t factor : {0u, 1u, 128u, 255u}) {
+                    ExpectSame(*set, translucent, layout, source,
+                               [&](const BlitRowKernels& k, const PixelRows& rows) {
+                                   k.overNativeGrey(rows, factor, alpha == 0 ? 255 : alpha);
+                               },
+                               0);
+                }
             }
             for (uint32_t alpha : {1u, 2u, 127u, 128u, 254u, 255u}) {
                 for (uint32_t colour : {0u, 0xFFFFFFu, 0x01FF80u}) {
