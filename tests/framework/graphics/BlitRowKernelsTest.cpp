@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/graphics/BlitRowKernels.h"
+#include "tests/support/RandomDest.h"
 #include "tests/support/VectorKernelSets.h"
 
 namespace {
@@ -34,16 +35,6 @@ std::vector<uint32_t> RandomRows(std::mt19937& random, int height, int stride, i
     for (size_t i = 0; i < pixels.size(); ++i) {
         if (i % 8 == 0) kind = forceKind >= 0 ? forceKind : int(random() % 4);
         pixels[i] = RandomPixel(random, kind);
-    }
-    return pixels;
-}
-
-// A destination: opaque, or (every fourth case) with some translucent and clear pixels.
-std::vector<uint32_t> RandomDest(std::mt19937& random, size_t count, bool opaqueOnly) {
-    std::vector<uint32_t> pixels(count);
-    for (uint32_t& p : pixels) {
-        const uint32_t alpha = opaqueOnly || random() % 8 != 0 ? 0xFFu : random() % 256;
-        p = alpha << 24 | (random() & 0xFFFFFF);
     }
     return pixels;
 }
@@ -99,7 +90,7 @@ TEST(BlitRowKernelsTest, VectorSetsMatchTheScalarReference) {
             const size_t size = size_t(layout.stride) * size_t(layout.height) + 8;
             const int sourceKind = round % 5 == 0 ? 0 : -1;  // some sources wholly opaque
             const std::vector<uint32_t> source = RandomRows(random, layout.height, layout.stride, sourceKind);
-            const std::vector<uint32_t> dest = RandomDest(random, size, round % 4 != 0);
+            const std::vector<uint32_t> dest = testsupport::RandomDest(random, size, round % 4 != 0);
             const uint32_t r = random() % 256, g = random() % 256, b = random() % 256;
             const uint32_t grey = random() % 256;
             const bool gray = round % 3 == 0;

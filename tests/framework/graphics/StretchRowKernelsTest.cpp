@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/StretchRowKernels.h"
+#include "tests/support/RandomDest.h"
 #include "tests/support/VectorKernelSets.h"
 
 namespace {
@@ -31,15 +32,6 @@ std::vector<uint32_t> RandomSource(std::mt19937& random, size_t count) {
         if (i % 8 == 0) kind = random() % 3;
         const uint32_t alpha = kind == 0 ? 0xFFu : kind == 1 ? 0u : (random() % 2 ? random() % 256 : alphas[random() % 6]);
         pixels[i] = alpha << 24 | (random() & 0xFFFFFF);
-    }
-    return pixels;
-}
-
-std::vector<uint32_t> RandomDest(std::mt19937& random, size_t count, bool opaqueOnly) {
-    std::vector<uint32_t> pixels(count);
-    for (uint32_t& p : pixels) {
-        const uint32_t alpha = opaqueOnly || random() % 8 != 0 ? 0xFFu : random() % 256;
-        p = alpha << 24 | (random() & 0xFFFFFF);
     }
     return pixels;
 }
@@ -89,7 +81,7 @@ TEST(StretchRowKernelsTest, VectorSetsMatchTheScalarReference) {
             const int reach = columns.empty() ? 1 : *std::max_element(columns.begin(), columns.end()) + 1;
             const std::vector<uint32_t> source = RandomSource(random, size_t(reach));
             const int destOffset = int(random() % 8);
-            const std::vector<uint32_t> dest = RandomDest(random, size_t(destOffset + count + 8), round % 4 != 0);
+            const std::vector<uint32_t> dest = testsupport::RandomDest(random, size_t(destOffset + count + 8), round % 4 != 0);
             ExpectSame(*set, dest, source, columns, destOffset, round);
         }
     }
@@ -185,7 +177,7 @@ TEST(StretchRowKernelsTest, FilteredRowsMatchTheScalarReference) {
             }
             const FilterColumns plan16{plan.index.data(), plan.weight.data(), pairs, contiguous, bounded};
             const int destOffset = int(random() % 8);
-            const std::vector<uint32_t> dest = RandomDest(random, size_t(destOffset + width + 8), round % 4 != 0);
+            const std::vector<uint32_t> dest = testsupport::RandomDest(random, size_t(destOffset + width + 8), round % 4 != 0);
             std::vector<uint32_t> want = dest, got = dest;
             ScalarStretchRows().filteredRow16(want.data() + destOffset, partial.data(), plan16, width);
             set->filteredRow16(got.data() + destOffset, partial.data(), plan16, width);
