@@ -48,7 +48,7 @@ private:
     bool Scan(const Rect& rect) const {
         size_t at = size_t(rect.mY) * mPitch + size_t(rect.mX);
         for (int row = 0; row < rect.mHeight; ++row, at += mPitch) {
-            if (mRuns[at] < rect.mWidth || mNative[at] >> 24 != 255) return false;
+            if (KindOf(mNative, mRuns, at, rect.mWidth) != RowKind::OPAQUE) return false;
         }
         return true;
     }
@@ -124,8 +124,7 @@ void DDImage::BlitPieces(Image* source, const BlitPiece* pieces, int count, cons
     if (mSurface != nullptr) DiscardMemoryPixels();
 }
 
-// A piece with rows of more than one kind, drawn by groups of like rows; opaque rows are
-// taken with the fewest tests.
+// A piece with rows of more than one kind, drawn by groups of like rows.
 void DDImage::BlitPieceRows(MemoryImage& source, const uint32_t* native, const uint8_t* runs, const BlitPiece& piece) {
     const Rect& src = piece.srcRect;
     const size_t sourcePitch = size_t(source.mWidth);
@@ -135,7 +134,7 @@ void DDImage::BlitPieceRows(MemoryImage& source, const uint32_t* native, const u
     int row = 0;
     while (row < src.mHeight) {
         int end = row;
-        while (end < src.mHeight && firstRuns[at(end)] >= src.mWidth && first[at(end)] >> 24 == 255) ++end;
+        while (end < src.mHeight && KindOf(first, firstRuns, at(end), src.mWidth) == RowKind::OPAQUE) ++end;
         if (end > row) {
             CopyOpaqueRows(first + at(row), sourcePitch, piece.x, piece.y + row, src.mWidth, end - row);
             row = end;
