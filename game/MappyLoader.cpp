@@ -2,6 +2,7 @@
 // building of the level's tile grid from them.
 #include "game/MappyLoader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "game/Level.h"
@@ -11,16 +12,40 @@ namespace Quillmoor {
 
 namespace {
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+// The whole file in one allocation of its size; null when it was read, otherwise the
+// loader's error. A file larger than the loader takes is refused before any byte is read.
+const char* ReadMapFile(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* file = win32::OpenFile(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    uint8_t buffer[65536];
+    if (file == nullptr) return "Map failed to load";
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1L;
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return "Map failed to load";
+    }
+    if (uint64_t(size) > MappyLoader::MAX_FILE_SIZE) {
+        std::fclose(file);
+        return "Map file too large";
+    }
+    bytes.resize(size_t(size));
     size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    bool ok = std::ferror(file) == 0;
+    while (got < bytes.size()) {
+        const size_t step = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        if (step == 0) break;
+        got += step;
+    }
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
-    return ok;
+    bytes.resize(got);  // a file cut short while it was read gives what it had
+    return failed ? "Map failed to load" : nullptr;
+}
+
+// How many records of recordSize bytes a chunk of `length` bytes holds (a last, partial
+// record counts), but no more than the rest of the file starts.
+size_t RecordsToRead(const MapStream& stream, int32_t length, size_t recordSize) {
+    if (length <= 0) return 0;
+    const uint64_t wanted = (uint64_t(length) + recordSize - 1) / recordSize;
+    const uint64_t available = (uint64_t(stream.Remaining()) + recordSize - 1) / recordSize;
+    return size_t(std::min(wanted, available));
 }
 
 }  // namespace
@@ -33,10 +58,7 @@ MappyLoader::~MappyLoader() = default;
 bool MappyLoader::LoadMap(Level* level) {
     mError.clear();
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(level->GetName(), bytes)) {
-        mError = "Map failed to load";
-        return false;
-    }
+    if (const char* error = ReadMapFile(level->GetName(), bytes)) return Fail(error);
     MapStream stream(std::move(bytes));
     bool result = ReadFileHeader(level, stream);
     // The chunks are read even after a bad file header.
@@ -95,25 +117,28 @@ bool MappyLoader::ReadMapHeaderChunk(MapStream& stream, int32_t) {
     return true;
 }
 
+// A map header that names too many cells stops the load here, before its body is read.
 bool MappyLoader::ReadBodyChunk(MapStream& stream, int32_t length) {
-    int64_t remaining = length;
-    while (remaining > 0 && !stream.AtEnd()) {
+    if (HeaderTooLarge()) return Fail("Invalid map size");
+    const size_t count = RecordsToRead(stream, length, 2);
+    const size_t first = mBody->size();
+    mBody->resize(first + count);
+    for (size_t i = 0; i < count; ++i) {
         uint8_t cell[2];
         // A cell that the file ends inside of reads as 0.
-        bool whole = stream.Read(cell, 2) == 2;
-        mBody->push_back(whole ? uint16_t(cell[0] | cell[1] << 8) : uint16_t(0));
-        remaining -= 2;
+        const bool whole = stream.Read(cell, 2) == 2;
+        (*mBody)[first + i] = whole ? uint16_t(cell[0] | cell[1] << 8) : uint16_t(0);
     }
     return true;
 }
 
 bool MappyLoader::ReadBlockChunk(MapStream& stream, int32_t length) {
-    int64_t remaining = length;
-    while (remaining > 0 && !stream.AtEnd()) {
-        BLKSTR block;
+    const size_t count = RecordsToRead(stream, length, sizeof(BLKSTR::mBytes));
+    const size_t first = mBlocks->size();
+    mBlocks->resize(first + count);
+    for (size_t i = 0; i < count; ++i) {
+        BLKSTR& block = (*mBlocks)[first + i];
         stream.Read(block.mBytes.data(), block.mBytes.size());  // a cut-off record keeps zeros
-        mBlocks->push_back(block);
-        remaining -= int64_t(block.mBytes.size());
     }
     return true;
 }
@@ -125,7 +150,7 @@ bool MappyLoader::BuildLevel(Level* level) {
     const int tileWidth = HeaderField(12);
     const int tileHeight = HeaderField(14);
     if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0) return Fail("Invalid map size");
-    if (size_t(width) * size_t(height) > MAX_MAP_CELLS) return Fail("Invalid map size");
+    if (HeaderTooLarge()) return Fail("Invalid map size");
     if (mBody->size() < size_t(width) * size_t(height)) return Fail("Map body too short");
     // Every cell must name a block record before the level is touched.
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
@@ -188,6 +213,12 @@ int32_t MappyLoader::ReadBigEndian32(MapStream& stream) {
 
 int MappyLoader::HeaderField(size_t offset) const {
     return int16_t(uint16_t(mHeader[offset] | mHeader[offset + 1] << 8));
+}
+
+bool MappyLoader::HeaderTooLarge() const {
+    const int width = HeaderField(4);
+    const int height = HeaderField(6);
+    return mHasHeader && width > 0 && height > 0 && size_t(width) * size_t(height) > MAX_MAP_CELLS;
 }
 
 }  // namespace Quillmoor

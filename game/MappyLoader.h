@@ -32,6 +32,11 @@ public:
     // The most cells a map may have (1024 x 1024, or any other shape of that area): each
     // is a tile of its own on the heap, so a larger map fails with "Invalid map size".
     static constexpr size_t MAX_MAP_CELLS = size_t(1) << 20;
+    // The largest file read, refused by its size before any of it is: the largest map
+    // takes 2 MB of cells and at most 2 MB of block records, and the chunks the game
+    // skips (layers, tile pictures) leave a usable file far below this. A larger one
+    // fails with "Map file too large".
+    static constexpr uint64_t MAX_FILE_SIZE = uint64_t(64) << 20;
 
     MappyLoader();
     ~MappyLoader();
@@ -65,6 +70,8 @@ private:
     static int32_t ReadBigEndian32(MapStream& stream);
     // The signed little-endian 16-bit header field at a byte offset.
     int HeaderField(size_t offset) const;
+    // The map header read so far names more cells than a map may have.
+    bool HeaderTooLarge() const;
 
     std::unique_ptr<std::vector<BLKSTR>> mBlocks;
     std::unique_ptr<std::vector<uint16_t>> mBody;

@@ -3,6 +3,10 @@
 // with the loader's error and never read past the file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -26,11 +30,13 @@ std::string HappyMap() {
            Chunk("BKDT", ThreeBlocks(-5)) + Chunk("BODY", Cells({0, 1, 2, 2, 0, 1}, 32));
 }
 
-// Runs the loader on the bytes as a file, the way a level load calls it.
+// Runs the loader on the bytes as a file, the way a level load calls it; a file size
+// beyond the bytes makes the rest of the file a hole of zeros (a sparse file).
 class FmpLoad {
 public:
-    explicit FmpLoad(const std::string& bytes) {
+    explicit FmpLoad(const std::string& bytes, uint64_t fileSize = 0) {
         std::string path = mDir.Write("map.fmp", bytes);
+        if (fileSize > bytes.size()) EXPECT_EQ(truncate(path.c_str(), off_t(fileSize)), 0) << fileSize;
         MapLoader nameOnly;  // the base loader reads nothing: the level just takes the name
         mLevel.LoadLevel(path, &nameOnly);
         mResult = mLoader.LoadMap(&mLevel);
@@ -274,12 +280,42 @@ TEST(MappyLoaderTest, MapsAreBoundedByTheirCellCount) {
     } cases[] = {{1024, 1024, true}, {1024, 1025, false}, {32767, 32, true}, {32767, 33, false}, {32767, 512, false},
                  {32767, 32767, false}};
     for (const Case& c : cases) {
-        // A refused map comes without its body: the bound is checked before it is needed.
-        const std::string body = c.loads ? std::string(size_t(c.width) * size_t(c.height) * 2, '\0') : "";
+        // A refused map stops at its BODY chunk: not one of its cells is read.
+        const size_t cells = c.loads ? size_t(c.width) * size_t(c.height) : MappyLoader::MAX_MAP_CELLS + 1;
         FmpLoad load(FileHeader() + Chunk("MPHD", MapHeader(c.width, c.height, 32, 32)) +
-                     Chunk("BKDT", Block(1, 0)) + Chunk("BODY", body));
+                     Chunk("BKDT", Block(1, 0)) + Chunk("BODY", std::string(cells * 2, '\0')));
         EXPECT_EQ(load.mResult, c.loads) << c.width << "x" << c.height;
         EXPECT_EQ(load.mLoader.GetError(), c.loads ? "" : "Invalid map size") << c.width << "x" << c.height;
         EXPECT_EQ(load.mLevel.GetTiles() != nullptr, c.loads) << c.width << "x" << c.height;
+        EXPECT_EQ(load.mLoader.GetBody().size(), c.loads ? cells : 0u) << c.width << "x" << c.height;
+    }
+    // A header that comes after the body can only refuse the map once the body is read.
+    FmpLoad late(FileHeader() + Chunk("BKDT", Block(1, 0)) + Chunk("BODY", Cells({0, 0, 0}, 32)) +
+                 Chunk("MPHD", MapHeader(1024, 1025, 32, 32)));
+    EXPECT_FALSE(late.mResult);
+    EXPECT_EQ(late.mLoader.GetError(), "Invalid map size");
+    EXPECT_EQ(late.mLoader.GetBody().size(), 3u);
+    EXPECT_FALSE(late.mLevel.HasMap());
+}
+
+// A file is refused by its size before any of it is read: one of exactly MAX_FILE_SIZE
+// bytes loads, one byte more fails, and so does a sparse file far larger than memory.
+TEST(MappyLoaderTest, FilesAreBoundedByTheirSize) {
+    const uint64_t limit = MappyLoader::MAX_FILE_SIZE;
+    ASSERT_EQ(limit, uint64_t(64) << 20);
+    const std::string map = HappyMap();
+    struct Case {
+        uint64_t size;
+        const char* error;
+    } cases[] = {{limit, ""}, {limit + 1, "Map file too large"}, {uint64_t(64) << 30, "Map file too large"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // The good map, then a chunk the loader skips that runs over the hole to the end.
+        const int64_t skip = std::min<int64_t>(int64_t(c.size - map.size() - 8), INT32_MAX);
+        FmpLoad load(map + Chunk("EDHD", "", skip), c.size);
+        EXPECT_EQ(load.mResult, c.error[0] == '\0');
+        EXPECT_EQ(load.mLoader.GetError(), c.error);
+        EXPECT_EQ(load.mLevel.HasMap(), c.error[0] == '\0');
+        EXPECT_EQ(load.mLoader.GetBody().size(), c.error[0] == '\0' ? 6u : 0u);
     }
 }
