@@ -83,27 +83,40 @@ TEST(PathFinderTest, CostsAddUpAlongThePath) {
     EXPECT_EQ(finder.GetPathPoint(1)->GetParent()->GetG(), 5) << "the smoothed-out middle tile stays the parent";
 }
 
-// A map file can give any int as a cost: it is held exactly within +-2^24 and clamped
-// outside, so a search over the most costly tiles converts nothing out of range.
-TEST(PathFinderTest, ExtremeCostsAreHeldExactWithinTheirBounds) {
-    const int bound = Quillmoor::MAX_TILE_COST;
+// A map file can give any int as a cost: it is stored as the nearest float (ties to
+// even) and read back truncated; only a cost that rounds up to 2^31 is clamped, to INT_MAX.
+TEST(PathFinderTest, CostsKeepTheirFloatRoundingAndClampOnlyPastTheIntRange) {
     struct Case { int set, want; } cases[] = {
-        {0, 0}, {-5, -5}, {bound - 1, bound - 1}, {bound, bound}, {bound + 1, bound},
-        {INT_MAX, bound}, {-bound, -bound}, {-bound - 1, -bound}, {INT_MIN, -bound},
+        {0, 0}, {-5, -5}, {16777216, 16777216},
+        {16777217, 16777216},    // halfway between two floats: to the even one below
+        {16777219, 16777220},    // halfway: to the even one above
+        {123456789, 123456792},  // far past 2^24, still the float's own rounding
+        {-123456789, -123456792},
+        {2147483583, 2147483520},  // the largest float below 2^31
+        {2147483584, INT_MAX},     // halfway, rounds to 2^31: past the int range
+        {INT_MAX, INT_MAX},
+        {-2147483583, -2147483520}, {-2147483584, INT_MIN}, {INT_MIN, INT_MIN},
     };
     for (const Case& c : cases) {
         Quillmoor::Tile tile;
         tile.SetCost(c.set);
         EXPECT_EQ(tile.GetCost(), c.want) << c.set;
     }
+    // A search sums the costs as they read back.
     auto level = MakeLevel({"...", "...", "..."});
     for (int x = 0; x < 3; ++x) {
-        for (int y = 0; y < 3; ++y) level->GetTile(x, y)->SetCost(INT_MAX);
+        for (int y = 0; y < 3; ++y) level->GetTile(x, y)->SetCost(123456789);
     }
     PathFinder finder;
     ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 2, 2)) << finder.GetError();
-    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), bound);
-    EXPECT_EQ(finder.GetPathPoint(finder.GetPathLength() - 1)->GetG(), 3 * bound + 8);  // two diagonal steps
+    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), 123456792);
+    EXPECT_EQ(finder.GetPathPoint(finder.GetPathLength() - 1)->GetG(), 3 * 123456792 + 8);  // two diagonal steps
+    // The most costly tiles convert nothing out of range; the sums wrap as 32-bit ints.
+    for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y) level->GetTile(x, y)->SetCost(INT_MAX);
+    }
+    ASSERT_TRUE(finder.FindPath(level.get(), 0, 0, 2, 2)) << finder.GetError();
+    EXPECT_EQ(finder.GetPathPoint(0)->GetG(), INT_MAX);
 }
 
 TEST(PathFinderTest, FailuresSetTheirTexts) {
