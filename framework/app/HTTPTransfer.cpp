@@ -217,10 +217,15 @@ void HTTPTransfer::SetFailure(int code) {
     mStopRequested = true;
 }
 
+// Every step of a transfer passes here, so the whole transfer's deadline is kept here too.
 bool HTTPTransfer::WaitForSocket(bool read, bool write) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(mSilenceTimeoutMs);
     while (true) {
         if (mStopRequested.load()) return true;
+        if (std::chrono::steady_clock::now() >= mDeadline) {
+            SetFailure(HTTP_RESULT_SOCKET_ERROR);
+            return false;
+        }
         bool exception = false;
         const int ready = win32::WaitSocket(mSocketHandle, read, write, SOCKET_WAIT_MS, &exception);
         if (ready == win32::SOCKET_ERROR || exception || (ready == 0 && std::chrono::steady_clock::now() >= giveUp)) {
@@ -287,6 +292,7 @@ void HTTPTransfer::ReceiveReply() {
 }
 
 void HTTPTransfer::RunTransfer() {
+    mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(mTotalTimeoutMs);
     win32::WSADATA data{};
     win32::WSAStartup(0x0101, &data);
     mSocketHandle = win32::socket(win32::AF_INET, win32::SOCK_STREAM, win32::IPPROTO_TCP);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -60,6 +61,11 @@ public:
     // request nor sends a byte before it gives up with HTTP_RESULT_SOCKET_ERROR.
     static constexpr int DEFAULT_SILENCE_TIMEOUT_MS = 30000;
     int mSilenceTimeoutMs = DEFAULT_SILENCE_TIMEOUT_MS;
+    // The longest a whole transfer may take, from its start: a server that keeps sending
+    // a byte now and then, never silent for long, is given up on with
+    // HTTP_RESULT_SOCKET_ERROR once this has passed.
+    static constexpr int DEFAULT_TOTAL_TIMEOUT_MS = 180000;
+    int mTotalTimeoutMs = DEFAULT_TOTAL_TIMEOUT_MS;
 
 private:
     void StartThread();
@@ -74,6 +80,8 @@ private:
     void JoinWorker();
     void SetBody(const std::string& body);
 
+    // When the running transfer is given up on (the worker's own).
+    std::chrono::steady_clock::time_point mDeadline;
     // The reply body, written by the worker and handed out once the result is final.
     mutable std::mutex mBodyLock;
     std::string mBody;

@@ -3,6 +3,7 @@
 #include "framework/app/HttpReplyReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "framework/core/Common.h"
@@ -18,6 +19,31 @@ constexpr char LENGTH_PREFIX[] = "Content-Length: ";
 constexpr size_t STATUS_CODE_AT = 9;
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A chunk size line's number: hexadecimal digits (none reads as 0), or '-' and digits for
+// a size written negative. False when it is no number. The value is held wide and stops
+// growing past 32 bits, so that a size no int can hold is seen as such, not wrapped.
+bool ParseChunkSize(const std::string& text, int64_t& size) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const size_t first = negative ? 1 : 0;
+    if (negative && text.size() == first) return false;
+    constexpr int64_t PAST_32_BITS = int64_t(1) << 32;
+    int64_t value = 0;
+    for (size_t at = first; at < text.size(); ++at) {
+        const int digit = HexDigit(text[at]);
+        if (digit < 0) return false;
+        value = std::min(value * 16 + digit, PAST_32_BITS);
+    }
+    size = negative ? -value : value;
+    return true;
+}
 
 }  // namespace
 
@@ -118,14 +144,17 @@ bool HttpReplyReader::ChunkedStep() {
             if (mReceived.size() - mParsed > MAX_HEADER_LINE + 1) return Fail(HTTP_RESULT_HTTP_ERROR);
             return false;
         }
-        int size = 0;
+        int64_t size = 0;
         // A size line that is no hexadecimal number, or a size of 0, ends the body.
-        if (!ParseInt("0x" + TrimWhitespace(mReceived.substr(mParsed, lineEnd - mParsed)), &size) || size <= 0) {
+        if (!ParseChunkSize(TrimWhitespace(mReceived.substr(mParsed, lineEnd - mParsed)), size) || size == 0) {
             mEnded = true;
             return false;
         }
+        // A size below 0 or past what an int holds is no chunk: the reply is broken, and
+        // what came so far is not the whole body.
+        if (size < 0 || size > INT32_MAX) return Fail(HTTP_RESULT_HTTP_ERROR);
         mParsed = lineEnd + 2;
-        mChunkLeft = size;
+        mChunkLeft = int(size);
     }
     const size_t count = std::min(size_t(mChunkLeft), mReceived.size() - mParsed);
     if (count == 0) return false;

@@ -25,12 +25,14 @@ namespace {
 
 using namespace Orvo;
 
-// Polls until the result leaves busy, for at most the time.
+// Polls until the result leaves busy, for at most the time; a transfer still busy then
+// is cancelled, so that a test fails with the aborted result instead of hanging.
 int WaitResult(HTTPTransfer& transfer, int milliseconds = 10000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (transfer.GetResult() == HTTP_RESULT_BUSY && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (transfer.GetResult() == HTTP_RESULT_BUSY) transfer.Cancel();
     transfer.WaitFinished();
     return transfer.GetResult();
 }
@@ -89,6 +91,19 @@ TEST(HttpReplyReaderTest, RepliesReadTheSameWholeAndByteByByte) {
          HTTP_RESULT_HTTP_ERROR, "", true},
         {"a chunk size beyond the body limit", ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\nabc", HTTP_RESULT_BUSY,
          "abc", false},
+        // A size an int cannot hold, or one written negative, is a broken reply, not its end.
+        {"a chunk size one past an int", ok + "Transfer-Encoding: chunked\r\n\r\n80000000\r\nabc",
+         HTTP_RESULT_HTTP_ERROR, "", true},
+        {"a chunk size of 32 bits set", ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\nFFFFFFFF\r\nabc",
+         HTTP_RESULT_HTTP_ERROR, "ab", true},
+        {"a chunk size past 32 bits", ok + "Transfer-Encoding: chunked\r\n\r\n100000000\r\nabc",
+         HTTP_RESULT_HTTP_ERROR, "", true},
+        {"a chunk size of 32 bits after zeros", ok + "Transfer-Encoding: chunked\r\n\r\n000000003\r\nabc\r\n0\r\n",
+         HTTP_RESULT_BUSY, "abc", true},
+        {"a negative chunk size", ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n-5\r\nabc",
+         HTTP_RESULT_HTTP_ERROR, "ab", true},
+        {"a lone minus ends the body", ok + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n-\r\nabc",
+         HTTP_RESULT_BUSY, "ab", true},
         {"a negative length reads to the close", ok + "Content-Length: -5\r\n\r\nabc", HTTP_RESULT_BUSY, "abc", false},
     };
     for (const Case& c : cases) {
@@ -365,6 +380,35 @@ TEST(HTTPTransferTest, ASilentServerEndsTheTransferAfterTheSetting) {
         EXPECT_EQ(WaitResult(transfer, 60000), HTTP_RESULT_SOCKET_ERROR) << said.size() << " bytes said";
         EXPECT_FALSE(transfer.mWorkerRunning);
         release = true;
+    }
+}
+
+// A server that is never silent for long, sending a byte now and then, ends the transfer
+// with a socket error once the whole transfer has taken the object's setting (3 minutes
+// unless changed); so does one whose chunk size cannot be a size, with the HTTP error.
+TEST(HTTPTransferTest, ATricklingServerEndsTheTransferAtTheTotalDeadline) {
+    EXPECT_EQ(HTTPTransfer().mTotalTimeoutMs, 180000);
+    const std::string ok = "HTTP/1.0 200 OK\r\n";
+    struct Case {
+        const char* what;
+        std::string header;
+        int want;
+    } cases[] = {
+        {"a body to the close", ok + "\r\n", HTTP_RESULT_SOCKET_ERROR},
+        {"chunks", ok + "Transfer-Encoding: chunked\r\n\r\n7FFFFFFF\r\n", HTTP_RESULT_SOCKET_ERROR},
+        {"a chunk size of 32 bits set", ok + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFF\r\n", HTTP_RESULT_HTTP_ERROR},
+        {"a negative chunk size", ok + "Transfer-Encoding: chunked\r\n\r\n-5\r\n", HTTP_RESULT_HTTP_ERROR},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&c](int fd, const std::string&) {
+            SendText(fd, c.header);
+            while (send(fd, "t", 1, MSG_NOSIGNAL) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        HTTPTransfer transfer;
+        transfer.mTotalTimeoutMs = 400;
+        transfer.StartGet(server.Url());
+        EXPECT_EQ(WaitResult(transfer, 20000), c.want) << c.what;
+        EXPECT_FALSE(transfer.mWorkerRunning) << c.what;
     }
 }
 
