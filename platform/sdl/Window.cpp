@@ -41,6 +41,32 @@ BOOL ShowChild(HWND window, int command) {
     return wasVisible ? TRUE : FALSE;
 }
 
+// No top-level window is made larger than this a side, whatever the displays say: the
+// bound while the video is not running, or when it names no display.
+constexpr int MAX_WINDOW_SIDE = 16384;
+
+// A top-level window no larger than the largest display shows, in its desktop mode or
+// its largest mode: a window past that would only hold pixels no one can see, and a
+// dialog template or a caller's size could otherwise ask for gigabytes of them.
+void LimitToDisplays(int& width, int& height) {
+    int widest = 0, tallest = 0;
+    const int displays = platform::detail::VideoStarted() ? SDL_GetNumVideoDisplays() : 0;
+    for (int display = 0; display < displays; ++display) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
+            widest = std::max(widest, mode.w);
+            tallest = std::max(tallest, mode.h);
+        }
+        if (SDL_GetDisplayMode(display, 0, &mode) == 0) {
+            widest = std::max(widest, mode.w);
+            tallest = std::max(tallest, mode.h);
+        }
+    }
+    if (widest <= 0 || tallest <= 0) widest = tallest = MAX_WINDOW_SIDE;
+    width = std::min({width, widest, MAX_WINDOW_SIDE});
+    height = std::min({height, tallest, MAX_WINDOW_SIDE});
+}
+
 bool HasSdlWindow(DWORD style, int width, int height) {
     // Helper windows made with no style and no size carry data only.
     return width > 0 && height > 0 && (style & (WS_POPUP | WS_CAPTION | WS_CHILD)) != WS_CHILD;
@@ -137,6 +163,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         record.controlId = int(IndexFromHandle(menu));
     } else if (parent && IsWindow(parent)) {
         record.owner = WindowSystem::Get().TopLevelOf(parent);
+    }
+    if (!child) {
+        // A window that will be shown starts the video, so that the displays set its bound.
+        if (HasSdlWindow(style, record.width, record.height)) platform::detail::EnsureVideo();
+        LimitToDisplays(record.width, record.height);
     }
     if (child) {
         if (record.x == CW_USEDEFAULT) record.x = 0;
@@ -298,6 +329,7 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
         if (!record) return FALSE;
         width = std::max(width, 0);
         height = std::max(height, 0);
+        if (!record->parent) LimitToDisplays(width, height);
         moved = record->x != x || record->y != y;
         sized = record->width != width || record->height != height;
         record->x = x;

@@ -4,6 +4,7 @@
 // that ends the dialog and reaches the owner afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace {
 // A template with a caption, the "Tahoma" 8-point font and the controls given.
 class TemplateBytes {
 public:
-    TemplateBytes(const char* caption, int width, int height, int controls) {
+    TemplateBytes(const char* caption, int width, int height, int controls, int points = 8) {
         Long(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
         Long(0);
         Word(uint16_t(controls));
@@ -28,7 +29,7 @@ public:
         Word(0);
         Word(0);
         Text(caption);
-        Word(8);
+        Word(uint16_t(points));
         Text("Tahoma");
     }
     void Control(uint16_t id, uint16_t atom, DWORD style, int x, int y, int width, int height, const char* text) {
@@ -203,6 +204,49 @@ TEST_F(DialogBoxTest, CloseOfTheOwnerEndsTheDialogAndReachesTheOwnerAfter) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     EXPECT_EQ(OwnerMessages(WM_SYSCOMMAND, WM_SYSCOMMAND), 1) << "the close came once the owner was enabled";
     EXPECT_FALSE(IsWindow(mOwner));
+}
+
+RECT gDialogRect{};
+RECT gControlRect{};
+
+// Notes where the dialog and its control were made, and ends at once.
+INT_PTR MeasuringProc(HWND dialog, UINT message, WPARAM, LPARAM) {
+    if (message != WM_INITDIALOG) return FALSE;
+    GetWindowRect(dialog, &gDialogRect);
+    GetWindowRect(GetDlgItem(dialog, 100), &gControlRect);
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+// A dialog unit is a quarter of the template font's mean letter width across and an
+// eighth of its height down, so the point size reaches every pixel size; a dialog is no
+// larger than the largest display, while its controls keep their own sizes.
+TEST_F(DialogBoxTest, TheFontsPointSizeSetsTheDialogUnitsUpToTheDisplaysSize) {
+    SDL_DisplayMode display{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
+    struct Case {
+        int points, width, height;
+    } cases[] = {{8, 200, 60}, {16, 200, 60}, {11, 150, 100}, {8, 8000, 8000}, {8, 32767, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " points, " << c.width << "x" << c.height);
+        HFONT font = CreateFontA(-MulDiv(c.points, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                                 "Tahoma");
+        const platform::detail::FontMeasure& measure = platform::detail::MeasureFont(font);
+        const int wantWidth = std::min(MulDiv(c.width, measure.averageWidth, 4), display.w);
+        const int wantHeight = std::min(MulDiv(c.height, measure.height, 8), display.h);
+        const int wantControlWidth = MulDiv(40, measure.averageWidth, 4);
+        const int wantControlHeight = MulDiv(12, measure.height, 8);
+        DeleteObject(font);
+
+        TemplateBytes form("Measured", c.width, c.height, 1, c.points);
+        form.Control(100, 0x82, 0, 0, 0, 40, 12, "text");
+        gDialogRect = gControlRect = RECT{};
+        ASSERT_EQ(DialogBoxIndirectParamA(nullptr, form.Data(), mOwner, &MeasuringProc, 0), 1);
+        EXPECT_EQ(gDialogRect.right - gDialogRect.left, wantWidth);
+        EXPECT_EQ(gDialogRect.bottom - gDialogRect.top, wantHeight);
+        EXPECT_EQ(gControlRect.right - gControlRect.left, wantControlWidth);
+        EXPECT_EQ(gControlRect.bottom - gControlRect.top, wantControlHeight);
+    }
 }
 
 }  // namespace

@@ -128,6 +128,53 @@ TEST(WindowTest, EnumWindowsVisitsEachWindow) {
     DestroyWindow(second);
 }
 
+// A top-level window is no larger than the largest display, when made and when moved;
+// up to that it keeps the size asked for. A child keeps its own.
+TEST(WindowTest, TopLevelWindowsAreNoLargerThanTheLargestDisplay) {
+    HWND moved = MakeRecordingWindow(10, 10);
+    ASSERT_NE(moved, nullptr);
+    SDL_DisplayMode display{};
+    ASSERT_EQ(SDL_GetNumVideoDisplays(), 1) << "the dummy driver shows one display";
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
+    const int w = display.w, h = display.h;
+    struct Case {
+        int width, height, wantWidth, wantHeight;
+    } cases[] = {{w, h, w, h},           {w + 1, h + 1, w, h},       {w - 1, h + 1, w - 1, h},
+                 {100000, 5, w, 5},      {5, 100000, 5, h},          {30000, 30000, w, h}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        HWND made = CreateWindowExA(0, "RecordingWindow", "Big", WS_POPUP, 0, 0, c.width, c.height, nullptr, nullptr,
+                                    nullptr, nullptr);
+        ASSERT_NE(made, nullptr);
+        RECT client{};
+        GetClientRect(made, &client);
+        EXPECT_EQ(client.right, c.wantWidth);
+        EXPECT_EQ(client.bottom, c.wantHeight);
+        int sdlWidth = 0, sdlHeight = 0;
+        SDL_GetWindowSize(static_cast<SDL_Window*>(platform::SdlWindowOf(made)), &sdlWidth, &sdlHeight);
+        EXPECT_EQ(sdlWidth, c.wantWidth);
+        EXPECT_EQ(sdlHeight, c.wantHeight);
+
+        HWND child = CreateWindowExA(0, "RecordingWindow", "", WS_CHILD, 0, 0, c.width, c.height, made, nullptr,
+                                     nullptr, nullptr);
+        GetClientRect(child, &client);
+        EXPECT_EQ(client.right, c.width);
+        EXPECT_EQ(client.bottom, c.height);
+        DestroyWindow(made);
+
+        Received().clear();
+        MoveWindow(moved, 0, 0, c.width, c.height, FALSE);
+        GetClientRect(moved, &client);
+        EXPECT_EQ(client.right, c.wantWidth);
+        EXPECT_EQ(client.bottom, c.wantHeight);
+        ASSERT_FALSE(Received().empty());
+        EXPECT_EQ(Received().front().message, WM_SIZE);
+        EXPECT_EQ(Received().front().lParam, MAKELPARAM(c.wantWidth, c.wantHeight)) << "the size told is the size made";
+        MoveWindow(moved, 0, 0, 10, 10, FALSE);
+    }
+    DestroyWindow(moved);
+}
+
 TEST(SystemInfoTest, MetricsWorkAreaAndFixedAnswers) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
