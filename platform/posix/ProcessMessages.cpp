@@ -23,16 +23,10 @@ namespace {
 constexpr size_t MAX_NAME = 255;
 constexpr size_t MAX_DATAGRAM = MAX_NAME + 64;
 
-std::string MessageFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
-    return base + "/orvo-messages-" + std::to_string(unsigned(getuid()));
-}
-
 // The folder, made when missing; empty when it is not the user's own private folder (a
 // folder another user made or can enter must not carry our messages).
 std::string PrivateFolder() {
-    const std::string folder = MessageFolder();
+    const std::string folder = MessageFolderPath();
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
     struct stat info {};
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
@@ -101,6 +95,12 @@ void Listen(int fd, ProcessMessageHandler handler) {
 }
 
 }  // namespace
+
+std::string MessageFolderPath() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string base = runtime != nullptr && runtime[0] == '/' ? runtime : "/tmp";
+    return base + "/orvo-messages-" + std::to_string(unsigned(getuid()));
+}
 
 void ListenToOtherProcesses(ProcessMessageHandler handler) {
     Listener& listener = TheListener();

@@ -1,5 +1,7 @@
 #include "tests/support/TempDir.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +15,13 @@ TempDir::TempDir(const char* prefix) {
         throw std::runtime_error("cannot make a scratch folder");
     }
     mPath = pattern;
+    mOwner = int(getpid());
 }
 
 TempDir::~TempDir() {
+    // A death test's forked child ends with exit(), which destroys static scratch folders
+    // too: they still belong to the parent.
+    if (int(getpid()) != mOwner) return;
     std::error_code ignored;
     std::filesystem::remove_all(mPath, ignored);
 }

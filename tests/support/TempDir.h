@@ -21,6 +21,7 @@ public:
 
 private:
     std::string mPath;
+    int mOwner;  // the process that made the folder; a forked child that exits leaves it
 };
 
 // Every byte of a file; empty when it cannot be read.

@@ -1,6 +1,8 @@
 // Test entry point: every test process gets its own scratch folder for the settings
 // store, the shared data folder and the runtime folder (lock files, message sockets), so
-// no test touches the user's real files or leaves any behind.
+// no test touches the user's real files. It is the temporary folder too: what tests and
+// their child processes make there, also a child that crashed or ended without
+// unwinding (a death test's), goes when the program ends.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -17,6 +19,7 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("ORVO_REGISTRY_ROOT", (home + "/registry").c_str(), 1);
     if (mkdir((home + "/run").c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    setenv("TMPDIR", home.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/Common.h"
 #include "framework/sound/DSoundManager.h"
 #include "platform/MessageBox.h"
 #include "platform/sdl/SoundMixer.h"
 #include "tests/framework/sound/SoundTestSupport.h"
 #include "tests/support/ScopedFault.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -227,7 +229,14 @@ TEST_F(SoundDeviceTest, IdsKeepNamesAndBaseSettingsAcrossReleases) {
     EXPECT_EQ(manager.GetNumSounds(), 0);
     EXPECT_EQ(manager.GetSoundIdFromFile("sounds\\boom"), 3);
 
-    // With a device the name is stored before loading: a failed load keeps it.
+    // With a device the name is stored before loading: a failed load keeps it. Loading
+    // makes the cache's folder first, so the shared folder is a scratch one, never the
+    // working folder.
+    const TempDir shared("orvo-sounds");
+    struct SharedFolder {
+        explicit SharedFolder(const std::string& folder) { Orvo::gSharedDataFolder = folder; }
+        ~SharedFolder() { Orvo::gSharedDataFolder.clear(); }
+    } useShared(shared.Path() + "/");
     EXPECT_FALSE(manager.LoadSound(7, "sounds\\missing"));
     EXPECT_EQ(manager.mSourceFileNames[7], "sounds\\missing");
     EXPECT_EQ(manager.GetSoundIdFromFile("sounds\\missing"), 7);
