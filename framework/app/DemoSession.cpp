@@ -23,11 +23,6 @@ constexpr char INVALID_DEMO_FILE[] = "Invalid demo file.";
 constexpr uint64_t MAX_STREAM_BYTES = DemoSession::MAX_STREAM_BYTES;
 constexpr uint64_t MAX_DEMO_FILE_BYTES = DemoSession::MAX_FILE_BYTES;
 
-// Payload widths of the fixed-size commands.
-constexpr int MOUSE_DELTA_BITS = 6;
-constexpr int MOUSE_ABSOLUTE_BITS = 12;
-constexpr int CLICK_CODE_BITS = 3;
-
 void WriteU16(FILE* file, uint32_t value) {
     const uint8_t bytes[2] = {uint8_t(value), uint8_t(value >> 8)};
     std::fwrite(bytes, 1, 2, file);
@@ -250,6 +245,12 @@ void DemoSession::WriteLongCommand(int code) {
     WriteCommandStart();
     mState.mDemoBuffer.PutBits(0, 1);
     mState.mDemoBuffer.PutBits(code, DEMO_LONG_CODE_BITS);
+}
+
+void DemoSession::WriteShortCommand(int code) {
+    WriteCommandStart();
+    mState.mDemoBuffer.PutBits(1, 1);
+    mState.mDemoBuffer.PutBits(code, DEMO_SHORT_CODE_BITS);
 }
 
 bool DemoSession::BitsRemain(int64_t bits) {

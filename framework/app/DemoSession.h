@@ -35,8 +35,6 @@ struct DemoSessionState {
     int mLastDemoMouseY = 0;
     int mDemoLength = 0;
     int mLastDemoUpdateCnt = 0;
-    int mLastRecordedMouseX = 0;
-    int mLastRecordedMouseY = 0;
     Buffer mDemoBuffer;
     bool mDemoNeedsCommand = true;
     bool mDemoIsShortCmd = false;
@@ -44,10 +42,6 @@ struct DemoSessionState {
     bool mDemoLoadingComplete = false;
     // The stream ran out (or broke off inside a command); reported once.
     bool mDemoStreamEnded = false;
-    // The update at which the command replayed last was a mouse position (-1: it was
-    // not one): a button command right after it at the same update belongs to the same
-    // message.
-    int mDemoMoveUpdate = -1;
     std::map<win32::HANDLE, int> mHandleToIntMap;
     int mCurHandleNum = 0;
     std::list<std::pair<std::string, int>> mDemoMarkerList;
@@ -89,6 +83,7 @@ public:
     // --- Command headers.
     void WriteCommandStart();
     void WriteLongCommand(int code);
+    void WriteShortCommand(int code);
     // Reads the next header unless one is waiting; whether the waiting command is due.
     bool ReadCommandStart(bool required);
     // Whether bits more bits remain in the stream; when not, playback of the stream ends.

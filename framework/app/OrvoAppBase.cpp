@@ -115,7 +115,7 @@ OrvoAppBase::~OrvoAppBase() {
     mResources = nullptr;
     mOverlays.DeleteImages();
 
-    DeleteSharedImages();
+    mSharedImages.DeleteAll();
 
     delete mDisplayInterface;
     mDisplayInterface = nullptr;
@@ -181,17 +181,6 @@ void OrvoAppBase::AskAboutHardwareAcceleration() {
             WriteRegistryBool("Is3D", false);
         }
     }
-}
-
-void OrvoAppBase::DeleteSharedImages() {
-    std::optional<CriticalSectionGuard> guard;
-    if (mDisplayInterface != nullptr) guard.emplace(&mDisplayInterface->mCritSect);
-    for (auto& entry : mSharedImages) {
-        ORVO_ASSERT(entry.second.mRefCount == 0, "aSharedImage->mRefCount == 0");
-        delete entry.second.mImage;
-        entry.second.mImage = nullptr;
-    }
-    mSharedImages.clear();
 }
 
 void OrvoAppBase::ExitApp(int code) {

@@ -18,10 +18,12 @@
 
 #include "framework/app/AppCursors.h"
 #include "framework/app/CornerOverlays.h"
+#include "framework/app/DemoInput.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/DialogRegistry.h"
 #include "framework/app/FrameClock.h"
 #include "framework/app/ProductVersion.h"
+#include "framework/app/SharedImageCache.h"
 #include "framework/core/Buffer.h"
 #include "framework/core/CritSect.h"
 #include "framework/core/ErrorReporter.h"
@@ -352,12 +354,18 @@ public:
     // (mDemoBuffer, mDemoCmdNum, mDemoMarkerList, ...) is inherited from DemoSessionState.
     // Public: an HTTP transfer records and replays its results through it.
     DemoSession mDemoSession{*this, mUpdateCount, mPrimaryThreadId};
+    // The input commands of the stream, written and read in one place (DemoInput.h): the
+    // queued-message handler, the update step and the display start-up record through
+    // it, and the dispatcher takes the replayed commands from it.
+    DemoInput mDemoInput{mDemoSession, *this, mUpdateCount};
     double mSavedMusicVolume = 0.0;
     double mSavedSfxVolume = 0.0;
 
     void FeedDemoPlayback();
     bool LoadDemoFile(std::string* errorText);
     void SaveDemoFile();
+    // The display start-up's record of the windowed flag and the refresh rate.
+    void RecordVideoData();
     void WriteDemoCommandStart();
     bool ReadDemoCommandStart(bool required);
 
@@ -450,20 +458,31 @@ public:
     static void CursorThreadEntry(OrvoAppBase* app);
     void CursorThreadLoop();
 
-    // --- Screen modes and image state re-application (OrvoAppBaseScreenModes.cpp)
+    // --- Screen modes, the Direct3D switch and image state re-application
+    // (OrvoAppBaseScreenModes.cpp)
 
     bool mDrawToVideoMemory = false;
     virtual void ChangeScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReinitScreenMode();
     virtual void SetDrawToVideoMemory(bool on);
+    // Drawing with or without Direct3D; a 3D display that fails to start falls back.
+    bool Is3DSupported();
+    bool Is3DRecommended();
+    void Set3DMode(bool use3D, bool reinit);
     virtual void ReapplyImageStates();
     virtual void DropImagesNativeData();
     virtual void DropImagesCaches();
 
-    // --- Image helpers, shared images, Direct3D switch (OrvoAppBaseImageHelpers.cpp)
+    // --- Image helpers (OrvoAppBaseImageHelpers.cpp) and shared images (SharedImageCache.cpp,
+    // the application's calls in OrvoAppBaseImages.cpp)
 
-    std::map<std::pair<std::string, std::string>, SharedImage> mSharedImages;
+    // The records by upper-cased file name and variant; a new one's picture is loaded by
+    // LoadImageFromFile, or made blank for a name that starts with '!'.
+    SharedImageCache mSharedImages{mDisplayInterface, mImageSetLock, [this](const std::string& path) -> Image* {
+        if (!path.empty() && path[0] == '!') return new DDImage(mDisplayInterface);
+        return LoadImageFromFile(path, false);
+    }};
 
     DDImage* LoadImageFromFile(const std::string& path, bool commitBits) override;
     DDImage* DuplicateImageArea(Image* source, const Rect& area);
@@ -481,10 +500,6 @@ public:
     void PrepareNativeAlphaData(MemoryImage* image);
     void PrepareRunLengthAlpha(MemoryImage* image);
     void PrepareRunLengthAdditive(MemoryImage* image);
-    bool Is3DSupported();
-    bool Is3DRecommended();
-    void Set3DMode(bool use3D, bool reinit);
-    void RecordVideoData();
     SharedImageHandle AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) override;
     void ReleaseUnusedSharedImages();
 
@@ -595,7 +610,6 @@ private:
     void RegisterWindowClasses();
     void PrintRunStatistics(uint32_t start);
     void AskAboutHardwareAcceleration();
-    void DeleteSharedImages();
     // Where the display's picture lies in the game area (set by each display start-up).
     Rect mScreenRect;
     // Libraries loaded by name for the object's lifetime.
@@ -641,16 +655,11 @@ private:
 
     // Demo recording and playback
     bool DemoSaysLoadingDone() const { return mDemoLoadingComplete; }
-    void RecordQueuedMessage(const win32::MSG& msg);
-    void RecordMousePosition(int x, int y);
-    void RecordLoadingDone();
-    void RecordMouseTransit(bool entered);
     // Playback side of a result operation: reads the due header and takes the command,
     // checking it is the long command of the code; false when the stream has none left.
     bool TakeDemoResultCommand(int code, const char* codeCheckText);
     // Whether bits more bits remain in the stream; when not, playback of the stream ends.
     bool DemoBitsRemain(int64_t bits);
-    void DispatchDemoCommand();
 
     // Main window and window procedure
     // The part of the window procedure that needs the application object.
@@ -671,8 +680,13 @@ private:
     DialogRegistry mDialogs{*this};
 
 
-    // Deferred messages and input routing
+    // Deferred messages and input routing: the live input and, beside it, the replayed.
     void RouteMessage(const win32::MSG& msg);
+    void ApplyReplayedInput(const DemoInputCommand& command);
+    void ApplyReplayedActivation(bool active);
+    void ApplyReplayedMinimize(bool minimized);
+    void ApplyReplayedVideoData(const DemoVideoData& video);
+    void ApplyReplayedSignal(DemoCommand code);
     void RouteKeyDown(const win32::MSG& msg);
     void RouteMouse(const win32::MSG& msg);
     void RouteSize(const win32::MSG& msg);
@@ -693,14 +707,6 @@ private:
     // Guards mLiveImages and the shared images. The display's own lock takes this role
     // once the display exists; images are also made before it and in headless runs.
     CriticalSection mImageSetLock;
-
-    // Image helpers, shared images, Direct3D switch
-    // The shared images whose first caller is still loading the picture; later callers
-    // wait for it.
-    std::set<const SharedImage*> mSharedImagesLoading;
-    std::mutex mSharedImageLoadMutex;
-    std::condition_variable mSharedImageLoaded;
-    void AwaitSharedImageLoad(const SharedImage* record);
 
     // Debug keys, video statistics, screenshots and the image dump
     // F3: the overlay on or off; with advanceMode it goes on and shows the next figure.

@@ -1,16 +1,12 @@
-// OrvoAppBaseImageHelpers.cpp - whole-image operations of the application (loading,
-// copies, tint, cross-fade, mirroring, hue shift, RGB and HSL), shared images, and the
-// switch between drawing with and without Direct3D.
+// OrvoAppBaseImageHelpers.cpp - whole-image operations of the application: loading,
+// copies, tint, cross-fade, mirroring, hue shift, RGB and HSL.
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "framework/core/Common.h"
-#include "framework/app/DemoCommand.h"
 #include "framework/app/OrvoAppBase.h"
-#include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/core/Color.h"
@@ -239,118 +235,5 @@ void OrvoAppBase::PrepareNativeAlphaData(MemoryImage* image) { image->GetNativeA
 void OrvoAppBase::PrepareRunLengthAlpha(MemoryImage* image) { image->GetRLAlphaData(); }
 
 void OrvoAppBase::PrepareRunLengthAdditive(MemoryImage* image) { image->GetRLAdditiveData(mDisplayInterface); }
-
-bool OrvoAppBase::Is3DSupported() {
-    return mDisplayInterface != nullptr && mDisplayInterface->mD3DTester != nullptr &&
-           mDisplayInterface->mD3DTester->IsSupported();
-}
-
-bool OrvoAppBase::Is3DRecommended() {
-    return mDisplayInterface != nullptr && mDisplayInterface->mD3DTester != nullptr &&
-           mDisplayInterface->mD3DTester->IsRecommended();
-}
-
-void OrvoAppBase::Set3DMode(bool use3D, bool reinit) {
-    if (mDisplayInterface == nullptr || mDisplayInterface->mIs3D == use3D) return;
-    m3DSwitchedThisSession = true;
-    mDisplayInterface->mIs3D = use3D;
-    if (!reinit) return;
-    const int result = InitDisplayInterface();
-    if (use3D && result != RESULT_OK) {
-        Set3DMode(false, true);
-        return;
-    }
-    if (result != RESULT_OK) {
-        ShowErrorBoxA(GetStringProperty("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                      DDInterface::GetResultName(result) + " " + mDisplayInterface->mErrorString);
-        ExitApp(1);
-    }
-    ReapplyImageStates();
-    if (mWidgetMgr != nullptr) {
-        mWidgetMgr->mScreenImage = mDisplayInterface->GetScreenImage();
-        mWidgetMgr->MarkAllDirty();
-    }
-}
-
-void OrvoAppBase::RecordVideoData() {
-    if (mDisplayInterface != nullptr) mRefreshRate = int(mDisplayInterface->mRefreshRate);
-    if (!mRecordingDemo) return;
-    WriteLongDemoCommand(DEMO_VIDEO_DATA);
-    mDemoBuffer.PutBool(mWindowedWanted);
-    mDemoBuffer.PutByte(uint8_t(mRefreshRate));
-}
-
-SharedImageHandle OrvoAppBase::AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) {
-    const std::pair<std::string, std::string> key(MakeUpper(path), MakeUpper(variant));
-    SharedImageHandle handle;
-    bool isNew = false;
-    {
-        std::optional<CriticalSectionGuard> displayGuard;
-        if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
-        CriticalSectionGuard guard(&mImageSetLock);
-        auto found = mSharedImages.find(key);
-        if (found == mSharedImages.end()) {
-            found = mSharedImages.emplace(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())
-                        .first;
-            isNew = true;
-            std::lock_guard<std::mutex> loadGuard(mSharedImageLoadMutex);
-            mSharedImagesLoading.insert(&found->second);
-        }
-        handle = &found->second;
-    }
-    if (created != nullptr) *created = isNew;
-    if (!isNew) {
-        AwaitSharedImageLoad(handle.mSharedImage);
-        return handle;
-    }
-    // Loaded outside the locks, so that drawing goes on meanwhile; another thread asking
-    // for the same image waits for this load instead of taking the record without it.
-    Image* image = !path.empty() && path[0] == '!' ? new DDImage(mDisplayInterface) : LoadImageFromFile(path, false);
-    {
-        std::lock_guard<std::mutex> loadGuard(mSharedImageLoadMutex);
-        handle.mSharedImage->mImage = image;
-        mSharedImagesLoading.erase(handle.mSharedImage);
-    }
-    mSharedImageLoaded.notify_all();
-    return handle;
-}
-
-void OrvoAppBase::AwaitSharedImageLoad(const SharedImage* record) {
-    std::unique_lock<std::mutex> loadGuard(mSharedImageLoadMutex);
-    mSharedImageLoaded.wait(loadGuard, [&] { return mSharedImagesLoading.count(record) == 0; });
-}
-
-void OrvoAppBase::DiscardSharedImage(SharedImageHandle& handle) {
-    SharedImage* record = handle.mSharedImage;
-    handle.Release();
-    if (record == nullptr) return;
-    std::optional<CriticalSectionGuard> displayGuard;
-    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
-    CriticalSectionGuard guard(&mImageSetLock);
-    for (auto it = mSharedImages.begin(); it != mSharedImages.end(); ++it) {
-        if (&it->second != record) continue;
-        // Another holder keeps the record (and its picture) alive.
-        if (it->second.mRefCount.load() != 0) return;
-        delete it->second.mImage;
-        mSharedImages.erase(it);
-        return;
-    }
-}
-
-void OrvoAppBase::ReleaseUnusedSharedImages() {
-    if (!mSharedImageCleanupPending.load(std::memory_order_acquire)) return;
-    std::optional<CriticalSectionGuard> displayGuard;
-    if (mDisplayInterface != nullptr) displayGuard.emplace(&mDisplayInterface->mCritSect);
-    CriticalSectionGuard guard(&mImageSetLock);
-    for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
-        if (it->second.mRefCount.load() == 0) {
-            delete it->second.mImage;
-            it = mSharedImages.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    mSharedImageCleanupPending = false;
-}
 
 }  // namespace Orvo

@@ -1,5 +1,5 @@
-// OrvoAppBaseImages.cpp - the application's set of live memory images and the display
-// services that images ask for.
+// OrvoAppBaseImages.cpp - the application's set of live memory images, the display
+// services that images ask for, and its calls into the shared images.
 #include "framework/app/OrvoAppBase.h"
 
 #include <optional>
@@ -31,6 +31,18 @@ void OrvoAppBase::UnregisterMemoryImage(MemoryImage* image) {
 void OrvoAppBase::DropImageTextures(MemoryImage* image) {
     // Textures exist only on a Direct3D display.
     if (mDisplayInterface != nullptr) mDisplayInterface->DropImageTextures(image);
+}
+
+SharedImageHandle OrvoAppBase::AcquireSharedImage(const std::string& path, const std::string& variant, bool* created) {
+    return mSharedImages.Acquire(path, variant, created);
+}
+
+void OrvoAppBase::DiscardSharedImage(SharedImageHandle& handle) { mSharedImages.Discard(handle); }
+
+void OrvoAppBase::ReleaseUnusedSharedImages() {
+    // Cleared before the walk: a handle let go meanwhile asks again for the next pass.
+    if (!mSharedImageCleanupPending.exchange(false, std::memory_order_acq_rel)) return;
+    mSharedImages.ReleaseUnused();
 }
 
 bool OrvoAppBase::Is3DMode() { return mDisplayInterface != nullptr && mDisplayInterface->mIs3D; }

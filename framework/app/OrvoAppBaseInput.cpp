@@ -1,13 +1,16 @@
-// OrvoAppBaseInput.cpp - the queued messages taken between updates: their recording into
-// the demo stream and their routing to the widgets and the application; URL launching,
-// whose outcome the focus and timer messages decide.
-#include <cstdlib>
+// OrvoAppBaseInput.cpp - the queued messages taken between updates and the input a demo
+// replays: the live routing to the widgets and the application, and beside it the
+// replayed one (the demo stream's side is DemoInput.cpp); URL launching, whose outcome
+// the focus and timer messages decide.
+#include <variant>
 
 #include "framework/app/DemoCommand.h"
+#include "framework/app/MouseMessages.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/DDInterface.h"
 #include "framework/widgets/InputCodes.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/DebugOutput.h"
 #include "platform/Input.h"
 #include "platform/Shell.h"
 #include "platform/Time.h"
@@ -16,31 +19,11 @@
 namespace Orvo {
 namespace {
 
-// The largest move written as a relative one, on each axis.
-constexpr int MAX_RELATIVE_MOVE = 31;
-
-bool IsMouseMessage(win32::UINT message) {
-    return message >= win32::WM_MOUSEMOVE && message <= win32::WM_MBUTTONUP;
-}
-
-// The click code of a button message, 0 for a move.
-int ClickCodeOf(win32::UINT message) {
-    switch (message) {
-    case win32::WM_LBUTTONDOWN:
-    case win32::WM_LBUTTONUP: return CLICK_LEFT;
-    case win32::WM_LBUTTONDBLCLK: return CLICK_LEFT_DOUBLE;
-    case win32::WM_RBUTTONDOWN:
-    case win32::WM_RBUTTONUP: return CLICK_RIGHT;
-    case win32::WM_RBUTTONDBLCLK: return CLICK_RIGHT_DOUBLE;
-    case win32::WM_MBUTTONDOWN:
-    case win32::WM_MBUTTONUP: return CLICK_MIDDLE;
-    default: return 0;
-    }
-}
-
-bool IsButtonUp(win32::UINT message) {
-    return message == win32::WM_LBUTTONUP || message == win32::WM_RBUTTONUP || message == win32::WM_MBUTTONUP;
-}
+// One call for each kind of replayed command, picked by its type.
+template <class... Calls>
+struct Overloaded : Calls... {
+    using Calls::operator()...;
+};
 
 }  // namespace
 
@@ -48,7 +31,7 @@ bool OrvoAppBase::DrainQueuedMessages(bool onlyOne) {
     while (!mMessageQueue.empty()) {
         const win32::MSG msg = mMessageQueue.front();
         mMessageQueue.pop_front();
-        if (mRecordingDemo && !mIsShutDown) RecordQueuedMessage(msg);
+        if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordMessage(msg, mMainWindow, mInvisibleWindow);
         if (!mPlayingDemo) {
             RouteMessage(msg);
         } else if (msg.message == win32::WM_CLOSE && (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow)) {
@@ -194,7 +177,7 @@ void OrvoAppBase::RouteTimer(const win32::MSG& msg) {
     const bool inside = win32::WindowFromPoint(cursor) == mMainWindow && cursor.x >= origin.x &&
                         cursor.y >= origin.y && cursor.x < corner.x && cursor.y < corner.y;
     if (inside == mMouseIn) return;
-    if (mRecordingDemo && !mIsShutDown) RecordMouseTransit(inside);
+    if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordMouseTransit(inside);
     if (!inside && mWidgetMgr != nullptr) {
         int x = cursor.x - origin.x;
         int y = cursor.y - origin.y;
@@ -213,7 +196,7 @@ void OrvoAppBase::RouteMouse(const win32::MSG& msg) {
     mLastInputTime = mLastTimerTime;
     mWidgetMgr->MouseMove(x, y);
     if (!mMouseIn) {
-        if (mRecordingDemo && !mIsShutDown) RecordMouseTransit(true);
+        if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordMouseTransit(true);
         mMouseIn = true;
         ApplyCursor();
     }
@@ -229,86 +212,99 @@ void OrvoAppBase::RouteMouse(const win32::MSG& msg) {
     mWidgetMgr->MouseUp(x, y, ClickCode(code));
 }
 
+// The replayed input, as the dispatcher hands it on. It differs from the live routing:
+// no capture, no debug keys, no Alt+Enter; focus and minimising come from the stream,
+// not the window, and a button always acts at the last replayed position.
+void OrvoAppBase::ApplyReplayedInput(const DemoInputCommand& command) {
+    WidgetManager* widgets = mWidgetMgr;
+    std::visit(Overloaded{
+                   [&](const DemoMouseMove& move) {
+                       if (widgets != nullptr) widgets->MouseMove(move.x, move.y);
+                   },
+                   [&](const DemoMouseButton& button) {
+                       if (widgets == nullptr) return;
+                       // The live routing moves the mouse to every button message's point
+                       // first; the stream leaves out a move that did not change it.
+                       if (!button.afterMove) widgets->MouseMove(button.x, button.y);
+                       if (button.down) {
+                           widgets->MouseDown(button.x, button.y, button.code);
+                       } else {
+                           widgets->MouseUp(button.x, button.y, button.code);
+                       }
+                   },
+                   [&](const DemoActivation& activation) { ApplyReplayedActivation(activation.active); },
+                   [&](const DemoMinimize& minimize) { ApplyReplayedMinimize(minimize.minimized); },
+                   [&](const DemoKey& key) {
+                       if (widgets == nullptr) return;
+                       if (key.down) {
+                           widgets->KeyDown(KeyCode(key.key));
+                       } else {
+                           widgets->KeyUp(KeyCode(key.key));
+                       }
+                   },
+                   [&](const DemoChar& typed) {
+                       if (widgets != nullptr) widgets->CharTyped(char(uint8_t(typed.character & 0xFF)));
+                   },
+                   [&](const DemoWheel& wheel) {
+                       if (widgets != nullptr) widgets->MouseWheel(wheel.steps);
+                   },
+                   [&](const DemoMouseLeft& left) {
+                       if (widgets != nullptr) widgets->MouseLeftWindow(left.x, left.y);
+                       mMouseIn = false;
+                       ApplyCursor();
+                   },
+                   [&](const DemoVideoData& video) { ApplyReplayedVideoData(video); },
+                   [&](const DemoSignal& signal) { ApplyReplayedSignal(signal.code); },
+                   [&](const DemoNotInput&) { ORVO_ASSERT_FAIL("Invalid Demo Command"); },
+               },
+               command);
+}
+
+void OrvoAppBase::ApplyReplayedActivation(bool active) {
+    mHasFocus = active;
+    UpdateActiveState();
+    if (mHasFocus && !mWindowedWanted && mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+    if (!mHasFocus && mUrlPending) {
+        mUrlPending = false;
+        OnUrlOpened(mUrlPendingText);
+    }
+}
+
+void OrvoAppBase::ApplyReplayedMinimize(bool minimized) {
+    if (!mIsShutDown && minimized != mMinimized) {
+        mMinimized = minimized;
+        if (minimized) {
+            MuteSound(true);
+        } else {
+            UnmuteSound(true);
+            if (mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+        }
+    }
+    UpdateActiveState();
+}
+
+void OrvoAppBase::ApplyReplayedVideoData(const DemoVideoData& video) {
+    mWindowedWanted = video.windowed;
+    mRefreshRate = video.refreshRate;
+}
+
+void OrvoAppBase::ApplyReplayedSignal(DemoCommand code) {
+    switch (code) {
+    case DEMO_WINDOW_CLOSED: PerformShutdown(); return;
+    case DEMO_MOUSE_ENTERED:
+        mMouseIn = true;
+        ApplyCursor();
+        return;
+    case DEMO_LOADING_DONE: mDemoLoadingComplete = true; return;
+    default: return;  // padding
+    }
+}
+
 bool OrvoAppBase::IsReservedAltKey(int ch) {
     const int lower = (ch >= 'A' && ch <= 'Z') ? ch - 'A' + 'a' : ch;
     return lower == '\r' || lower == 'r';
 }
 
 bool OrvoAppBase::InterceptKeyDown(int, bool, bool) { return false; }
-
-// --- Demo recording of the input
-
-void OrvoAppBase::RecordQueuedMessage(const win32::MSG& msg) {
-    switch (msg.message) {
-    case win32::WM_ACTIVATEAPP:
-        if (msg.hwnd != mMainWindow) return;
-        WriteLongDemoCommand(DEMO_APP_ACTIVATION);
-        mDemoBuffer.PutBits(msg.wParam != 0 ? 1 : 0, 1);
-        return;
-    case win32::WM_SIZE:
-        WriteLongDemoCommand(DEMO_MINIMIZED);
-        mDemoBuffer.PutBool(msg.wParam == win32::SIZE_MINIMIZED);
-        return;
-    case win32::WM_KEYDOWN:
-    case win32::WM_SYSKEYDOWN:
-        WriteLongDemoCommand(DEMO_KEY_PRESSED);
-        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
-        return;
-    case win32::WM_KEYUP:
-    case win32::WM_SYSKEYUP:
-        WriteLongDemoCommand(DEMO_KEY_RELEASED);
-        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
-        return;
-    case win32::WM_CHAR:
-        WriteLongDemoCommand(DEMO_CHAR_TYPED);
-        mDemoBuffer.PutBits(0, 1);
-        mDemoBuffer.PutBits(int(msg.wParam & 0xFF), 8);
-        return;
-    case win32::WM_MOUSEWHEEL:
-        WriteLongDemoCommand(DEMO_WHEEL);
-        mDemoBuffer.PutBits(int16_t((msg.wParam >> 16) & 0xFFFF) / win32::WHEEL_DELTA, 8);
-        return;
-    case win32::WM_CLOSE:
-        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) WriteLongDemoCommand(DEMO_WINDOW_CLOSED);
-        return;
-    default: break;
-    }
-    if (!IsMouseMessage(msg.message)) return;
-    RecordMousePosition(win32::GET_X_LPARAM(msg.lParam), win32::GET_Y_LPARAM(msg.lParam));
-    const int code = ClickCodeOf(msg.message);
-    if (code != 0) {
-        WriteDemoCommandStart();
-        mDemoBuffer.PutBits(1, 1);
-        mDemoBuffer.PutBits(DEMO_SHORT_MOUSE_BUTTON, 1);
-        mDemoBuffer.PutBits(IsButtonUp(msg.message) ? 0 : 1, 1);
-        mDemoBuffer.PutBits(code, 3);
-    }
-}
-
-// A move of up to 31 on both axes is written as a relative one, a larger one with the
-// absolute position.
-void OrvoAppBase::RecordMousePosition(int x, int y) {
-    const int dx = x - mLastDemoMouseX;
-    const int dy = y - mLastDemoMouseY;
-    if (std::abs(dx) <= MAX_RELATIVE_MOVE && std::abs(dy) <= MAX_RELATIVE_MOVE) {
-        if (dx != 0 || dy != 0) {
-            WriteDemoCommandStart();
-            mDemoBuffer.PutBits(1, 1);
-            mDemoBuffer.PutBits(DEMO_SHORT_MOUSE_DELTA, 1);
-            mDemoBuffer.PutBits(dx, 6);
-            mDemoBuffer.PutBits(dy, 6);
-        }
-    } else {
-        WriteLongDemoCommand(DEMO_MOUSE_ABSOLUTE);
-        mDemoBuffer.PutBits(x, 12);
-        mDemoBuffer.PutBits(y, 12);
-    }
-    mLastDemoMouseX = x;
-    mLastDemoMouseY = y;
-}
-
-void OrvoAppBase::RecordLoadingDone() { WriteLongDemoCommand(DEMO_LOADING_DONE); }
-
-void OrvoAppBase::RecordMouseTransit(bool entered) { WriteLongDemoCommand(entered ? DEMO_MOUSE_ENTERED : DEMO_MOUSE_LEFT); }
 
 }  // namespace Orvo

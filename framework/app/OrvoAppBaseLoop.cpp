@@ -242,7 +242,7 @@ bool OrvoAppBase::TryRunUpdate() {
     }
     if (loadingFinished && !mLoadingDoneReported) {
         ReportLoadingDone();
-        if (mRecordingDemo) RecordLoadingDone();
+        mDemoInput.RecordLoadingDone();
     }
     RunOneUpdate();
     return true;

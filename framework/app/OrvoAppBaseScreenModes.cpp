@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/display/D3DTester.h"
 #include "framework/display/DDImage.h"
 #include "framework/display/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -35,6 +36,38 @@ void OrvoAppBase::ChangeScreenMode(bool windowed, bool use3D, bool force) {
 void OrvoAppBase::SetWindowedMode(bool windowed) { ChangeScreenMode(windowed, Is3DMode(), false); }
 
 void OrvoAppBase::ReinitScreenMode() { ChangeScreenMode(mWindowedWanted, Is3DMode(), true); }
+
+bool OrvoAppBase::Is3DSupported() {
+    return mDisplayInterface != nullptr && mDisplayInterface->mD3DTester != nullptr &&
+           mDisplayInterface->mD3DTester->IsSupported();
+}
+
+bool OrvoAppBase::Is3DRecommended() {
+    return mDisplayInterface != nullptr && mDisplayInterface->mD3DTester != nullptr &&
+           mDisplayInterface->mD3DTester->IsRecommended();
+}
+
+void OrvoAppBase::Set3DMode(bool use3D, bool reinit) {
+    if (mDisplayInterface == nullptr || mDisplayInterface->mIs3D == use3D) return;
+    m3DSwitchedThisSession = true;
+    mDisplayInterface->mIs3D = use3D;
+    if (!reinit) return;
+    const int result = InitDisplayInterface();
+    if (use3D && result != RESULT_OK) {
+        Set3DMode(false, true);
+        return;
+    }
+    if (result != RESULT_OK) {
+        ShowErrorBoxA(GetStringProperty("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                      DDInterface::GetResultName(result) + " " + mDisplayInterface->mErrorString);
+        ExitApp(1);
+    }
+    ReapplyImageStates();
+    if (mWidgetMgr != nullptr) {
+        mWidgetMgr->mScreenImage = mDisplayInterface->GetScreenImage();
+        mWidgetMgr->MarkAllDirty();
+    }
+}
 
 void OrvoAppBase::SetDrawToVideoMemory(bool on) {
     if (on == mDrawToVideoMemory) return;

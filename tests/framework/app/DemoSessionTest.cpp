@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/app/DemoCommand.h"
+#include "framework/app/DemoInput.h"
 #include "framework/app/DemoSession.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/MessageQueue.h"
+#include "platform/WindowMessages.h"
+#include "tests/framework/app/DemoStream.h"
 #include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -20,25 +25,15 @@ namespace {
 
 using namespace Orvo;
 
-struct Session {
-    DemoSessionState state;
-    int updateCount = 0;
-    uint32_t primaryThread = 0;
-    DemoSession demo{state, updateCount, primaryThread};
-};
+using Session = testsupport::DemoStream;
 
 // One of each kind, at updates with gaps of 0, 3 and 37 (two paddings).
 void RecordEveryKind(Session& s, win32::HANDLE handle) {
     s.state.mRecordingDemo = true;
     s.demo.TrackHandle(handle);
-    s.demo.WriteLongCommand(DEMO_KEY_PRESSED);
-    s.state.mDemoBuffer.PutBits('A', 8);
+    s.Message(win32::WM_KEYDOWN, 'A');
     s.updateCount = 3;
-    s.demo.WriteCommandStart();  // a short mouse move
-    s.state.mDemoBuffer.PutBits(1, 1);
-    s.state.mDemoBuffer.PutBits(DEMO_SHORT_MOUSE_DELTA, 1);
-    s.state.mDemoBuffer.PutBits(-5, 6);
-    s.state.mDemoBuffer.PutBits(31, 6);
+    s.Message(win32::WM_MOUSEMOVE, 0, -5, 31);  // a short mouse move
     s.updateCount = 40;
     s.demo.RecordResultBit(DEMO_FILE_EXISTS, true);
     s.demo.RecordResultBit(DEMO_REGISTRY_ERASE, false);
@@ -62,7 +57,7 @@ void RecordEveryKind(Session& s, win32::HANDLE handle) {
 }
 
 struct Replayed {
-    int key = -1, dx = 0, dy = 0;
+    std::optional<DemoInputCommand> key, move;
     bool exists = false, erased = true;
     std::string text;
     int number = 0;
@@ -79,22 +74,17 @@ Replayed ReplayEveryKind(Session& s, win32::HANDLE handle) {
     s.state.mPlayingDemo = true;
     s.state.mDemoBuffer.RewindRead();
     s.demo.TrackHandle(handle);
-    Buffer& stream = s.state.mDemoBuffer;
-    if (s.demo.ReadCommandStart(false) && s.state.mDemoCmdNum == DEMO_KEY_PRESSED && s.demo.BitsRemain(8)) {
-        s.state.mDemoNeedsCommand = true;
-        r.key = stream.TakeBits(8, false);
-    }
-    s.updateCount = 3;
-    if (s.demo.ReadCommandStart(false) && s.state.mDemoIsShortCmd && s.demo.BitsRemain(12)) {
-        s.state.mDemoNeedsCommand = true;
-        r.dx = stream.TakeBits(6, true);
-        r.dy = stream.TakeBits(6, true);
-    }
-    // The paddings of the gap come due on the way and are passed over.
-    for (s.updateCount = 4; s.updateCount < 40; ++s.updateCount) {
-        while (s.demo.ReadCommandStart(false)) {
-            EXPECT_EQ(s.state.mDemoCmdNum, DEMO_PADDING) << s.updateCount;
-            s.state.mDemoNeedsCommand = true;
+    // The input due at each update, taken as the dispatcher does until the next header is
+    // one for a later update; the paddings of the gap come due on the way.
+    for (; s.updateCount < 40; ++s.updateCount) {
+        while (const std::optional<DemoInputCommand> command = s.input.TakeDue()) {
+            if (s.updateCount == 0) {
+                r.key = command;
+            } else if (s.updateCount == 3) {
+                r.move = command;
+            } else {
+                EXPECT_EQ(*command, DemoInputCommand{DemoSignal{DEMO_PADDING}}) << s.updateCount;
+            }
         }
     }
     r.exists = s.demo.ReplayResultBit(DEMO_FILE_EXISTS, "exists");
@@ -129,9 +119,8 @@ TEST(DemoSessionTest, EveryCommandKindRoundTrips) {
     Session player;
     player.state.mDemoBuffer = recorder.state.mDemoBuffer;
     const Replayed r = ReplayEveryKind(player, handle);
-    EXPECT_EQ(r.key, 'A');
-    EXPECT_EQ(r.dx, -5);
-    EXPECT_EQ(r.dy, 31);
+    EXPECT_EQ(r.key, DemoInputCommand(DemoKey{true, 'A'}));
+    EXPECT_EQ(r.move, DemoInputCommand(DemoMouseMove{-5, 31}));
     EXPECT_TRUE(r.exists);
     EXPECT_FALSE(r.erased);
     EXPECT_EQ(r.text, "Caf\xE9");

@@ -65,7 +65,6 @@ public:
 
     using OrvoAppBase::HandlePlaybackKey;
     using OrvoAppBase::ReadDemoVideoData;
-    using OrvoAppBase::WriteLongDemoCommand;
 
     void Queue(win32::UINT message, win32::WPARAM wParam, int x = 0, int y = 0) {
         testsupport::QueueAndDrain(*this, message, wParam, x, y);

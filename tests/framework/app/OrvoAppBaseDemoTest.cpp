@@ -221,7 +221,7 @@ TEST(DemoReplayTest, ActivationMinimisingCloseAndLoadingDoneReplay) {
     recorder.RunUpdatesTo(6);
     recorder.mLoadingThreadDone = true;  // the next update writes the loading-done command
     recorder.RunUpdatesTo(9);
-    recorder.WriteLongDemoCommand(DEMO_WINDOW_CLOSED);
+    recorder.Queue(WM_CLOSE, 0);
     recorder.mRecordingDemo = false;
 
     DemoApp player;
