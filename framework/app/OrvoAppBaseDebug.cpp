@@ -39,6 +39,8 @@ bool OrvoAppBase::HandleDebugKey(int key) {
     case win32::VK_F8:
         if (shift) {
             Set3DMode(!Is3DMode(), true);
+            // The box holds the loop: the window keeps showing the game meanwhile.
+            ShowFrameNow();
             ShowMessageBoxA(FormatString("3D-Mode: %s", Is3DMode() ? "ON" : "OFF"), "Mode Switch", 0);
         } else {
             ShowVideoStats();

@@ -335,6 +335,17 @@ bool OrvoAppBase::RedrawIfNeeded() {
     return true;
 }
 
+void OrvoAppBase::ShowFrameNow() {
+    if (mWidgetMgr == nullptr || mWidgetMgr->mScreenImage == nullptr) return;
+    {
+        RandomForbiddenScope noRandom;
+        mDrawing = true;
+        mWidgetMgr->DrawScreen();
+        mDrawing = false;
+    }
+    PresentScreen(nullptr);
+}
+
 void OrvoAppBase::PresentScreen(Rect* area) {
     if (mDrawing || mIsShutDown || gIdleForScreenSaver || mDisplayInterface == nullptr) return;
     if (mDisplayInterface->Redraw(area)) {

@@ -29,6 +29,19 @@ void RememberNormal(WindowRecord& record) {
     record.normalRect = {record.x, record.y, record.x + record.width, record.y + record.height};
 }
 
+// The first move of a newly shown window. A window manager puts the frame of a window it
+// maps where the window was asked to stand, so the client area lands lower right by the
+// frame's extents, and a saved position would creep on every start: it is put back where
+// it was asked for. True when it was (the move is not the window's own).
+bool PutBackWhereAsked(WindowRecord& record, int x, int y) {
+    record.placing = false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(record.sdlWindow, &top, &left, &bottom, &right) != 0) return false;
+    if (!PlacedByFrame({record.x, record.y}, {x, y}, left, top)) return false;
+    SDL_SetWindowPosition(record.sdlWindow, record.x, record.y);
+    return true;
+}
+
 // Updates the window record from one SDL window event and says what to tell the window.
 Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
     Change change{record.handle};
@@ -38,6 +51,7 @@ Change ApplyWindowEvent(WindowRecord& record, const SDL_WindowEvent& event) {
         record.canvasDirty = true;
         break;
     case SDL_WINDOWEVENT_MOVED:
+        if (record.placing && PutBackWhereAsked(record, event.data1, event.data2)) break;
         if (record.x == event.data1 && record.y == event.data2) break;
         record.x = event.data1;
         record.y = event.data2;
@@ -135,6 +149,11 @@ void EndSessionOnSignal() {
 }
 
 }  // namespace
+
+bool PlacedByFrame(win32::POINT asked, win32::POINT placed, int frameLeft, int frameTop) {
+    if (frameLeft == 0 && frameTop == 0) return false;
+    return placed.x - asked.x == frameLeft && placed.y - asked.y == frameTop;
+}
 
 void PumpSdlEvents() {
     EndSessionOnSignal();

@@ -295,6 +295,7 @@ BOOL ShowWindow(HWND window, int command) {
             if (sdlWindow) {
                 SDL_ShowWindow(sdlWindow);
                 if (!record->minimized && !record->maximized) SDL_RestoreWindow(sdlWindow);
+                if (!wasVisible && !record->minimized && !record->maximized) record->placing = true;
             }
             break;
         }

@@ -62,6 +62,9 @@ struct WindowRecord {
     bool canvasDirty = false;
     // A close asked for while the window was disabled, handed on once it is enabled.
     bool closePending = false;
+    // Shown for the first time and not moved by the window manager yet: x and y are where
+    // the client area was asked to stand.
+    bool placing = false;
 };
 
 // Case-insensitive order for class names, as Windows compares them.

@@ -3,7 +3,8 @@
 // choice then puts the next start on the renderer, and its first frame equals the 2D one
 // pixel for pixel on the tiles and the text (the walker and the target, which blend,
 // within the self-test's colour tolerance); F11 saves what the window shows, and Shift+F8
-// switches to 2D and back with the picture staying the same.
+// switches to 2D and back with the picture staying the same, also while the box that
+// reports the switch is up.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -56,6 +57,9 @@ bool BlendedSprite(int x, int y) {
 
 // The position text at the top left: its glyphs' edges blend too.
 bool PositionText(int x, int y) { return x >= 16 && x < 100 && y >= 8 && y < 36; }
+
+// The box that reports a switch: 200 x 100 from client (412, 230), with a margin.
+bool SwitchBox(int x, int y) { return x >= 400 && x < 624 && y >= 218 && y < 342; }
 
 bool Failed(std::string* why, const char* text) {
     *why = text;
@@ -197,7 +201,7 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
     // On the renderer: F11 saves what the window shows (once the debug keys are on), and
     // Shift+F8 goes to 2D and back (each switch answered in a box) with the same picture.
     std::unique_ptr<ImageLib::Image> saved;
-    Shot switchedTo2D, switchedBack;
+    Shot switchedTo2D, switchedBack, boxUpTo2D, boxUpBack;
     const std::string xdotool = mXdotool;
     const WhileShown onRenderer = [&](const std::string& shownId, int x, int y, std::string* failure) {
         std::string id = shownId;
@@ -219,11 +223,15 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             saved.reset(ImageLib::ReadPngImage(shot));
         }
-        for (Shot* switched : {&switchedTo2D, &switchedBack}) {
+        for (const auto& [switched, boxUp] : {std::pair{&switchedTo2D, &boxUpTo2D}, {&switchedBack, &boxUpBack}}) {
             keys("shift+F8");
             // The box stands over the game's window (200 x 100 from client (412, 230)), its one
-            // button below the text.
+            // button below the text. The window beside it shows the game meanwhile.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            if (!FindVisibleWindow(xdotool, start.Env(), "^Quillmoor: Pathfinding Prototype - v1\\.0$", &id, &x, &y)) {
+                return Failed(failure, "the game window went away while the box was up");
+            }
+            if (!start.Settled(x, y, boxUp)) return Failed(failure, "the frame did not settle while the box was up");
             RunTool({xdotool, "mousemove", std::to_string(x + 511), std::to_string(y + 302), "sleep", "0.3", "click",
                      "1"},
                     start.Env(), 10000);
@@ -284,5 +292,21 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
         }
         EXPECT_EQ(exactWrong, 0) << what << " changed the tiles, first at " << firstWrong;
         EXPECT_EQ(farWrong, 0) << what << " changed the picture beyond the tolerance";
+    }
+    // While the box is up the window shows the game as it was, beside the box.
+    for (const auto& [boxUp, what] : {std::pair{&boxUpTo2D, "the box after Shift+F8 to 2D"}, {&boxUpBack, "the box after the switch back to 3D"}}) {
+        ASSERT_EQ(boxUp->pixels.size(), rendered.pixels.size()) << what;
+        int exactWrong = 0;
+        std::string firstWrong;
+        for (int y = 0; y < HEIGHT; ++y) {
+            for (int x = 0; x < WIDTH; ++x) {
+                if (SwitchBox(x, y) || BlendedSprite(x, y) || PositionText(x, y)) continue;
+                if (rendered.pixels[size_t(y * WIDTH + x)] != boxUp->pixels[size_t(y * WIDTH + x)] && ++exactWrong == 1) {
+                    firstWrong = std::to_string(x) + "," + std::to_string(y) + ": " +
+                                 std::to_string(boxUp->pixels[size_t(y * WIDTH + x)]);
+                }
+            }
+        }
+        EXPECT_EQ(exactWrong, 0) << "beside " << what << " the tiles differ, first at " << firstWrong;
     }
 }

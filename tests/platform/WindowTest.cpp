@@ -1,4 +1,5 @@
-// Windows: creation messages and size, placement, show states, user data and closing.
+// Windows: creation messages and size, placement, show states, user data and closing, and
+// the window manager's placement of a new window that is taken back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "platform/Gdi.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"
+#include "platform/sdl/EventPump.h"
 #include "tests/platform/WindowTestSupport.h"
 
 using namespace win32;
@@ -253,3 +255,29 @@ TEST(SystemInfoTest, VersionFormsAreToldApartBySize) {
 }
 
 }  // namespace
+
+// A window manager that puts a new window's frame where the client area was asked to
+// stand moves the client area by exactly the frame's left and top extents; only that move
+// is taken back (a saved position would otherwise creep by the title bar on every start).
+TEST(WindowPlacementTest, OnlyAMoveByTheFrameExtentsIsTheWindowManagersPlacement) {
+    struct Case {
+        win32::POINT asked, placed;
+        int frameLeft, frameTop;
+        bool byFrame;
+    } cases[] = {
+        {{112, 64}, {113, 84}, 1, 20, true},    // a title bar 19 high and a 1-pixel edge
+        {{-30, -5}, {-26, 23}, 4, 28, true},    // partly off the screen
+        {{112, 64}, {112, 64}, 1, 20, false},   // the client area stands where asked
+        {{112, 64}, {113, 83}, 1, 20, false},   // one short of the extents
+        {{112, 64}, {113, 85}, 1, 20, false},   // one beyond
+        {{112, 64}, {112, 84}, 1, 20, false},   // down only
+        {{112, 64}, {300, 200}, 1, 20, false},  // a move of the user's own
+        {{112, 64}, {112, 64}, 0, 0, false},    // no frame: nothing moved
+        {{112, 64}, {111, 44}, -1, -20, true},  // the sign follows the extents
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::detail::PlacedByFrame(c.asked, c.placed, c.frameLeft, c.frameTop), c.byFrame)
+            << c.asked.x << "," << c.asked.y << " -> " << c.placed.x << "," << c.placed.y << " frame " << c.frameLeft
+            << "," << c.frameTop;
+    }
+}

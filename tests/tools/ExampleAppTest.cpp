@@ -182,6 +182,47 @@ TEST_F(ExampleAppTest, SessionEndSignalsShutDownThroughTheUsualPathAndSaveTheSet
     }
 }
 
+// The saved window position, "x,y" as the settings hold it (hexadecimal bytes).
+std::string SavedPosition(const std::string& settings) {
+    std::string position;
+    for (const char* name : {"PreferredX", "PreferredY"}) {
+        const std::string value = "value \"" + std::string(name) + "\" 4 ";
+        const size_t at = settings.find(value);
+        position += (position.empty() ? "" : ",") + (at == std::string::npos ? "none" : settings.substr(at + value.size(), 8));
+    }
+    return position;
+}
+
+// Under a window manager that draws title bars, a start and an Alt+Enter round trip put
+// the window back exactly where it was saved, instead of lower right by the frame.
+TEST_F(ExampleAppTest, TheSavedPositionHoldsUnderAWindowManagerThatDrawsFrames) {
+    const std::string openbox = FindProgram("openbox");
+    if (openbox.empty()) GTEST_SKIP() << "openbox is not installed";
+    const pid_t manager = Spawn({openbox}, mEnv, -1);
+    ASSERT_GT(manager, 0);
+    usleep(1500 * 1000);  // it takes over the screen before the first window is mapped
+
+    std::vector<std::string> saved;
+    for (int run = 0; run < 2; ++run) {
+        ForgetRun();
+        ASSERT_TRUE(Start()) << run;
+        ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
+        usleep(1000 * 1000);
+        if (run == 1) {
+            EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=0 800x600")) << Output();
+            EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=1 800x600")) << Output();
+            usleep(1000 * 1000);
+        }
+        const int status = CloseWithAltF4();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        saved.push_back(SavedPosition(ReadAllFiles(mHome.File("registry"))));
+    }
+    StopChild(manager);
+    // Centred on the 1024 x 768 screen: x = (1024 - 800) / 2, y = 0.382 of the free height.
+    EXPECT_EQ(saved[0], "70000000,40000000") << "the first start is centred";
+    EXPECT_EQ(saved[1], saved[0]) << "the second start and Alt+Enter twice moved the window";
+}
+
 // The "widget" lines of a run's output, in order.
 std::vector<std::string> WidgetLines(const std::string& output) {
     std::vector<std::string> lines;
