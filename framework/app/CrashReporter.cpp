@@ -253,12 +253,21 @@ std::string CrashReporter::BuildReport(const CrashFacts& facts, std::string* tit
     return report;
 }
 
+// Written aside and renamed over "crash.txt": a helper ended while it writes the report
+// again, with names, leaves the report it stored before whole.
 void CrashReporter::WriteCrashFile(const std::string& report) {
-    FILE* file = std::fopen("crash.txt", "w");
+    const char* name = "crash.txt";
+    const char* aside = "crash.txt.new";
+    FILE* file = std::fopen(aside, "w");
+    const bool renamed = file != nullptr;
+    if (file == nullptr) file = std::fopen(name, "w");
     if (file == nullptr) return;
     std::fwrite(report.data(), 1, report.size(), file);
     std::fputs("\r\n", file);
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
     std::fclose(file);
+    if (!renamed) return;
+    if (!written || std::rename(aside, name) != 0) std::remove(aside);
 }
 
 bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
@@ -269,8 +278,10 @@ bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
     state.mRecordingDemo = true;
     Buffer& stream = state.mDemoBuffer;
     stream.mData.assign(facts.mDemoBytes.begin(), facts.mDemoBytes.end());
-    stream.mDataBitSize = std::clamp(header.mDemoDataBitSize, 0, int32_t(facts.mDemoBytes.size() * 8));
-    stream.mWriteBitPos = std::clamp(header.mDemoWriteBitPos, 0, stream.mDataBitSize);
+    // The stream ends at its write position: what lies past it was never recorded.
+    const int64_t dataBits = std::clamp<int64_t>(header.mDemoDataBitSize, 0, int64_t(facts.mDemoBytes.size()) * 8);
+    stream.mWriteBitPos = int32_t(std::clamp<int64_t>(header.mDemoWriteBitPos, 0, dataBits));
+    stream.mDataBitSize = stream.mWriteBitPos;
     stream.mData.resize(size_t(stream.mWriteBitPos + 7) / 8);
     state.mLastDemoUpdateCnt = header.mLastDemoUpdateCount;
     state.mDemoMarkerList.assign(facts.mMarkers.begin(), facts.mMarkers.end());
@@ -282,11 +293,12 @@ bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
     return true;
 }
 
-void CrashReporter::TellWindowShown() {
+void CrashReporter::TellHelperWord(char word) {
     if (sReplyChannel < 0) return;
-    const char word = CrashHandler::WINDOW_SHOWN;
     (void)!write(sReplyChannel, &word, 1);
 }
+
+void CrashReporter::TellWindowShown() { TellHelperWord(CrashHandler::WINDOW_SHOWN); }
 
 bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     const CrashFactsHeader& header = facts.mHeader;
@@ -298,14 +310,19 @@ bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     std::string report = BuildReport(facts, &title);
     // The clipboard gets the report as built, before the map file's names go in.
     if (sApplication.mPresent) PutOnClipboard(report);
-    const std::string program = header.mProcessId > 0 ? ProgramPath(header.mProcessId) : std::string();
-    if (!program.empty()) LookupMapFileLine(report, program + ".map", StripFolder(program));
+    // The report and the demo are stored before the frames are named: reading a map file
+    // takes time, and the crashed process waits for its helper only so long.
     WriteCrashFile(report);
     gCrashAttachFile = false;
     if (SaveCrashDemo(facts)) {
         gCrashAttachmentPath = facts.mDemoFileName;
         gCrashAttachFile = true;
     }
+    TellHelperWord(CrashHandler::REPORT_STORED);
+    const std::string program = header.mProcessId > 0 ? ProgramPath(header.mProcessId) : std::string();
+    const std::string unnamed = report;
+    if (!program.empty()) LookupMapFileLine(report, program + ".map", StripFolder(program));
+    if (report != unnamed) WriteCrashFile(report);
     if (!gShowCrashWindow) return false;
     HTTPTransfer upload;
     return ShowCrashWindow(title, report, upload);

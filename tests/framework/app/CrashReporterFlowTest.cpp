@@ -491,4 +491,45 @@ TEST_F(CrashFlowTest, MissingTruncatedAndCorruptMapFilesLeaveTheReportAlone) {
     }
 }
 
+// A map file of exactly the largest size is read; one byte more and it is not.
+TEST_F(CrashFlowTest, AMapFileIsReadUpToItsSizeLimitAndNotPast) {
+    struct Case {
+        int64_t size;
+        const char* want;
+    } cases[] = {
+        {CrashReporter::MAX_MAP_FILE_BYTES, "at foo(int)\r\n    c:\\src\\a.cpp line 12 +0x0"},
+        {CrashReporter::MAX_MAP_FILE_BYTES + 1, "at 0001:00000100"},
+    };
+    for (const Case& c : cases) {
+        const std::string map = mFolder.Write("prog.map", MAP_FILE);
+        ASSERT_EQ(truncate(map.c_str(), c.size), 0);
+        std::string report = "at 0001:00000100";
+        CrashReporter::LookupMapFileLine(report, map, "");
+        EXPECT_EQ(report, c.want) << c.size;
+    }
+}
+
+// Hexadecimal digits of either case, in the map file and in the report.
+TEST_F(CrashFlowTest, MapFileAddressesReadHexDigitsOfEitherCase) {
+    const std::string map = mFolder.Write("prog.map",
+                                          " 0001:000abcde       lower_sym f\n"
+                                          " 0001:00FEDCBA       upper_sym f\n"
+                                          " 00aF:00000010       mixed_section f\n");
+    struct Case {
+        const char* report;
+        const char* want;
+    } cases[] = {
+        {"0001:000ABCDE", "lower_sym"},         {"0001:000abcdf", "lower_sym+0x1"},
+        {"0001:00fedcba", "upper_sym"},         {"0001:00FEDCBF", "upper_sym+0x5"},
+        {"00Af:00000010", "mixed_section"},     {"00AF:0000001F", "mixed_section+0xF"},
+        {"0001:000ABCDD", "0001:000ABCDD"},  // below the first symbol of the map
+        {"0001:000ABCDG", "0001:000ABCDG"},  // not a digit
+    };
+    for (const Case& c : cases) {
+        std::string report = c.report;
+        CrashReporter::LookupMapFileLine(report, map, "");
+        EXPECT_EQ(report, c.want) << c.report;
+    }
+}
+
 }  // namespace
