@@ -24,10 +24,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/app/CrashNotes.h"
 #include "framework/app/CrashRawFacts.h"
 #include "framework/core/Buffer.h"
 
 extern char** environ;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the fault handler stores and loads these atomics");
 
 namespace Orvo {
 namespace {
@@ -234,6 +238,7 @@ void SendFacts(int fd, int64_t deadline, const CrashSources& sources) {
     } else {
         sender.U32(0);
     }
+    sender.Text(gHeader.mHasApp != 0 && sources.mAppNotes != nullptr ? sources.mAppNotes->Freeze() : nullptr);
     shutdown(fd, SHUT_WR);
 }
 
@@ -327,6 +332,7 @@ bool Report(int signal, const siginfo_t* info, const void* context) {
     WalkStack(&gHeader);
     CrashSources sources;
     if (gSources != nullptr) gSources(&sources);
+    if (sources.mAudioSilenced != nullptr) sources.mAudioSilenced->store(true);
     TakeApplication(sources, &gHeader);
     const HelperOutcome outcome = RunHelper(deadline, sources);
     if (!outcome.stored) CrashRawFacts::Write(gHeader, sources, gHelperPath);
@@ -377,6 +383,24 @@ void FindHelper() {
 }
 
 void* gAlternateStack = nullptr;
+// The handler's frames, the unwinder and the socket calls fit well within this.
+const size_t ALTERNATE_STACK_BYTES = size_t(SIGSTKSZ) * 4;
+
+// Gives the calling thread an alternate stack of fresh memory; null when it has one
+// already or none can be had.
+void* AddAlternateStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return nullptr;
+    stack_t alternate{};
+    alternate.ss_size = ALTERNATE_STACK_BYTES;
+    alternate.ss_sp = std::malloc(alternate.ss_size);
+    if (alternate.ss_sp == nullptr) return nullptr;
+    if (sigaltstack(&alternate, nullptr) != 0) {
+        std::free(alternate.ss_sp);
+        return nullptr;
+    }
+    return alternate.ss_sp;
+}
 
 }  // namespace
 
@@ -386,13 +410,7 @@ void CrashHandler::Install(CrashSourcesFunc sources) {
     // The unwinder sets itself up on first use, which must not happen in the handler.
     Walk warmUp;
     _Unwind_Backtrace(&TakeFrame, &warmUp);
-    if (gAlternateStack == nullptr) {
-        stack_t alternate{};
-        alternate.ss_size = size_t(SIGSTKSZ) * 4;
-        gAlternateStack = std::malloc(alternate.ss_size);
-        alternate.ss_sp = gAlternateStack;
-        if (gAlternateStack != nullptr) sigaltstack(&alternate, nullptr);
-    }
+    if (gAlternateStack == nullptr) gAlternateStack = AddAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = &FaultHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -405,6 +423,16 @@ void CrashHandler::Uninstall() {
     if (!gInstalled) return;
     for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &gPreviousActions[i], nullptr);
     gInstalled = false;
+}
+
+CrashHandler::ThreadStack::ThreadStack() : mMemory(AddAlternateStack()) {}
+
+CrashHandler::ThreadStack::~ThreadStack() {
+    if (mMemory == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(mMemory);
 }
 
 }  // namespace Orvo

@@ -15,6 +15,19 @@ public:
     static void Install(CrashSourcesFunc sources);
     // Puts the previous handlers back.
     static void Uninstall();
+    // A stack of its own for the fault handler on the thread that makes it, for as long
+    // as it lives: a stack overflow leaves no room on the thread's stack, and each thread
+    // has its own alternate stack. Every thread the framework starts holds one.
+    class ThreadStack {
+    public:
+        ThreadStack();
+        ~ThreadStack();
+        ThreadStack(const ThreadStack&) = delete;
+        ThreadStack& operator=(const ThreadStack&) = delete;
+
+    private:
+        void* mMemory = nullptr;
+    };
     // The Windows exception code a fault signal stands for.
     static uint32_t ExceptionCodeOf(int signal, int signalCode);
 

@@ -16,6 +16,7 @@
 #include <list>
 
 #include "framework/app/CrashHandler.h"
+#include "framework/app/CrashNotes.h"
 #include "framework/app/DemoCommand.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/HTTPTransfer.h"
@@ -24,10 +25,12 @@
 #include "framework/app/ProductVersion.h"
 #include "framework/core/Buffer.h"
 #include "platform/Clipboard.h"
+#include "platform/DirectSound.h"
 #include "platform/Files.h"
 #include "platform/GlobalMemory.h"
 #include "platform/Library.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace Orvo {
 
@@ -92,8 +95,10 @@ void ReadSources(CrashSources* sources) {
     sources->mShowWindow = &gShowCrashWindow;
     sources->mAllowUpload = &gAllowCrashUpload;
     sources->mReportHost = &gCrashReportHost;
+    sources->mAudioSilenced = &win32::DirectSoundOutputSilenced();
     OrvoAppBase* app = gAppBase;
     if (app == nullptr) return;
+    sources->mAppNotes = &app->mCrashNotes;
     sources->mProductName = &app->mProductName;
     sources->mProductVersion = &app->mProductVersion;
     sources->mTimeLoaded = &app->mTimeLoaded;
@@ -247,8 +252,15 @@ std::string CrashReporter::BuildReport(const CrashFacts& facts, std::string* tit
     report += RegisterText(header);
     report += GetSystemInfoText(header.mHasApp != 0);
     if (header.mHasApp != 0) {
-        report += "\r\n" + ApplicationInfoText(facts.mProductName, facts.mProductVersion, header.mLoadedForMs,
-                                                header.mWindowedWanted != 0, header.mPrimaryThreadId);
+        CrashNotes::Content notes;
+        const bool noted = CrashNotes::Decode(facts.mAppNotes, &notes);
+        const std::string info = noted && !notes.mInfoFollows
+                                     ? notes.mInfoText
+                                     : ApplicationInfoText(facts.mProductName, facts.mProductVersion,
+                                                           header.mLoadedForMs, header.mWindowedWanted != 0,
+                                                           header.mPrimaryThreadId) +
+                                           (noted ? notes.mInfoText : std::string());
+        if (!info.empty()) report += "\r\n" + info;
     }
     return report;
 }
@@ -302,7 +314,11 @@ void CrashReporter::TellWindowShown() { TellHelperWord(CrashHandler::WINDOW_SHOW
 
 bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     const CrashFactsHeader& header = facts.mHeader;
-    sApplication = {header.mHasApp != 0, facts.mProductName, facts.mProductVersion};
+    CrashNotes::Content notes;
+    if (header.mHasApp == 0 || !CrashNotes::Decode(facts.mAppNotes, &notes)) notes = CrashNotes::Content();
+    // The crashed program's window goes first: the report's windows take its place.
+    if (notes.mWindowId != 0) platform::HideOtherProcessWindow(notes.mWindowId);
+    sApplication = {header.mHasApp != 0, facts.mProductName, facts.mProductVersion, notes.mFields};
     gShowCrashWindow = header.mShowWindow != 0;
     gAllowCrashUpload = header.mAllowUpload != 0;
     gCrashReportHost = facts.mReportHost;
@@ -316,6 +332,11 @@ bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     gCrashAttachFile = false;
     if (SaveCrashDemo(facts)) {
         gCrashAttachmentPath = facts.mDemoFileName;
+        gCrashAttachFile = true;
+    }
+    // A file the application names is attached instead of the demo.
+    if (!notes.mAttachmentPath.empty()) {
+        gCrashAttachmentPath = notes.mAttachmentPath;
         gCrashAttachFile = true;
     }
     TellHelperWord(CrashHandler::REPORT_STORED);

@@ -103,6 +103,8 @@ public:
         bool mPresent = false;
         std::string mProductName;
         std::string mProductVersion;
+        // The upload's extra fields, as the application gave them.
+        std::map<std::string, std::string> mFields;
     };
     static CrashedApplication sApplication;
 

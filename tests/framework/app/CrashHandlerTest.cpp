@@ -1,10 +1,10 @@
 // The crash handler in a program built without sanitizers: a null write on a second
-// thread, and a heap corrupted so that glibc aborts inside free() holding the arena's lock
-// while another thread keeps allocating. In both the report helper writes "crash.txt" and
-// the demo, and the program ends by its signal. Only the helper beside the program runs
-// (or the one the environment names); without one that stores the report, the program
-// leaves its raw facts and the demo itself. A map file too large to read in time is not
-// read.
+// thread, a heap corrupted so that glibc aborts inside free() holding the arena's lock
+// while another thread keeps allocating, and a stack overflow on a second thread. In each
+// the report helper writes "crash.txt" and the demo, and the program ends by its signal.
+// Only the helper beside the program runs (or the one the environment names); without one
+// that stores the report, the program leaves its raw facts and the demo itself. A map
+// file too large to read in time is not read.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -85,6 +85,9 @@ TEST(CrashHandlerTest, AFaultAnywhereEndsInAReportTheDemoAndTheSignal) {
          "  (anonymous namespace)::WriteThroughNull(int volatile*) crashchild\r\n"},
         {"heap", SIGABRT, "Unknown exception: (code 0x40000015) at address ",
          "  (anonymous namespace)::CorruptAndFree()+0x"},
+        // A stack overflow on a thread that holds a handler stack of its own.
+        {"overflow", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
+         "  (anonymous namespace)::Recurse(int)"},
     };
     for (const Crash& crash : crashes) {
         TempDir folder("orvo-crashchild");
@@ -103,6 +106,7 @@ TEST(CrashHandlerTest, AFaultAnywhereEndsInAReportTheDemoAndTheSignal) {
             << folder.Read("errors.txt");
 
         EXPECT_EQ(folder.Read("child.dmo"), CHILD_DEMO) << crash.mode;
+        EXPECT_EQ(folder.Read("silenced.flag"), std::string(1, '\x01')) << crash.mode << ": the sound was not silenced";
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/CrashNotes.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
 #include "platform/Clipboard.h"
@@ -314,6 +315,31 @@ TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheUsersWordsAndTheD
     EXPECT_TRUE(gCrashAttachFile);
     const std::string body = CrashReporter::BuildUploadBody({}, "Quillmoor", "1.0", "it froze\r\nat once",
                                                             gCrashErrorTitle, gCrashErrorText, true, demo);
+    EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
+}
+
+// The application's own fields go with the upload, and the file it names is attached in
+// place of the demo, which is saved all the same.
+TEST_F(CrashFlowTest, TheApplicationsFieldsAndFileGoWithTheUpload) {
+    LoopbackServer server([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
+    gCrashReportHost = server.HostAndPort();
+    CrashFacts facts = Facts(0xC0000005, true);
+    RecordingInto(&facts, mFolder.File("crashed.dmo"));
+    CrashNotes::Content notes;
+    notes.mFields = {{"level", "3"}, {"mode", "hard"}};
+    notes.mAttachmentPath = mFolder.Write("save.dat", std::string("SA\0VE", 5));
+    facts.mAppNotes = CrashNotes::Encode(notes);
+    std::string prompt;
+    WindowScript script({{"Fatal Error!", Clicks(CrashReporter::ID_SEND)},
+                         {"Error Details", DescribeAndContinue("words", &prompt)},
+                         {"Submitting Report", &FollowTheUpload}});
+    EXPECT_FALSE(CrashReporter::HandleCrash(facts));
+
+    EXPECT_FALSE(mFolder.Read("crashed.dmo").empty());
+    EXPECT_EQ(gCrashAttachmentPath, notes.mAttachmentPath);
+    EXPECT_NE(prompt.find("The demo file \"save.dat\""), std::string::npos) << prompt;
+    const std::string body = CrashReporter::BuildUploadBody(notes.mFields, "Quillmoor", "1.0", "words", gCrashErrorTitle,
+                                                            gCrashErrorText, true, std::string("SA\0VE", 5));
     EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/app/CrashHandler.h"
+#include "framework/app/CrashNotes.h"
 #include "framework/app/CrashRawFacts.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/OrvoAppBase.h"
@@ -308,6 +309,144 @@ TEST(CrashReporterTest, TheDemoSavedAtACrashEndsItsStreamWithThePaddingToTheCras
         EXPECT_EQ(CrashRawFacts::SaveDemo(facts.mHeader, sources), !want.empty()) << c.what;
         EXPECT_EQ(folder.Read("crash.dmo"), want) << "crashed process: " << c.what;
     }
+}
+
+// An application that adds to the crash report: its text, its fields and a file.
+class NotingApp : public OrvoAppBase {
+public:
+    std::string GetCrashInfoText() override { return mReplace ? mText : OrvoAppBase::GetCrashInfoText() + mText; }
+    void AddCrashReportFields(std::map<std::string, std::string>& fields) override { fields["level"] = mText; }
+    std::string GetCrashAttachmentPath() override { return "save.dat"; }
+    bool mReplace = false;
+    std::string mText;
+};
+
+TEST(CrashReporterTest, TheApplicationsNotesAreTakenWhenItSaysAndFrozenAtTheCrash) {
+    CrashNotes::Content notes;
+
+    struct Case {
+        const char* what;
+        bool replace;
+        const char* text;
+        bool wantFollows;
+        const char* wantReportEnd;  // the report's end after the system lines
+    } cases[] = {
+        {"lines after the framework's", false, "Level: 3\r\n", true,
+         "\r\nProduct: Quillmoor\r\nVersion: 1.0\r\nTime Loaded: 00:00:07\r\nFullscreen: No\r\n"
+         "Primary ThreadId: BEEF\r\nLevel: 3\r\n"},
+        {"a text of its own", true, "Mine\r\n", false, "\r\nMine\r\n"},
+        {"no text at all", true, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        NotingApp app;
+        app.mProductName = "Quillmoor";
+        app.mTimeLoaded = win32::GetTickCount();
+        app.mReplace = c.replace;
+        app.mText = c.text;
+        EXPECT_EQ(CrashNotes().Freeze(), nullptr) << "nothing published yet";
+        app.CrashInfoChanged();
+        const std::string* bytes = app.mCrashNotes.Freeze();
+        ASSERT_NE(bytes, nullptr) << c.what;
+        ASSERT_TRUE(CrashNotes::Decode(*bytes, &notes)) << c.what;
+        EXPECT_EQ(notes.mInfoFollows, c.wantFollows) << c.what;
+        EXPECT_EQ(notes.mInfoText, c.text) << c.what;
+        EXPECT_EQ(notes.mFields, (std::map<std::string, std::string>{{"level", c.text}})) << c.what;
+        EXPECT_EQ(notes.mAttachmentPath, "save.dat") << c.what;
+        EXPECT_EQ(notes.mWindowId, 0u) << "no main window";
+
+        CrashFacts facts;
+        facts.mHeader.mHasApp = 1;
+        facts.mHeader.mLoadedForMs = 7000;
+        facts.mHeader.mPrimaryThreadId = 0xBEEF;
+        facts.mProductName = "Quillmoor";
+        facts.mProductVersion = "1.0";
+        facts.mAppNotes = *bytes;
+        const std::string report = CrashReporter::BuildReport(facts, nullptr);
+        const std::string system = CrashReporter::GetSystemInfoText(true);
+        ASSERT_NE(report.find(system), std::string::npos) << report;
+        EXPECT_EQ(report.substr(report.find(system) + system.size()), c.wantReportEnd) << c.what;
+
+        // Frozen at the crash: what the application says later changes nothing.
+        app.mText = "later";
+        app.CrashInfoChanged();
+        EXPECT_EQ(*app.mCrashNotes.Freeze(), *bytes) << c.what;
+    }
+}
+
+TEST(CrashReporterTest, NotesCutShortOrDamagedAreRefused) {
+    CrashNotes::Content content;
+    content.mInfoText = "Level: 3\r\n";
+    content.mFields = {{"a", "1"}, {"b", ""}};
+    content.mAttachmentPath = "save.dat";
+    content.mWindowId = 0x123456789A;
+    const std::string bytes = CrashNotes::Encode(content);
+    CrashNotes::Content back;
+    ASSERT_TRUE(CrashNotes::Decode(bytes, &back));
+    EXPECT_EQ(CrashNotes::Encode(back), bytes);
+    EXPECT_EQ(back.mWindowId, 0x123456789Au);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        EXPECT_FALSE(CrashNotes::Decode(bytes.substr(0, length), &back)) << length;
+    }
+    EXPECT_FALSE(CrashNotes::Decode(bytes + "x", &back));
+    EXPECT_FALSE(CrashNotes::Decode("\x02" + bytes.substr(1), &back)) << "neither following nor replacing";
+    std::string countless = bytes;
+    countless[4 + 4 + content.mInfoText.size()] = '\xFF';
+    EXPECT_FALSE(CrashNotes::Decode(countless, &back));
+}
+
+// The record reader at its exact limits: a last field that is exactly the last four
+// bytes, and the largest number of frames the header holds against one more.
+TEST(CrashReporterTest, TheCrashRecordIsReadToItsLastByteAndItsLargestFrameCount) {
+    CrashFacts facts;
+    facts.mDemoBytes = "demo";
+    const std::string wire = facts.Encode();
+    CrashFacts largest = facts;
+    largest.mHeader.mFrameCount = CRASH_MAX_FRAMES;
+    CrashFacts tooMany = facts;
+    tooMany.mHeader.mFrameCount = CRASH_MAX_FRAMES + 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // null: read
+    } cases[] = {
+        {"whole: its last field, the notes' length, is the last four bytes", wire, nullptr},
+        {"without the last four bytes", wire.substr(0, wire.size() - 4), "the crash record is cut short"},
+        {"one byte short", wire.substr(0, wire.size() - 1), "the crash record is cut short"},
+        {"the largest frame count", largest.Encode(), nullptr},
+        {"one frame more", tooMany.Encode(), "the crash record has too many frames"},
+    };
+    for (const Case& c : cases) {
+        CrashFacts back;
+        std::string error;
+        EXPECT_EQ(back.Decode(c.bytes, &error), c.error == nullptr) << c.what;
+        EXPECT_EQ(error, c.error == nullptr ? "" : c.error) << c.what;
+        if (c.error == nullptr) {
+            EXPECT_EQ(back.mDemoBytes, "demo") << c.what;
+        }
+    }
+}
+
+// Each segment register has its own 16 bits of the saved word (CS, GS, FS, SS from the
+// lowest up); DS and ES are not saved in 64-bit mode.
+TEST(CrashReporterTest, TheSegmentRegistersComeFromTheirOwnFields) {
+    struct Case {
+        uint64_t segments;
+        const char* want;
+    } cases[] = {
+        {0x4444333322221111, "\r\nCS:1111 SS:4444 DS:0000 ES:0000 FS:3333 GS:2222\r\n"},
+        {0x002B000000000033, "\r\nCS:0033 SS:002B DS:0000 ES:0000 FS:0000 GS:0000\r\n"},
+        {0xFFFF0000FFFF0000, "\r\nCS:0000 SS:FFFF DS:0000 ES:0000 FS:0000 GS:FFFF\r\n"},
+    };
+    for (const Case& c : cases) {
+        CrashFacts facts;
+        facts.mHeader.mHasRegisters = 1;
+        facts.mHeader.mRegisters[CRASH_SEGMENTS] = c.segments;
+        const std::string report = CrashReporter::BuildReport(facts, nullptr);
+        EXPECT_NE(report.find(c.want), std::string::npos) << report;
+    }
+    CrashFacts none;
+    none.mHeader.mRegisters[CRASH_SEGMENTS] = 0x4444333322221111;
+    EXPECT_EQ(CrashReporter::BuildReport(none, nullptr).find("CS:"), std::string::npos);
 }
 
 }  // namespace
