@@ -74,3 +74,19 @@ function(orvo_link_where_built)
     endforeach()
 endfunction()
 
+
+# orvo_crash_helper_beside(target)
+# A crash runs only the report helper that sits beside the crashed program, so a folder
+# of programs gets a copy of the helper, renewed whenever the helper is built again.
+function(orvo_crash_helper_beside target)
+    get_target_property(folder ${target} BINARY_DIR)
+    set(copy ${folder}/crashreport)
+    if(NOT TARGET crashreport_in_${target})
+        add_custom_command(OUTPUT ${copy}
+            COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:crashreport> ${copy}
+            DEPENDS crashreport
+            VERBATIM)
+        add_custom_target(crashreport_in_${target} DEPENDS ${copy})
+    endif()
+    add_dependencies(${target} crashreport_in_${target})
+endfunction()

@@ -4,6 +4,8 @@
 // the output is scaled by the wave-output volume (platform/WaveOut.h).
 #pragma once
 
+#include <atomic>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -143,6 +145,10 @@ using LPDIRECTSOUNDCREATE = HRESULT (*)(const GUID*, LPDIRECTSOUND*, void*);
 // leaves out a file nothing refers to, so code that needs the module calls this too; it
 // registers the module once only.
 void RegisterDirectSoundModule();
+
+// While set, the output plays silence and mixes nothing. Setting it is one lock-free
+// store, which a fault handler may do: a crashed program goes quiet at once.
+std::atomic<bool>& DirectSoundOutputSilenced();
 
 // Test hooks. With manual mixing on, the device plays silence and the buffers advance
 // only when a test pulls frames; DirectSoundPullFrames returns false when no device is open.

@@ -129,5 +129,11 @@ namespace platform {
 
 // The SDL window behind a handle (null for a window without one), for the display.
 void* SdlWindowOf(win32::HWND window);
+// The window system's own id of a top-level window (its X11 window), by which another
+// process can reach it; 0 where there is none (no X11 window behind it).
+uint64_t WindowSystemIdOf(win32::HWND window);
+// Hides a window of another process by its window system id (the crash report helper
+// hides the crashed program's window); false when the window system cannot be reached.
+bool HideOtherProcessWindow(uint64_t windowSystemId);
 
 }  // namespace platform

@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbisidec-dev
+    libsdl2-dev libx11-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libvorbisidec-dev
     libopenmpt-dev libmpg123-dev libvorbis-dev libmp3lame-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
     libboost-graph-dev libpixman-1-dev libgif-dev

@@ -55,6 +55,7 @@ std::string CrashFacts::Encode() const {
         PutU32(out, uint32_t(marker.second));
     }
     PutBlob(out, mDemoBytes);
+    PutBlob(out, mAppNotes);
     return out;
 }
 
@@ -77,7 +78,7 @@ bool CrashFacts::Decode(const std::string& bytes, std::string* error) {
         if (!reader.Blob(&name) || !reader.U32(&number)) return Fail(error, "the crash record is cut short");
         mMarkers.emplace_back(std::move(name), int32_t(number));
     }
-    if (!reader.Blob(&mDemoBytes)) return Fail(error, "the crash record is cut short");
+    if (!reader.Blob(&mDemoBytes) || !reader.Blob(&mAppNotes)) return Fail(error, "the crash record is cut short");
     if (!reader.AtEnd()) return Fail(error, "the crash record has bytes past its end");
     return true;
 }

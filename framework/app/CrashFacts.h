@@ -3,6 +3,7 @@
 // settings, the demo being recorded), and their form on the wire between the two.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -12,6 +13,7 @@
 namespace Orvo {
 
 class Buffer;
+class CrashNotes;
 
 constexpr int CRASH_MAX_FRAMES = 64;
 // The registers of the report, in the order of the report's lines.
@@ -78,13 +80,18 @@ struct CrashSources {
     const int* mLastDemoUpdateCount = nullptr;
     const Buffer* mDemoBuffer = nullptr;
     const std::list<std::pair<std::string, int>>* mDemoMarkers = nullptr;
+    // What the application said about itself, frozen at the crash.
+    CrashNotes* mAppNotes = nullptr;
+    // Raised at once: the sound output goes silent.
+    std::atomic<bool>* mAudioSilenced = nullptr;
 };
 // Fills the sources; called in the signal handler, so it may only read pointers.
 using CrashSourcesFunc = void (*)(CrashSources* sources);
 
 // The record as the helper reads it. After the header come, each as a 32-bit length and
 // its bytes: product name, product version, report host, demo file name, then per
-// marker its name and a 32-bit number, and last the demo stream's bytes.
+// marker its name and a 32-bit number, then the demo stream's bytes, and last the
+// application's notes (CrashNotes' byte form; empty when it published none).
 struct CrashFacts {
     CrashFactsHeader mHeader;
     std::string mProductName;
@@ -93,6 +100,7 @@ struct CrashFacts {
     std::string mDemoFileName;
     std::vector<std::pair<std::string, int32_t>> mMarkers;
     std::string mDemoBytes;
+    std::string mAppNotes;
 
     // The wire form, as the crash handler writes it.
     std::string Encode() const;

@@ -2,7 +2,8 @@
 // or with any lock held, so the handler calls only async-signal-safe functions on memory
 // prepared at start-up: it gathers the facts, starts the report helper with _Fork and
 // execve, writes the facts to it over a socket and waits (bounded until the helper says
-// its window is up), then ends the process by the signal.
+// its window is up); when no helper stored the report it writes the raw facts itself;
+// then it ends the process by the signal.
 #include "framework/app/CrashHandler.h"
 
 #include <fcntl.h>
@@ -23,9 +24,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/app/CrashNotes.h"
+#include "framework/app/CrashRawFacts.h"
 #include "framework/core/Buffer.h"
 
 extern char** environ;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the fault handler stores and loads these atomics");
 
 namespace Orvo {
 namespace {
@@ -232,6 +238,7 @@ void SendFacts(int fd, int64_t deadline, const CrashSources& sources) {
     } else {
         sender.U32(0);
     }
+    sender.Text(gHeader.mHasApp != 0 && sources.mAppNotes != nullptr ? sources.mAppNotes->Freeze() : nullptr);
     shutdown(fd, SHUT_WR);
 }
 
@@ -248,35 +255,71 @@ pid_t StartHelper(int channel) {
     _exit(127);
 }
 
+// What became of the helper: whether it stored the report, and the user's choice.
+struct HelperOutcome {
+    bool stored = false;
+    bool debugChosen = false;
+};
+
+// Reads one word of the helper from the channel, if one waits.
+void TakeHelperWord(int channel, bool* channelOpen, bool* stored, bool* windowShown) {
+    pollfd entry{channel, POLLIN, 0};
+    if (poll(&entry, 1, WAIT_STEP_MS) <= 0) return;
+    char word = 0;
+    const ssize_t got = read(channel, &word, 1);
+    if (got == 0) *channelOpen = false;
+    if (got != 1) return;
+    if (word == CrashHandler::REPORT_STORED) *stored = true;
+    if (word == CrashHandler::WINDOW_SHOWN) *windowShown = true;
+}
+
 // Waits for the helper: until the deadline while it stores the report (a helper that
-// cannot is ended), then as long as the user keeps its window. True for "Debug".
-bool AwaitHelper(pid_t helper, int channel, int64_t deadline) {
+// cannot is ended), then as long as the user keeps its window.
+HelperOutcome AwaitHelper(pid_t helper, int channel, int64_t deadline) {
+    HelperOutcome outcome;
     bool windowShown = false;
     bool channelOpen = true;
     while (windowShown || NowMs() < deadline) {
         int status = 0;
         const pid_t ended = waitpid(helper, &status, windowShown ? 0 : WNOHANG);
-        if (ended == helper) return WIFEXITED(status) && WEXITSTATUS(status) == CrashHandler::HELPER_DEBUG_CHOSEN;
-        if (ended < 0 && errno != EINTR) return false;
+        if (ended == helper) {
+            outcome.debugChosen = WIFEXITED(status) && WEXITSTATUS(status) == CrashHandler::HELPER_DEBUG_CHOSEN;
+            // A word sent just before the helper ended may still wait in the channel.
+            while (channelOpen && !outcome.stored) TakeHelperWord(channel, &channelOpen, &outcome.stored, &windowShown);
+            return outcome;
+        }
+        if (ended < 0 && errno != EINTR) return outcome;
         if (windowShown) continue;
         if (!channelOpen) {
             SleepMs(WAIT_STEP_MS);
             continue;
         }
-        pollfd entry{channel, POLLIN, 0};
-        if (poll(&entry, 1, WAIT_STEP_MS) <= 0) continue;
-        char word = 0;
-        const ssize_t got = read(channel, &word, 1);
-        if (got == 1 && word == CrashHandler::WINDOW_SHOWN) windowShown = true;
-        if (got == 0) channelOpen = false;
+        TakeHelperWord(channel, &channelOpen, &outcome.stored, &windowShown);
     }
     kill(helper, SIGKILL);
     int status = 0;
     waitpid(helper, &status, 0);
-    return false;
+    return outcome;
 }
 
-// Hands the fault over to the helper; true when the user chose "Debug".
+// Starts the helper, hands it the facts and waits for it.
+HelperOutcome RunHelper(int64_t deadline, const CrashSources& sources) {
+    HelperOutcome outcome;
+    if (gHelperPath[0] == '\0') return outcome;
+    int channel[2] = {-1, -1};
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return outcome;
+    const pid_t helper = StartHelper(channel[1]);
+    close(channel[1]);
+    if (helper > 0) {
+        SendFacts(channel[0], deadline, sources);
+        outcome = AwaitHelper(helper, channel[0], deadline);
+    }
+    close(channel[0]);
+    return outcome;
+}
+
+// Hands the fault over to the helper. Unless the helper says it stored the report, the
+// raw facts and the demo are written here. True when the user chose "Debug".
 bool Report(int signal, const siginfo_t* info, const void* context) {
     const int64_t deadline = NowMs() + CrashHandler::HELPER_BOUND_MS;
     gHeader = CrashFactsHeader();
@@ -289,20 +332,11 @@ bool Report(int signal, const siginfo_t* info, const void* context) {
     WalkStack(&gHeader);
     CrashSources sources;
     if (gSources != nullptr) gSources(&sources);
+    if (sources.mAudioSilenced != nullptr) sources.mAudioSilenced->store(true);
     TakeApplication(sources, &gHeader);
-    if (gHelperPath[0] == '\0') return false;
-
-    int channel[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) return false;
-    const pid_t helper = StartHelper(channel[1]);
-    close(channel[1]);
-    bool debugChosen = false;
-    if (helper > 0) {
-        SendFacts(channel[0], deadline, sources);
-        debugChosen = AwaitHelper(helper, channel[0], deadline);
-    }
-    close(channel[0]);
-    return debugChosen;
+    const HelperOutcome outcome = RunHelper(deadline, sources);
+    if (!outcome.stored) CrashRawFacts::Write(gHeader, sources, gHelperPath);
+    return outcome.debugChosen;
 }
 
 void FaultHandler(int signal, siginfo_t* info, void* context) {
@@ -328,26 +362,45 @@ void FaultHandler(int signal, siginfo_t* info, void* context) {
     raise(signal);
 }
 
+// The helper beside the running program, or the one the environment names; none when
+// neither is an executable file.
 void FindHelper() {
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length > 0) {
+    gHelperPath[0] = '\0';
+    const char* named = std::getenv(CrashHandler::HELPER_ENVIRONMENT);
+    if (named != nullptr && named[0] == '/' && std::strlen(named) < sizeof(gHelperPath)) {
+        std::memcpy(gHelperPath, named, std::strlen(named) + 1);
+    } else {
+        char self[PATH_MAX] = {};
+        const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+        if (length <= 0) return;
         char* slash = std::strrchr(self, '/');
         const size_t folder = slash != nullptr ? size_t(slash - self) + 1 : 0;
-        if (folder + sizeof(CrashHandler::HELPER_NAME) <= sizeof(gHelperPath)) {
-            std::memcpy(gHelperPath, self, folder);
-            std::memcpy(gHelperPath + folder, CrashHandler::HELPER_NAME, sizeof(CrashHandler::HELPER_NAME));
-            if (access(gHelperPath, X_OK) == 0) return;
-        }
+        if (folder + sizeof(CrashHandler::HELPER_NAME) > sizeof(gHelperPath)) return;
+        std::memcpy(gHelperPath, self, folder);
+        std::memcpy(gHelperPath + folder, CrashHandler::HELPER_NAME, sizeof(CrashHandler::HELPER_NAME));
     }
-    gHelperPath[0] = '\0';
-#ifdef ORVO_CRASH_HELPER
-    // The build's own helper, for programs that run where they were built.
-    if (access(ORVO_CRASH_HELPER, X_OK) == 0) std::strncpy(gHelperPath, ORVO_CRASH_HELPER, sizeof(gHelperPath) - 1);
-#endif
+    if (access(gHelperPath, X_OK) != 0) gHelperPath[0] = '\0';
 }
 
 void* gAlternateStack = nullptr;
+// The handler's frames, the unwinder and the socket calls fit well within this.
+const size_t ALTERNATE_STACK_BYTES = size_t(SIGSTKSZ) * 4;
+
+// Gives the calling thread an alternate stack of fresh memory; null when it has one
+// already or none can be had.
+void* AddAlternateStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return nullptr;
+    stack_t alternate{};
+    alternate.ss_size = ALTERNATE_STACK_BYTES;
+    alternate.ss_sp = std::malloc(alternate.ss_size);
+    if (alternate.ss_sp == nullptr) return nullptr;
+    if (sigaltstack(&alternate, nullptr) != 0) {
+        std::free(alternate.ss_sp);
+        return nullptr;
+    }
+    return alternate.ss_sp;
+}
 
 }  // namespace
 
@@ -357,13 +410,7 @@ void CrashHandler::Install(CrashSourcesFunc sources) {
     // The unwinder sets itself up on first use, which must not happen in the handler.
     Walk warmUp;
     _Unwind_Backtrace(&TakeFrame, &warmUp);
-    if (gAlternateStack == nullptr) {
-        stack_t alternate{};
-        alternate.ss_size = size_t(SIGSTKSZ) * 4;
-        gAlternateStack = std::malloc(alternate.ss_size);
-        alternate.ss_sp = gAlternateStack;
-        if (gAlternateStack != nullptr) sigaltstack(&alternate, nullptr);
-    }
+    if (gAlternateStack == nullptr) gAlternateStack = AddAlternateStack();
     struct sigaction action {};
     action.sa_sigaction = &FaultHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
@@ -376,6 +423,16 @@ void CrashHandler::Uninstall() {
     if (!gInstalled) return;
     for (int i = 0; i < SIGNAL_COUNT; ++i) sigaction(FAULT_SIGNALS[i], &gPreviousActions[i], nullptr);
     gInstalled = false;
+}
+
+CrashHandler::ThreadStack::ThreadStack() : mMemory(AddAlternateStack()) {}
+
+CrashHandler::ThreadStack::~ThreadStack() {
+    if (mMemory == nullptr) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    std::free(mMemory);
 }
 
 }  // namespace Orvo

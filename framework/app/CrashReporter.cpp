@@ -16,6 +16,7 @@
 #include <list>
 
 #include "framework/app/CrashHandler.h"
+#include "framework/app/CrashNotes.h"
 #include "framework/app/DemoCommand.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/HTTPTransfer.h"
@@ -24,10 +25,12 @@
 #include "framework/app/ProductVersion.h"
 #include "framework/core/Buffer.h"
 #include "platform/Clipboard.h"
+#include "platform/DirectSound.h"
 #include "platform/Files.h"
 #include "platform/GlobalMemory.h"
 #include "platform/Library.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace Orvo {
 
@@ -92,8 +95,10 @@ void ReadSources(CrashSources* sources) {
     sources->mShowWindow = &gShowCrashWindow;
     sources->mAllowUpload = &gAllowCrashUpload;
     sources->mReportHost = &gCrashReportHost;
+    sources->mAudioSilenced = &win32::DirectSoundOutputSilenced();
     OrvoAppBase* app = gAppBase;
     if (app == nullptr) return;
+    sources->mAppNotes = &app->mCrashNotes;
     sources->mProductName = &app->mProductName;
     sources->mProductVersion = &app->mProductVersion;
     sources->mTimeLoaded = &app->mTimeLoaded;
@@ -247,18 +252,34 @@ std::string CrashReporter::BuildReport(const CrashFacts& facts, std::string* tit
     report += RegisterText(header);
     report += GetSystemInfoText(header.mHasApp != 0);
     if (header.mHasApp != 0) {
-        report += "\r\n" + ApplicationInfoText(facts.mProductName, facts.mProductVersion, header.mLoadedForMs,
-                                                header.mWindowedWanted != 0, header.mPrimaryThreadId);
+        CrashNotes::Content notes;
+        const bool noted = CrashNotes::Decode(facts.mAppNotes, &notes);
+        const std::string info = noted && !notes.mInfoFollows
+                                     ? notes.mInfoText
+                                     : ApplicationInfoText(facts.mProductName, facts.mProductVersion,
+                                                           header.mLoadedForMs, header.mWindowedWanted != 0,
+                                                           header.mPrimaryThreadId) +
+                                           (noted ? notes.mInfoText : std::string());
+        if (!info.empty()) report += "\r\n" + info;
     }
     return report;
 }
 
+// Written aside and renamed over "crash.txt": a helper ended while it writes the report
+// again, with names, leaves the report it stored before whole.
 void CrashReporter::WriteCrashFile(const std::string& report) {
-    FILE* file = std::fopen("crash.txt", "w");
+    const char* name = "crash.txt";
+    const char* aside = "crash.txt.new";
+    FILE* file = std::fopen(aside, "w");
+    const bool renamed = file != nullptr;
+    if (file == nullptr) file = std::fopen(name, "w");
     if (file == nullptr) return;
     std::fwrite(report.data(), 1, report.size(), file);
     std::fputs("\r\n", file);
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
     std::fclose(file);
+    if (!renamed) return;
+    if (!written || std::rename(aside, name) != 0) std::remove(aside);
 }
 
 bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
@@ -269,8 +290,10 @@ bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
     state.mRecordingDemo = true;
     Buffer& stream = state.mDemoBuffer;
     stream.mData.assign(facts.mDemoBytes.begin(), facts.mDemoBytes.end());
-    stream.mDataBitSize = std::clamp(header.mDemoDataBitSize, 0, int32_t(facts.mDemoBytes.size() * 8));
-    stream.mWriteBitPos = std::clamp(header.mDemoWriteBitPos, 0, stream.mDataBitSize);
+    // The stream ends at its write position: what lies past it was never recorded.
+    const int64_t dataBits = std::clamp<int64_t>(header.mDemoDataBitSize, 0, int64_t(facts.mDemoBytes.size()) * 8);
+    stream.mWriteBitPos = int32_t(std::clamp<int64_t>(header.mDemoWriteBitPos, 0, dataBits));
+    stream.mDataBitSize = stream.mWriteBitPos;
     stream.mData.resize(size_t(stream.mWriteBitPos + 7) / 8);
     state.mLastDemoUpdateCnt = header.mLastDemoUpdateCount;
     state.mDemoMarkerList.assign(facts.mMarkers.begin(), facts.mMarkers.end());
@@ -282,15 +305,20 @@ bool CrashReporter::SaveCrashDemo(const CrashFacts& facts) {
     return true;
 }
 
-void CrashReporter::TellWindowShown() {
+void CrashReporter::TellHelperWord(char word) {
     if (sReplyChannel < 0) return;
-    const char word = CrashHandler::WINDOW_SHOWN;
     (void)!write(sReplyChannel, &word, 1);
 }
 
+void CrashReporter::TellWindowShown() { TellHelperWord(CrashHandler::WINDOW_SHOWN); }
+
 bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     const CrashFactsHeader& header = facts.mHeader;
-    sApplication = {header.mHasApp != 0, facts.mProductName, facts.mProductVersion};
+    CrashNotes::Content notes;
+    if (header.mHasApp == 0 || !CrashNotes::Decode(facts.mAppNotes, &notes)) notes = CrashNotes::Content();
+    // The crashed program's window goes first: the report's windows take its place.
+    if (notes.mWindowId != 0) platform::HideOtherProcessWindow(notes.mWindowId);
+    sApplication = {header.mHasApp != 0, facts.mProductName, facts.mProductVersion, notes.mFields};
     gShowCrashWindow = header.mShowWindow != 0;
     gAllowCrashUpload = header.mAllowUpload != 0;
     gCrashReportHost = facts.mReportHost;
@@ -298,14 +326,24 @@ bool CrashReporter::HandleCrash(const CrashFacts& facts) {
     std::string report = BuildReport(facts, &title);
     // The clipboard gets the report as built, before the map file's names go in.
     if (sApplication.mPresent) PutOnClipboard(report);
-    const std::string program = header.mProcessId > 0 ? ProgramPath(header.mProcessId) : std::string();
-    if (!program.empty()) LookupMapFileLine(report, program + ".map", StripFolder(program));
+    // The report and the demo are stored before the frames are named: reading a map file
+    // takes time, and the crashed process waits for its helper only so long.
     WriteCrashFile(report);
     gCrashAttachFile = false;
     if (SaveCrashDemo(facts)) {
         gCrashAttachmentPath = facts.mDemoFileName;
         gCrashAttachFile = true;
     }
+    // A file the application names is attached instead of the demo.
+    if (!notes.mAttachmentPath.empty()) {
+        gCrashAttachmentPath = notes.mAttachmentPath;
+        gCrashAttachFile = true;
+    }
+    TellHelperWord(CrashHandler::REPORT_STORED);
+    const std::string program = header.mProcessId > 0 ? ProgramPath(header.mProcessId) : std::string();
+    const std::string unnamed = report;
+    if (!program.empty()) LookupMapFileLine(report, program + ".map", StripFolder(program));
+    if (report != unnamed) WriteCrashFile(report);
     if (!gShowCrashWindow) return false;
     HTTPTransfer upload;
     return ShowCrashWindow(title, report, upload);

@@ -53,6 +53,9 @@ public:
     // Gives the section:offset addresses of the report the names and source lines of the
     // first "*.map" file in the current folder.
     static void LookupMapFileLine(std::string& report);
+    // A program's own map file is a few megabytes; a larger one would keep the helper
+    // past the time the crashed process gives it, so it is not read.
+    static constexpr int64_t MAX_MAP_FILE_BYTES = int64_t(64) << 20;
     // The same from a given map file, for the addresses of one module only: those on a
     // line that ends with the module's name, and the logical address when the report's
     // "Module: " line names it.
@@ -100,6 +103,8 @@ public:
         bool mPresent = false;
         std::string mProductName;
         std::string mProductVersion;
+        // The upload's extra fields, as the application gave them.
+        std::map<std::string, std::string> mFields;
     };
     static CrashedApplication sApplication;
 
@@ -107,6 +112,8 @@ private:
     // Tells the crashed process that the report is stored and the window is up, so that
     // its wait for the report helper no longer has a bound.
     static void TellWindowShown();
+    // Sends one word of the helper to the crashed process (CrashHandler's words).
+    static void TellHelperWord(char word);
     static int sReplyChannel;
     static bool sShowAsBox;
 };

@@ -4,6 +4,7 @@
 #include "framework/app/CrashReporter.h"
 
 #include <cxxabi.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@ struct MapTables {
 };
 
 constexpr size_t MAX_MAP_LINE = 4096;
+
 // A line-number line holds four entries of 20 characters.
 constexpr size_t LINE_NUMBER_LINE = 80;
 constexpr size_t LINE_ENTRY = 20;
@@ -74,6 +76,8 @@ void TakeLineNumbers(const std::string& line, const std::string& file, MapTables
 bool ReadMapFile(const std::string& path, MapTables* tables) {
     std::unique_ptr<FILE, decltype(&std::fclose)> file(win32::OpenFile(path.c_str(), "rb"), &std::fclose);
     if (!file) return false;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) != 0 || int64_t(info.st_size) > CrashReporter::MAX_MAP_FILE_BYTES) return false;
     char buffer[MAX_MAP_LINE];
     std::string sourceFile;
     while (std::fgets(buffer, sizeof(buffer), file.get()) != nullptr) {

@@ -365,8 +365,7 @@ void CrashReporter::ShowProgressWindow(HTTPTransfer& transfer) {
 
 bool CrashReporter::UploadReport(HTTPTransfer& transfer) {
     if (!sApplication.mPresent || !gAllowCrashUpload || gCrashReportHost.empty()) return false;
-    // The crashed application's own extra fields cannot be asked for from here.
-    const std::map<std::string, std::string> fields;
+    const std::map<std::string, std::string>& fields = sApplication.mFields;
     std::string attachment;
     // A file that cannot be read is sent empty.
     if (gCrashAttachFile) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/DemoCommand.h"
 #include "framework/app/OrvoAppBase.h"
 #include "platform/Time.h"
@@ -209,7 +210,10 @@ void HTTPTransfer::StartThread() {
     }
     JoinWorker();
     mWorkerRunning = true;
-    mWorker = std::thread([this] { RunTransfer(); });
+    mWorker = std::thread([this] {
+        const CrashHandler::ThreadStack crashStack;
+        RunTransfer();
+    });
 }
 
 void HTTPTransfer::SetFailure(int code) {

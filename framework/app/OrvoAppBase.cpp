@@ -281,6 +281,7 @@ void OrvoAppBase::Initialize() {
 
     if (mScreenSaverMode) SelectCursor(CURSOR_HIDDEN);
     OnInitDone();
+    CrashInfoChanged();
     mInitialized = true;
 }
 

@@ -18,6 +18,7 @@
 
 #include "framework/app/AppCursors.h"
 #include "framework/app/CornerOverlays.h"
+#include "framework/app/CrashNotes.h"
 #include "framework/app/DemoInput.h"
 #include "framework/app/DemoSession.h"
 #include "framework/app/DialogRegistry.h"
@@ -110,13 +111,18 @@ public:
     virtual void OnShutdownStart() {}
     // Crash reporting: told of a crash, the application's own text for the report, extra
     // fields of an upload, and a file to attach instead of the demo ("" for none).
-    // A crash hands its facts to the report helper from a signal handler, which only marks
-    // the application crashed and calls neither of these two; they serve callers that
-    // report a fault themselves.
+    // A crash hands its facts to the report helper from a signal handler, which runs no
+    // application code: it marks the application crashed and silences the sound, and the
+    // helper hides the main window, so OnCrashDetected serves callers that report a fault
+    // themselves. The other three are asked on the main thread, at start-up and whenever
+    // the application calls CrashInfoChanged, and the handler hands on their answers.
     virtual void OnCrashDetected();
     virtual std::string GetCrashInfoText();
     virtual void AddCrashReportFields(std::map<std::string, std::string>& /*fields*/) {}
     virtual std::string GetCrashAttachmentPath() { return ""; }
+    // The application says that its crash text, fields or attachment changed; on the main
+    // thread. The framework calls it at start-up and when it makes the main window.
+    void CrashInfoChanged();
     // Only with mSingleCopyOnly: tells the first copy and ends this one.
     virtual void OnInstanceAlreadyRunning();
     // True keeps the working folder as it is.
@@ -174,6 +180,8 @@ public:
     std::atomic<bool> mIsShutDown{false};
     bool mExitNestedLoop = false;
     bool mCrashed = false;
+    // The answers of the crash hooks, for the fault handler.
+    CrashNotes mCrashNotes;
     bool mScreenSaverMode = false;
     bool mCommandLineParsed = false;
     bool mSettingsRead = false;

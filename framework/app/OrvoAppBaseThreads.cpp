@@ -2,8 +2,9 @@
 // once, and the cursor thread, which keeps the software cursor following the mouse.
 #include <algorithm>
 
-#include "framework/core/Debug.h"
+#include "framework/app/CrashHandler.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Debug.h"
 #include "framework/display/DDInterface.h"
 #include "platform/Input.h"
 #include "platform/Threads.h"
@@ -21,6 +22,7 @@ void OrvoAppBase::LaunchLoadingThread() {
 }
 
 void OrvoAppBase::LoadingThreadEntry(OrvoAppBase* app) {
+    const CrashHandler::ThreadStack crashStack;
     app->LoadingThreadBody();
     DebugPrintf("Resource Loading Time: %d\r\n", int(win32::GetTickCount() - app->mTimeLoaded));
     // Publishes everything the loading step made to the main thread, which acquires it.
@@ -51,7 +53,10 @@ void OrvoAppBase::LaunchCursorThread() {
     mCursorThread = std::thread(&OrvoAppBase::CursorThreadEntry, this);
 }
 
-void OrvoAppBase::CursorThreadEntry(OrvoAppBase* app) { app->CursorThreadLoop(); }
+void OrvoAppBase::CursorThreadEntry(OrvoAppBase* app) {
+    const CrashHandler::ThreadStack crashStack;
+    app->CursorThreadLoop();
+}
 
 void OrvoAppBase::CursorThreadLoop() {
     win32::SetThreadPriority(win32::GetCurrentThread(), win32::THREAD_PRIORITY_ABOVE_NORMAL);

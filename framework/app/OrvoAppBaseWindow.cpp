@@ -123,6 +123,8 @@ void OrvoAppBase::CreateMainWindow() {
         ExitApp(1);
     }
     win32::SetWindowLongPtrA(mMainWindow, win32::GWLP_USERDATA, reinterpret_cast<win32::LONG_PTR>(this));
+    // A crash report's helper hides the window by the window system's id.
+    if (mInitialized) CrashInfoChanged();
 
     if (mDisplayInterface == nullptr) {
         mDisplayInterface = new DDInterface(this);

@@ -25,6 +25,8 @@ namespace {
 constexpr int DEVICE_BUFFER_FRAMES = 1024;
 
 std::atomic<bool> gManualMixing{false};
+// Set once the process has crashed (from its fault handler): the output goes silent.
+std::atomic<bool> gOutputSilenced{false};
 std::atomic<HRESULT> gDuplicateFault{DS_OK};
 std::atomic<HRESULT> gPlayFault{DS_OK};
 
@@ -66,6 +68,11 @@ public:
     }
 
     void Render(int16_t* out, size_t frames) {
+        // Looked at before the lock: a crashed thread may hold it for good.
+        if (gOutputSilenced.load()) {
+            std::memset(out, 0, frames * MIX_OUTPUT_CHANNELS * sizeof(int16_t));
+            return;
+        }
         std::lock_guard<std::mutex> guard(mLock);
         const double gain = GetWaveOutGain();
         MixFrames(mVoices.data(), mVoices.size(), out, frames, MIX_OUTPUT_RATE, gain);
@@ -478,6 +485,8 @@ void DetachAudioSource(AudioSource* source) {
     std::lock_guard<std::mutex> guard(engine->Lock());
     engine->DetachSource(source);
 }
+
+std::atomic<bool>& DirectSoundOutputSilenced() { return gOutputSilenced; }
 
 void DirectSoundSetManualMixing(bool manual) {
     gManualMixing.store(manual);

@@ -5,10 +5,18 @@
 //   crashchild null-write DEMOFILE   writes through a null pointer on a second thread
 //   crashchild heap DEMOFILE         corrupts the heap and frees, while a second thread
 //                                    keeps allocating
+//   crashchild overflow DEMOFILE     overflows the stack of a second thread that holds
+//                                    a handler stack of its own, as the framework's do
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -38,6 +46,8 @@ struct StandInApp {
     int lastDemoUpdate = 3;
     Buffer demo;
     std::list<std::pair<std::string, int>> markers{{"start", 1}};
+    // Lies in the file "silenced.flag", so that the test sees the handler raise it.
+    std::atomic<bool>* silenced = nullptr;
 };
 
 StandInApp* gApp = nullptr;
@@ -61,6 +71,16 @@ void Sources(CrashSources* sources) {
     sources->mLastDemoUpdateCount = &app.lastDemoUpdate;
     sources->mDemoBuffer = &app.demo;
     sources->mDemoMarkers = &app.markers;
+    sources->mAudioSilenced = app.silenced;
+}
+
+// The flag in a one-byte file shared with whoever reads it after the crash.
+std::atomic<bool>* FlagInFile(const char* name) {
+    const int fd = open(name, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ftruncate(fd, 1) != 0) return nullptr;
+    void* place = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    return place == MAP_FAILED ? nullptr : new (place) std::atomic<bool>(false);
 }
 
 __attribute__((noinline)) void WriteThroughNull(volatile int* target) { *target = 1; }
@@ -79,11 +99,18 @@ __attribute__((noinline)) void CorruptAndFree() {
     std::free(gKept[1]);
 }
 
+// Each call keeps a page of its own on the stack until the stack runs out.
+__attribute__((noinline)) int Recurse(int depth) {
+    volatile char page[4096];
+    page[0] = char(depth);
+    return Recurse(depth + 1) + page[0];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: crashchild null-write|heap DEMOFILE\n");
+        std::fprintf(stderr, "usage: crashchild null-write|heap|overflow DEMOFILE\n");
         return 2;
     }
     static StandInApp app;
@@ -92,6 +119,7 @@ int main(int argc, char** argv) {
     app.demo.mData = {0x12, 0x34, 0x05};
     app.demo.mDataBitSize = 20;
     app.demo.mWriteBitPos = 20;
+    app.silenced = FlagInFile("silenced.flag");
     gApp = &app;
     CrashHandler::Install(&Sources);
 
@@ -99,6 +127,11 @@ int main(int argc, char** argv) {
     if (mode == "null-write") {
         static volatile int* nowhere = nullptr;
         std::thread([] { WriteThroughNull(nowhere); }).join();
+    } else if (mode == "overflow") {
+        std::thread([] {
+            const CrashHandler::ThreadStack handlerStack;
+            Recurse(0);
+        }).join();
     } else if (mode == "heap") {
         std::thread busy([] {
             while (true) {

@@ -185,6 +185,22 @@ TEST_F(DirectSoundTest, PlayStatusAndPositionFollowTheMixer) {
     buffer->Release();
 }
 
+// A crashed program goes quiet: with the flag up the output is silence and the buffers
+// stand still, where their lock may be held for good; without it they play on.
+TEST_F(DirectSoundTest, TheSilencedOutputPlaysNothingAndMixesNothing) {
+    LPDIRECTSOUNDBUFFER buffer = MakeBuffer({1000, 2000, 3000, 4000});
+    ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    DirectSoundOutputSilenced().store(true);
+    const std::vector<int16_t> silent = Pull(2);
+    DWORD play = 0;
+    EXPECT_EQ(buffer->GetCurrentPosition(&play, nullptr), DS_OK);
+    DirectSoundOutputSilenced().store(false);
+    EXPECT_EQ(silent, (std::vector<int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(play, 0u);
+    EXPECT_EQ(Pull(2), (std::vector<int16_t>{1000, 1000, 2000, 2000}));
+    buffer->Release();
+}
+
 TEST_F(DirectSoundTest, DuplicatesShareSamplesKeepOwnSettingsAndOutliveTheSource) {
     LPDIRECTSOUNDBUFFER source = MakeBuffer({8000, 8000, 8000, 8000});
     ASSERT_EQ(source->SetVolume(-600), DS_OK);

@@ -118,9 +118,11 @@ TEST_F(CrashReportWindowTest, TheUsersWordsTypedInErrorDetailsAreSent) {
     const int status = HelperStatus(helper);
     ASSERT_NE(status, -1) << "the helper kept its windows open";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    char word = 0;
-    EXPECT_EQ(read(channel, &word, 1), 1);
-    EXPECT_EQ(word, CrashHandler::WINDOW_SHOWN);
+    // First the report is stored, then the window is up.
+    char words[3] = {};
+    EXPECT_EQ(read(channel, words, sizeof(words)), 2);
+    EXPECT_EQ(words[0], CrashHandler::REPORT_STORED);
+    EXPECT_EQ(words[1], CrashHandler::WINDOW_SHOWN);
     close(channel);
     const std::string request = reports.Request();
     EXPECT_NE(request.find("name=\"usertext\"\r\n\r\nit froze\r\n"), std::string::npos) << request;

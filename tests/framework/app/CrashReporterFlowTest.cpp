@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/CrashNotes.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/HTTPTransfer.h"
 #include "platform/Clipboard.h"
@@ -317,6 +318,31 @@ TEST_F(CrashFlowTest, TheUploadReachesTheHostByteForByteWithTheUsersWordsAndTheD
     EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
 }
 
+// The application's own fields go with the upload, and the file it names is attached in
+// place of the demo, which is saved all the same.
+TEST_F(CrashFlowTest, TheApplicationsFieldsAndFileGoWithTheUpload) {
+    LoopbackServer server([](int fd, const std::string&) { SendText(fd, "HTTP/1.0 200 OK\r\n\r\nthanks"); });
+    gCrashReportHost = server.HostAndPort();
+    CrashFacts facts = Facts(0xC0000005, true);
+    RecordingInto(&facts, mFolder.File("crashed.dmo"));
+    CrashNotes::Content notes;
+    notes.mFields = {{"level", "3"}, {"mode", "hard"}};
+    notes.mAttachmentPath = mFolder.Write("save.dat", std::string("SA\0VE", 5));
+    facts.mAppNotes = CrashNotes::Encode(notes);
+    std::string prompt;
+    WindowScript script({{"Fatal Error!", Clicks(CrashReporter::ID_SEND)},
+                         {"Error Details", DescribeAndContinue("words", &prompt)},
+                         {"Submitting Report", &FollowTheUpload}});
+    EXPECT_FALSE(CrashReporter::HandleCrash(facts));
+
+    EXPECT_FALSE(mFolder.Read("crashed.dmo").empty());
+    EXPECT_EQ(gCrashAttachmentPath, notes.mAttachmentPath);
+    EXPECT_NE(prompt.find("The demo file \"save.dat\""), std::string::npos) << prompt;
+    const std::string body = CrashReporter::BuildUploadBody(notes.mFields, "Quillmoor", "1.0", "words", gCrashErrorTitle,
+                                                            gCrashErrorText, true, std::string("SA\0VE", 5));
+    EXPECT_EQ(server.Request(), CrashReporter::BuildUploadRequest(gCrashReportHost, body));
+}
+
 TEST_F(CrashFlowTest, AFailedUploadOffersARetryAndCancelEndsIt) {
     gCrashReportHost = RefusingHost();
     BoxScript boxes({"Retry"});
@@ -488,6 +514,47 @@ TEST_F(CrashFlowTest, MissingTruncatedAndCorruptMapFilesLeaveTheReportAlone) {
         std::string text = report;
         CrashReporter::LookupMapFileLine(text);
         EXPECT_EQ(text, c.want != nullptr ? c.want : report) << c.what;
+    }
+}
+
+// A map file of exactly the largest size is read; one byte more and it is not.
+TEST_F(CrashFlowTest, AMapFileIsReadUpToItsSizeLimitAndNotPast) {
+    struct Case {
+        int64_t size;
+        const char* want;
+    } cases[] = {
+        {CrashReporter::MAX_MAP_FILE_BYTES, "at foo(int)\r\n    c:\\src\\a.cpp line 12 +0x0"},
+        {CrashReporter::MAX_MAP_FILE_BYTES + 1, "at 0001:00000100"},
+    };
+    for (const Case& c : cases) {
+        const std::string map = mFolder.Write("prog.map", MAP_FILE);
+        ASSERT_EQ(truncate(map.c_str(), c.size), 0);
+        std::string report = "at 0001:00000100";
+        CrashReporter::LookupMapFileLine(report, map, "");
+        EXPECT_EQ(report, c.want) << c.size;
+    }
+}
+
+// Hexadecimal digits of either case, in the map file and in the report.
+TEST_F(CrashFlowTest, MapFileAddressesReadHexDigitsOfEitherCase) {
+    const std::string map = mFolder.Write("prog.map",
+                                          " 0001:000abcde       lower_sym f\n"
+                                          " 0001:00FEDCBA       upper_sym f\n"
+                                          " 00aF:00000010       mixed_section f\n");
+    struct Case {
+        const char* report;
+        const char* want;
+    } cases[] = {
+        {"0001:000ABCDE", "lower_sym"},         {"0001:000abcdf", "lower_sym+0x1"},
+        {"0001:00fedcba", "upper_sym"},         {"0001:00FEDCBF", "upper_sym+0x5"},
+        {"00Af:00000010", "mixed_section"},     {"00AF:0000001F", "mixed_section+0xF"},
+        {"0001:000ABCDD", "0001:000ABCDD"},  // below the first symbol of the map
+        {"0001:000ABCDG", "0001:000ABCDG"},  // not a digit
+    };
+    for (const Case& c : cases) {
+        std::string report = c.report;
+        CrashReporter::LookupMapFileLine(report, map, "");
+        EXPECT_EQ(report, c.want) << c.report;
     }
 }
 

@@ -11,9 +11,13 @@
 #include <string>
 
 #include "framework/app/CrashHandler.h"
+#include "framework/app/CrashNotes.h"
+#include "framework/app/CrashRawFacts.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Buffer.h"
 #include "platform/Time.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -196,6 +200,253 @@ TEST(CrashReporterTest, TheUploadIsAssembledByteForByte) {
               "POST /deluxe_error.php HTTP/1.1\r\nContent-Type: multipart/form-data; "
               "boundary=---------------------------7d3e1f30eec\r\nUser-Agent: Mozilla/4.0 (compatible; tarnwick)\r\n"
               "Host: reports.example:8080\r\nContent-Length: 3\r\nConnection: close\r\n\r\nxyz");
+}
+
+TEST(CrashReporterTest, TheRawFactsNameSignalAddressThreadAndFrames) {
+    CrashFactsHeader header;
+    header.mSignal = 11;
+    header.mSignalCode = 1;
+    header.mExceptionCode = 0xC0000005;
+    header.mInstruction = 0x401000;
+    header.mThreadId = 0x2A;
+    header.mFrameCount = 2;
+    header.mFrames[0] = 0x401000;
+    header.mFrameStacks[0] = 0x7FF000;
+    header.mFrames[1] = 0xFEDCBA9876543210;
+    header.mHasApp = 1;
+    const std::string product = "Quillmoor";
+    const std::string version = "1.0";
+    CrashSources sources;
+    sources.mProductName = &product;
+    sources.mProductVersion = &version;
+    const std::string frames = "\r\nStack (program counter, stack address):\r\n"
+                               "0000000000401000  00000000007FF000\r\nFEDCBA9876543210  0000000000000000\r\n\r\n";
+    const std::string first = "Crash: signal 11 (code 1), exception code 0xC0000005, at address 0000000000401000 in thread 2A\r\n";
+    struct Case {
+        const char* what;
+        bool withApp;
+        const char* helper;
+        std::string want;
+    } cases[] = {
+        {"no helper", true, "", first + "Product: Quillmoor\r\nVersion: 1.0\r\n" + frames +
+                                    "No crash report helper lies beside the program: these are the raw facts of the crash.\r\n"},
+        {"a helper that stored nothing, no application", false, "/x/crashreport",
+         first + frames + "The crash report helper /x/crashreport stored no report: these are the raw facts of the crash.\r\n"},
+    };
+    for (const Case& c : cases) {
+        header.mHasApp = c.withApp ? 1 : 0;
+        char text[4096];
+        const size_t size = CrashRawFacts::FormatText(header, sources, c.helper, text, sizeof(text));
+        EXPECT_EQ(std::string(text, size), c.want) << c.what;
+        // Memory too small for the text: it is cut, never overrun.
+        char small[12] = {};
+        EXPECT_EQ(CrashRawFacts::FormatText(header, sources, c.helper, small, 10), 10u) << c.what;
+        EXPECT_EQ(std::string(small, 11), std::string("Crash: sig\0", 11)) << c.what;
+    }
+    header.mHasApp = 1;
+    header.mFrameCount = CRASH_MAX_FRAMES + 5;  // never more frames than the header holds
+    char text[8192];
+    const std::string all(text, CrashRawFacts::FormatText(header, sources, "", text, sizeof(text)));
+    size_t lines = 0;
+    for (size_t at = all.find("  "); at != std::string::npos; at = all.find("  ", at + 2)) ++lines;
+    EXPECT_EQ(lines, size_t(CRASH_MAX_FRAMES));
+}
+
+// The demo a crash saves, by the helper and by the crashed process itself when no helper
+// stored it: the stream up to its write position, then a padding command that carries
+// the update count from the last command to the crash in steps of at most 15.
+TEST(CrashReporterTest, TheDemoSavedAtACrashEndsItsStreamWithThePaddingToTheCrash) {
+    struct Case {
+        const char* what;
+        std::string stream;
+        int bits;
+        int lastUpdate, updates;
+        std::string wantStream;  // empty: no file
+        bool named = true;
+        bool recording = true;
+        int dataBits = -1;  // the stream's size in bits, when not its write position
+    } cases[] = {
+        {"whole bytes", "\xA5", 8, 0, 0, "\xA5\xE0\x03"},
+        {"ending inside a byte", "\x05", 3, 0, 0, "\x05\x1F"},
+        // The stream ends at its write position even where its size says more.
+        {"data past the write position", "\xA5\xFF\xFF", 8, 0, 0, "\xA5\xE0\x03", true, true, 24},
+        {"exactly 15 updates on", "", 0, 5, 20, "\xEF\x03"},
+        {"16 updates on: one step of 15, then 1", "", 0, 4, 20, "\xEF\x87\x0F"},
+        {"no demo file named", "\xA5", 8, 0, 0, "", false},
+        {"no demo recorded", "\xA5", 8, 0, 0, "", true, false},
+    };
+    for (const Case& c : cases) {
+        TempDir folder("orvo-crashdemo");
+        const std::string name = c.named ? folder.File("crash.dmo") : std::string();
+        CrashFacts facts;
+        facts.mHeader.mRecordingDemo = c.recording ? 1 : 0;
+        facts.mHeader.mHasApp = 1;
+        facts.mHeader.mRandSeed = 0x01020304;
+        facts.mHeader.mDemoDataBitSize = c.dataBits >= 0 ? c.dataBits : c.bits;
+        facts.mHeader.mDemoWriteBitPos = c.bits;
+        facts.mHeader.mLastDemoUpdateCount = c.lastUpdate;
+        facts.mHeader.mUpdateCount = c.updates;
+        facts.mProductVersion = "v9";
+        facts.mDemoFileName = name;
+        facts.mDemoBytes = c.stream;
+        const std::string want = c.wantStream.empty()
+                                     ? std::string()
+                                     : std::string("\x78\xEF\xBE\x42\x02\0\0\0\x04\x03\x02\x01\x02\0v9\x04\0\0\0\0\0\0\0", 24) +
+                                           char(c.updates) + std::string(3, '\0') + c.wantStream;
+
+        EXPECT_EQ(CrashReporter::SaveCrashDemo(facts), !want.empty()) << c.what;
+        EXPECT_EQ(folder.Read("crash.dmo"), want) << "helper: " << c.what;
+        if (c.named) std::remove(name.c_str());
+
+        Buffer demo;
+        demo.mData.assign(c.stream.begin(), c.stream.end());
+        demo.mDataBitSize = facts.mHeader.mDemoDataBitSize;
+        demo.mWriteBitPos = c.bits;
+        CrashSources sources;
+        sources.mProductVersion = &facts.mProductVersion;
+        sources.mDemoFileName = &name;
+        sources.mDemoBuffer = &demo;
+        EXPECT_EQ(CrashRawFacts::SaveDemo(facts.mHeader, sources), !want.empty()) << c.what;
+        EXPECT_EQ(folder.Read("crash.dmo"), want) << "crashed process: " << c.what;
+    }
+}
+
+// An application that adds to the crash report: its text, its fields and a file.
+class NotingApp : public OrvoAppBase {
+public:
+    std::string GetCrashInfoText() override { return mReplace ? mText : OrvoAppBase::GetCrashInfoText() + mText; }
+    void AddCrashReportFields(std::map<std::string, std::string>& fields) override { fields["level"] = mText; }
+    std::string GetCrashAttachmentPath() override { return "save.dat"; }
+    bool mReplace = false;
+    std::string mText;
+};
+
+TEST(CrashReporterTest, TheApplicationsNotesAreTakenWhenItSaysAndFrozenAtTheCrash) {
+    CrashNotes::Content notes;
+
+    struct Case {
+        const char* what;
+        bool replace;
+        const char* text;
+        bool wantFollows;
+        const char* wantReportEnd;  // the report's end after the system lines
+    } cases[] = {
+        {"lines after the framework's", false, "Level: 3\r\n", true,
+         "\r\nProduct: Quillmoor\r\nVersion: 1.0\r\nTime Loaded: 00:00:07\r\nFullscreen: No\r\n"
+         "Primary ThreadId: BEEF\r\nLevel: 3\r\n"},
+        {"a text of its own", true, "Mine\r\n", false, "\r\nMine\r\n"},
+        {"no text at all", true, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        NotingApp app;
+        app.mProductName = "Quillmoor";
+        app.mTimeLoaded = win32::GetTickCount();
+        app.mReplace = c.replace;
+        app.mText = c.text;
+        EXPECT_EQ(CrashNotes().Freeze(), nullptr) << "nothing published yet";
+        app.CrashInfoChanged();
+        const std::string* bytes = app.mCrashNotes.Freeze();
+        ASSERT_NE(bytes, nullptr) << c.what;
+        ASSERT_TRUE(CrashNotes::Decode(*bytes, &notes)) << c.what;
+        EXPECT_EQ(notes.mInfoFollows, c.wantFollows) << c.what;
+        EXPECT_EQ(notes.mInfoText, c.text) << c.what;
+        EXPECT_EQ(notes.mFields, (std::map<std::string, std::string>{{"level", c.text}})) << c.what;
+        EXPECT_EQ(notes.mAttachmentPath, "save.dat") << c.what;
+        EXPECT_EQ(notes.mWindowId, 0u) << "no main window";
+
+        CrashFacts facts;
+        facts.mHeader.mHasApp = 1;
+        facts.mHeader.mLoadedForMs = 7000;
+        facts.mHeader.mPrimaryThreadId = 0xBEEF;
+        facts.mProductName = "Quillmoor";
+        facts.mProductVersion = "1.0";
+        facts.mAppNotes = *bytes;
+        const std::string report = CrashReporter::BuildReport(facts, nullptr);
+        const std::string system = CrashReporter::GetSystemInfoText(true);
+        ASSERT_NE(report.find(system), std::string::npos) << report;
+        EXPECT_EQ(report.substr(report.find(system) + system.size()), c.wantReportEnd) << c.what;
+
+        // Frozen at the crash: what the application says later changes nothing.
+        app.mText = "later";
+        app.CrashInfoChanged();
+        EXPECT_EQ(*app.mCrashNotes.Freeze(), *bytes) << c.what;
+    }
+}
+
+TEST(CrashReporterTest, NotesCutShortOrDamagedAreRefused) {
+    CrashNotes::Content content;
+    content.mInfoText = "Level: 3\r\n";
+    content.mFields = {{"a", "1"}, {"b", ""}};
+    content.mAttachmentPath = "save.dat";
+    content.mWindowId = 0x123456789A;
+    const std::string bytes = CrashNotes::Encode(content);
+    CrashNotes::Content back;
+    ASSERT_TRUE(CrashNotes::Decode(bytes, &back));
+    EXPECT_EQ(CrashNotes::Encode(back), bytes);
+    EXPECT_EQ(back.mWindowId, 0x123456789Au);
+    for (size_t length = 0; length < bytes.size(); ++length) {
+        EXPECT_FALSE(CrashNotes::Decode(bytes.substr(0, length), &back)) << length;
+    }
+    EXPECT_FALSE(CrashNotes::Decode(bytes + "x", &back));
+    EXPECT_FALSE(CrashNotes::Decode("\x02" + bytes.substr(1), &back)) << "neither following nor replacing";
+    std::string countless = bytes;
+    countless[4 + 4 + content.mInfoText.size()] = '\xFF';
+    EXPECT_FALSE(CrashNotes::Decode(countless, &back));
+}
+
+// The record reader at its exact limits: a last field that is exactly the last four
+// bytes, and the largest number of frames the header holds against one more.
+TEST(CrashReporterTest, TheCrashRecordIsReadToItsLastByteAndItsLargestFrameCount) {
+    CrashFacts facts;
+    facts.mDemoBytes = "demo";
+    const std::string wire = facts.Encode();
+    CrashFacts largest = facts;
+    largest.mHeader.mFrameCount = CRASH_MAX_FRAMES;
+    CrashFacts tooMany = facts;
+    tooMany.mHeader.mFrameCount = CRASH_MAX_FRAMES + 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* error;  // null: read
+    } cases[] = {
+        {"whole: its last field, the notes' length, is the last four bytes", wire, nullptr},
+        {"without the last four bytes", wire.substr(0, wire.size() - 4), "the crash record is cut short"},
+        {"one byte short", wire.substr(0, wire.size() - 1), "the crash record is cut short"},
+        {"the largest frame count", largest.Encode(), nullptr},
+        {"one frame more", tooMany.Encode(), "the crash record has too many frames"},
+    };
+    for (const Case& c : cases) {
+        CrashFacts back;
+        std::string error;
+        EXPECT_EQ(back.Decode(c.bytes, &error), c.error == nullptr) << c.what;
+        EXPECT_EQ(error, c.error == nullptr ? "" : c.error) << c.what;
+        if (c.error == nullptr) {
+            EXPECT_EQ(back.mDemoBytes, "demo") << c.what;
+        }
+    }
+}
+
+// Each segment register has its own 16 bits of the saved word (CS, GS, FS, SS from the
+// lowest up); DS and ES are not saved in 64-bit mode.
+TEST(CrashReporterTest, TheSegmentRegistersComeFromTheirOwnFields) {
+    struct Case {
+        uint64_t segments;
+        const char* want;
+    } cases[] = {
+        {0x4444333322221111, "\r\nCS:1111 SS:4444 DS:0000 ES:0000 FS:3333 GS:2222\r\n"},
+        {0x002B000000000033, "\r\nCS:0033 SS:002B DS:0000 ES:0000 FS:0000 GS:0000\r\n"},
+        {0xFFFF0000FFFF0000, "\r\nCS:0000 SS:FFFF DS:0000 ES:0000 FS:0000 GS:FFFF\r\n"},
+    };
+    for (const Case& c : cases) {
+        CrashFacts facts;
+        facts.mHeader.mHasRegisters = 1;
+        facts.mHeader.mRegisters[CRASH_SEGMENTS] = c.segments;
+        const std::string report = CrashReporter::BuildReport(facts, nullptr);
+        EXPECT_NE(report.find(c.want), std::string::npos) << report;
+    }
+    CrashFacts none;
+    none.mHeader.mRegisters[CRASH_SEGMENTS] = 0x4444333322221111;
+    EXPECT_EQ(CrashReporter::BuildReport(none, nullptr).find("CS:"), std::string::npos);
 }
 
 }  // namespace
