@@ -409,6 +409,9 @@ public:
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     void UpdateActiveState();
+    // An EnumWindows callback for applications that embed a web browser: destroys the
+    // browser views inside each browser host window; always continues.
+    static win32::BOOL DestroyEmbeddedBrowserWindows(win32::HWND window, win32::LPARAM lParam);
 
     // --- Deferred messages, input routing and URL launching (OrvoAppBaseInput.cpp)
 
