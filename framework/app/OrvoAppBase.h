@@ -710,6 +710,10 @@ private:
     void RestartFpsCount();
 };
 
+// The system sound played when the debug keys are switched and when tweakable values
+// were read again.
+constexpr const char* SYSTEM_CONFIRMATION_SOUND = "c:\\windows\\media\\Windows XP Menu Command.wav";
+
 // Updates and drawing pause while the system screen saver is due (windowed only).
 extern bool gIdleForScreenSaver;
 // The last presentation failed and the display has not come back.
