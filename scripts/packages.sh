@@ -9,8 +9,7 @@ PACKAGES=(
     libopenmpt-dev libmpg123-dev libvorbis-dev libmp3lame-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
     libboost-graph-dev libpixman-1-dev libgif-dev
-    libx11-dev libxss-dev
-    xvfb xauth xdotool x11-apps x11-xserver-utils xfonts-base xclip
+    xvfb xauth xdotool x11-apps xfonts-base xclip
     libgl1-mesa-dri libglx-mesa0
 )
 
