@@ -117,6 +117,12 @@ HWND SetFocus(HWND window);
 HWND GetFocus();
 HWND WindowFromPoint(POINT point);
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM param);
+// Every descendant of `parent`, depth first in creation order (each child, then its own
+// children), until the callback returns FALSE. Windows destroyed meanwhile are skipped.
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
+// The window's class name, cut to fit `capacity` with its terminator; the length copied,
+// 0 for an unknown window or no room.
+int GetClassNameA(HWND window, LPSTR buffer, int capacity);
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);

@@ -428,6 +428,9 @@ public:
     virtual void OnFocusGained() {}
     virtual void OnFocusLost() {}
     void UpdateActiveState();
+    // An EnumWindows callback for applications that embed a web browser: destroys the
+    // browser views inside each browser host window; always continues.
+    static win32::BOOL DestroyEmbeddedBrowserWindows(win32::HWND window, win32::LPARAM lParam);
 
     // --- Deferred messages, input routing and URL launching (OrvoAppBaseInput.cpp)
 
@@ -725,6 +728,10 @@ private:
     // The FPS overlay shows 0 until a full second has been measured from now.
     void RestartFpsCount();
 };
+
+// The system sound played when the debug keys are switched and when tweakable values
+// were read again.
+constexpr const char* SYSTEM_CONFIRMATION_SOUND = "c:\\windows\\media\\Windows XP Menu Command.wav";
 
 // Updates and drawing pause while the system screen saver is due (windowed only).
 extern bool gIdleForScreenSaver;

@@ -26,8 +26,7 @@ bool OrvoAppBase::HandleDebugKey(int key) {
     case 'R':
         if (!alt) return false;
         if (ReparseModValues()) {
-            win32::PlaySoundA("c:\\windows\\media\\Windows XP Menu Command.wav", nullptr,
-                              win32::SND_ASYNC | win32::SND_FILENAME);
+            win32::PlaySoundA(SYSTEM_CONFIRMATION_SOUND, nullptr, win32::SND_ASYNC | win32::SND_FILENAME);
         } else if (mWidgetMgr != nullptr) {
             // The boxes took the key releases: nothing may stay held.
             mWidgetMgr->mKeyDown.fill(false);

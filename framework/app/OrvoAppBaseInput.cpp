@@ -13,6 +13,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Input.h"
 #include "platform/Shell.h"
+#include "platform/SystemSound.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -111,6 +112,7 @@ void OrvoAppBase::RouteKeyDown(const win32::MSG& msg) {
     }
     if (key == 'D' && mWidgetMgr != nullptr && mWidgetMgr->IsKeyHeld(win32::VK_CONTROL) &&
         mWidgetMgr->IsKeyHeld(win32::VK_MENU)) {
+        win32::PlaySoundA(SYSTEM_CONFIRMATION_SOUND, nullptr, win32::SND_ASYNC);
         mDebugKeysEnabled = !mDebugKeysEnabled;
     }
     if (mDebugKeysEnabled && HandleDebugKey(key)) return;

@@ -1,6 +1,8 @@
 // OrvoAppBaseWindow.cpp - the main window: creation and placement, the answers to the
 // display's start-up results, the window procedure that queues input for the loop, the
 // screen-saver filter, the notify message and the focus bookkeeping.
+#include <strings.h>
+
 #include "framework/core/Debug.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/display/D3DTester.h"
@@ -56,7 +58,30 @@ bool IsColorOrDisplayChange(win32::UINT message) {
     return message == win32::WM_SYSCOLORCHANGE || message == win32::WM_DISPLAYCHANGE;
 }
 
+// The host window of an embedded web browser, and the browser's own view inside it.
+constexpr const char* BROWSER_HOST_CLASS = "AmWBC_WClass";
+constexpr const char* BROWSER_VIEW_CLASS = "Internet Explorer_Server";
+constexpr int CLASS_NAME_CAPACITY = 256;
+
+bool HasClass(win32::HWND window, const char* className) {
+    char name[CLASS_NAME_CAPACITY] = {};
+    if (win32::GetClassNameA(window, name, sizeof(name)) == 0) return false;
+    // Class names are compared as the window system does, without regard to case.
+    return strcasecmp(name, className) == 0;
+}
+
+// Child enumeration already descends into every level, so each descendant is seen once.
+win32::BOOL DestroyBrowserView(win32::HWND child, win32::LPARAM) {
+    if (HasClass(child, BROWSER_VIEW_CLASS)) win32::DestroyWindow(child);
+    return win32::TRUE;
+}
+
 }  // namespace
+
+win32::BOOL OrvoAppBase::DestroyEmbeddedBrowserWindows(win32::HWND window, win32::LPARAM) {
+    if (HasClass(window, BROWSER_HOST_CLASS)) win32::EnumChildWindows(window, DestroyBrowserView, 0);
+    return win32::TRUE;
+}
 
 bool OrvoAppBase::ShouldQueueMessage(win32::UINT message) const {
     if (mMessageQueue.empty()) return true;

@@ -247,6 +247,7 @@ bool D3DTester::CreateScene(HWND window) {
     mPrimarySurface->GetSurfaceDesc(&made);
     mTestImage.Resize(int(made.dwWidth), int(made.dwHeight));
     CheckDXError(mD3D->CreateDevice(IID_IDirect3DHALDevice, mPrimarySurface, &mD3DDevice), "CreateDevice");
+    if (!CheckHardwareRasterization()) return false;
     int formats = 0;
     CheckDXError(mD3DDevice->EnumTextureFormats(TextureFormatCallback, &formats), "EnumTextureFormats");
     if ((formats & PIXELFORMAT_A8R8G8B8) != 0) {
@@ -261,6 +262,15 @@ bool D3DTester::CreateScene(HWND window) {
     texture = TestTextureDesc();
     CheckDXError(mDD->CreateSurface(&texture, &mTextureSurface2, nullptr), "CreateSurface (TextureSurfacd2)");
     return true;
+}
+
+bool D3DTester::CheckHardwareRasterization() {
+    // A renderer the processor draws passes the rendering tests and the driver's date, yet
+    // drawing through it costs far more than the 2D route.
+    D3DDEVICEDESC7 caps{};
+    CheckDXError(mD3DDevice->GetCaps(&caps), "GetCaps");
+    if ((caps.dwDevCaps & D3DDEVCAPS_HWRASTERIZATION) != 0) return true;
+    return Fail(FormatString("Not hardware accelerated: %s", mDescription.c_str()));
 }
 
 bool D3DTester::ReadCachedResults() {

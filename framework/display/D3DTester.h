@@ -89,6 +89,8 @@ private:
     std::string DriverPath() const;
     void ReadDriverYear();
     bool CreateScene(win32::HWND window);
+    // False with the failure set when the device does not rasterize in hardware.
+    bool CheckHardwareRasterization();
 };
 
 // dr^2 + dg^2 + db^2 over the colour bytes; alpha is ignored.

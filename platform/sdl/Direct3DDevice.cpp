@@ -7,6 +7,7 @@
 #include "platform/sdl/Direct3DDevice.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <atomic>
 #include <cstring>
@@ -125,6 +126,27 @@ std::string GlDriverFile(const std::vector<std::string>& loaded, const std::stri
     return "";
 }
 
+bool IsHardwareRenderer(bool accelerated, const std::string& description, bool softwareAccepted) {
+    if (!accelerated) return false;
+    if (softwareAccepted) return true;
+    std::string lower = description;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "lavapipe", "software rasterizer"}) {
+        if (lower.find(software) != std::string::npos) return false;
+    }
+    return true;
+}
+
+GUID RendererIdentifier(const std::string& description, bool hardware) {
+    GUID identifier{};
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : description) hash = (hash ^ c) * 16777619u;
+    identifier.Data1 = hash;
+    identifier.Data2 = uint16_t(description.size());
+    identifier.Data3 = hardware ? 0 : 1;
+    return identifier;
+}
+
 namespace {
 
 std::vector<std::string> LoadedLibraries() {
@@ -154,7 +176,7 @@ RendererIdentity ProbeRenderer() {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(probe.renderer, &info) == 0) {
         identity.available = true;
-        identity.hardware = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+        identity.accelerated = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
         identity.maxTextureWidth = info.max_texture_width;
         identity.maxTextureHeight = info.max_texture_height;
         identity.description = info.name != nullptr ? info.name : "";
@@ -165,11 +187,11 @@ RendererIdentity ProbeRenderer() {
             identity.driverFile = GlDriverFile(LoadedLibraries(), SystemDirectory());
         }
         // Memory SDL's software renderer draws into is not video memory.
-        if (!identity.hardware) identity.videoMemory = 0;
-        uint32_t hash = 2166136261u;
-        for (unsigned char c : identity.description) hash = (hash ^ c) * 16777619u;
-        identity.identifier.Data1 = hash;
-        identity.identifier.Data2 = uint16_t(identity.description.size());
+        if (!identity.accelerated) identity.videoMemory = 0;
+        const char* accept = std::getenv(SOFTWARE_RENDERER_ACCEPTED_ENV);
+        const bool softwareAccepted = accept != nullptr && std::strcmp(accept, "1") == 0;
+        identity.hardware = IsHardwareRenderer(identity.accelerated, identity.description, softwareAccepted);
+        identity.identifier = RendererIdentifier(identity.description, identity.hardware);
     }
     probe.Close();
     return identity;
@@ -243,7 +265,9 @@ public:
         const RendererIdentity* identity = GetRendererIdentity();
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(mWindow.renderer, &info);
-        desc->dwDevCaps = (info.flags & SDL_RENDERER_ACCELERATED) != 0 ? D3DDEVCAPS_HWRASTERIZATION : 0;
+        // A device rasterizes in hardware only where a graphics card draws the renderer.
+        const bool hardware = (info.flags & SDL_RENDERER_ACCELERATED) != 0 && identity != nullptr && identity->hardware;
+        desc->dwDevCaps = hardware ? D3DDEVCAPS_HWRASTERIZATION : 0;
         desc->dwMinTextureWidth = desc->dwMinTextureHeight = 1;
         desc->dwMaxTextureWidth = DWORD(std::max(info.max_texture_width, 0));
         desc->dwMaxTextureHeight = DWORD(std::max(info.max_texture_height, 0));

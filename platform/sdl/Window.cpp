@@ -636,6 +636,37 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM param) {
     return TRUE;
 }
 
+namespace {
+
+// False once the callback asked to stop.
+bool EnumDescendants(HWND parent, WNDENUMPROC callback, LPARAM param) {
+    for (HWND child : WindowSystem::Get().Children(parent)) {
+        if (!IsWindow(child)) continue;
+        if (!callback(child, param)) return false;
+        if (!EnumDescendants(child, callback, param)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param) {
+    if (!callback || !IsWindow(parent)) return FALSE;
+    EnumDescendants(parent, callback, param);
+    return TRUE;
+}
+
+int GetClassNameA(HWND window, LPSTR buffer, int capacity) {
+    if (!buffer || capacity <= 0) return 0;
+    std::lock_guard<std::recursive_mutex> lock(TableLock());
+    const WindowRecord* record = WindowSystem::Get().Find(window);
+    if (!record) return 0;
+    const size_t length = std::min(record->className.size(), size_t(capacity - 1));
+    std::memcpy(buffer, record->className.data(), length);
+    buffer[length] = '\0';
+    return int(length);
+}
+
 BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
     std::lock_guard<std::recursive_mutex> lock(TableLock());
     WindowRecord* record = WindowSystem::Get().Find(window);

@@ -1,10 +1,10 @@
 // GameEndToEnd3DTest.cpp - the real game on its Direct3D route under a private X server
-// (Mesa's OpenGL): a first start in 2D stores the self-test's verdict, the saved "Is3D"
-// choice then puts the next start on the renderer, and its first frame equals the 2D one
-// pixel for pixel on the tiles and the text (the walker and the target, which blend,
-// within the self-test's colour tolerance); F11 saves what the window shows, and Shift+F8
-// switches to 2D and back with the picture staying the same, also while the box that
-// reports the switch is up.
+// (Mesa's OpenGL, accepted as hardware for the test): a first start in 2D stores the
+// self-test's verdict, the saved "Is3D" choice then puts the next start on the
+// renderer, and its first frame equals the 2D one pixel for pixel on the tiles and the
+// text (the walker and the target, which blend, within the self-test's colour
+// tolerance); F11 saves what the window shows, and Shift+F8 switches to 2D and back with
+// the picture staying the same, also while the box that reports the switch is up.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -178,6 +178,9 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
     auto env = XClientEnvironment(server.Display());
     std::erase_if(env, [](const std::string& entry) { return entry.rfind("XDG_DATA_HOME=", 0) == 0; });
     env.push_back("XDG_DATA_HOME=" + data.Path());
+    // The X server's GL is drawn by the processor, which the self-test refuses: accepted
+    // here, so that the renderer's route can be run at all.
+    env.push_back("ORVO_ACCEPT_SOFTWARE_RENDERER=1");
     GameStart start(env, mXdotool, mXwd);
 
     // First start: the self-test runs for real and its verdict is stored. Mesa's renderer

@@ -406,6 +406,37 @@ TEST(Direct3DIdentityTest, DriverFileIsTheLoadedGlDriverBareInTheSystemDirectory
         << "without a system directory every name stays whole";
 }
 
+// SDL calls Mesa's GL accelerated whatever draws it: the renderer's name tells a graphics
+// card from the processor.
+TEST(Direct3DIdentityTest, SoftwareRasterizersAreNotHardware) {
+    struct Case {
+        const char* description;
+        bool accelerated;
+        bool want;
+    } cases[] = {
+        {"opengl: llvmpipe (LLVM 15.0.6, 256 bits)", true, false},
+        {"opengl: LLVMPIPE (LLVM 11.0.1, 128 bits)", true, false},
+        {"opengl: softpipe", true, false},
+        {"opengl: swrast", true, false},
+        {"opengl: Software Rasterizer", true, false},
+        {"opengl: zink Vulkan 1.3(lavapipe (LLVM 15.0.6, 256 bits))", true, false},
+        {"software", false, false},
+        {"opengl: AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", true, true},
+        {"opengl: Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true, true},
+        {"opengl: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", true, true},
+        {"opengl: NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsHardwareRenderer(c.accelerated, c.description, false), c.want) << c.description;
+        // Accepted for tests, an accelerated software rasterizer passes; SDL's own does not.
+        EXPECT_EQ(IsHardwareRenderer(c.accelerated, c.description, true), c.accelerated) << c.description;
+    }
+    const GUID asCard = RendererIdentifier("opengl: llvmpipe", true);
+    EXPECT_EQ(asCard, RendererIdentifier("opengl: llvmpipe", true));
+    EXPECT_FALSE(asCard == RendererIdentifier("opengl: llvmpipe", false));
+    EXPECT_FALSE(asCard == RendererIdentifier("opengl: softpipe", true));
+}
+
 TEST(Direct3DIdentityTest, SystemDirectoryHoldsTheCLibrary) {
     char directory[4096] = {};
     const UINT length = GetSystemDirectoryA(directory, sizeof(directory));

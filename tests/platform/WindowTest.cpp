@@ -177,6 +177,46 @@ TEST(WindowTest, TopLevelWindowsAreNoLargerThanTheLargestDisplay) {
     DestroyWindow(moved);
 }
 
+// Child enumeration reaches every level, each child before its own children, and stops
+// when the callback says so; class names come back cut to the buffer.
+TEST(WindowTest, EnumChildWindowsWalksDescendantsDepthFirst) {
+    HWND top = MakeRecordingWindow(40, 40);
+    const auto child = [](HWND parent) {
+        return CreateWindowExA(0, "RecordingWindow", "", WS_CHILD, 0, 0, 5, 5, parent, nullptr, nullptr, nullptr);
+    };
+    HWND first = child(top);
+    HWND nested = child(first);
+    HWND second = child(top);
+    ASSERT_TRUE(first && nested && second);
+    std::vector<HWND> seen;
+    const auto record = [](HWND window, LPARAM param) {
+        reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+        return TRUE;
+    };
+    EXPECT_TRUE(EnumChildWindows(top, record, reinterpret_cast<LPARAM>(&seen)));
+    EXPECT_EQ(seen, (std::vector<HWND>{first, nested, second}));
+
+    seen.clear();
+    EnumChildWindows(
+        top,
+        [](HWND window, LPARAM param) {
+            reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+    EXPECT_EQ(seen, std::vector<HWND>{first});
+    EXPECT_FALSE(EnumChildWindows(nullptr, record, 0));
+
+    char name[64] = {};
+    EXPECT_EQ(GetClassNameA(nested, name, sizeof(name)), 15);
+    EXPECT_STREQ(name, "RecordingWindow");
+    char shortName[7] = {};
+    EXPECT_EQ(GetClassNameA(nested, shortName, sizeof(shortName)), 6);
+    EXPECT_STREQ(shortName, "Record");
+    DestroyWindow(top);
+    EXPECT_EQ(GetClassNameA(nested, name, sizeof(name)), 0);
+}
+
 TEST(SystemInfoTest, MetricsWorkAreaAndFixedAnswers) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);

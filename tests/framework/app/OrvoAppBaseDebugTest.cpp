@@ -3,6 +3,7 @@
 // of the video statistics box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include <string>
@@ -14,7 +15,9 @@
 #include "framework/display/TexturePieceGrid.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/DirectSound.h"
 #include "platform/MessageBox.h"
+#include "platform/SystemSound.h"
 #include "tests/framework/app/BoxCapture.h"
 #include "platform/WindowMessages.h"
 #include "tests/framework/app/AppTestClock.h"
@@ -135,6 +138,28 @@ TEST(DebugKeysTest, ControlAltDTurnsTheKeysOnAndOff) {
     app.Hold(false, false, false);
     app.KeyDownMessage(VK_F11);
     EXPECT_EQ(app.mActions, "S");
+}
+
+// Switching the keys either way sounds the confirmation through the audio device; a
+// plain 'D' does not.
+TEST(DebugKeysTest, ControlAltDSoundsTheConfirmation) {
+    DirectSoundSetManualMixing(true);
+    const auto audible = [] {
+        std::vector<int16_t> frames(2 * 2205);
+        if (!DirectSoundPullFrames(frames.data(), 2205)) return false;
+        return std::any_of(frames.begin(), frames.end(), [](int16_t sample) { return sample != 0; });
+    };
+    DebugKeyApp app;
+    PlaySoundA(nullptr, nullptr, 0);
+    app.KeyDownMessage('D');
+    EXPECT_FALSE(audible());
+    for (bool enabled : {true, false}) {
+        app.Hold(false, true, true);
+        app.KeyDownMessage('D');
+        EXPECT_EQ(app.mDebugKeysEnabled, enabled);
+        EXPECT_TRUE(audible()) << enabled;
+        PlaySoundA(nullptr, nullptr, 0);
+    }
 }
 
 TEST(DebugKeysTest, ControlF10SwitchesSlowMotion) {

@@ -69,6 +69,48 @@ TEST(WindowProcTest, QueueingRules) {
     }
 }
 
+// Browser views are destroyed at any depth inside a browser host, and nowhere else.
+TEST(WindowProcTest, DestroyEmbeddedBrowserWindowsRemovesViewsInsideHostsOnly) {
+    for (const char* name : {"AmWBC_WClass", "Internet Explorer_Server", "Shell Embedding"}) {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = &DefWindowProcA;
+        windowClass.lpszClassName = name;
+        RegisterClassA(&windowClass);
+    }
+    const auto make = [](const char* className, HWND parent) {
+        return CreateWindowExA(0, className, "", parent != nullptr ? WS_CHILD : WS_POPUP, 0, 0, 10, 10, parent,
+                               nullptr, nullptr, nullptr);
+    };
+    HWND host = make("AmWBC_WClass", nullptr);
+    HWND view = make("Internet Explorer_Server", host);
+    HWND insideView = make("Shell Embedding", view);
+    HWND embedding = make("Shell Embedding", host);
+    HWND nestedView = make("Internet Explorer_Server", embedding);
+    HWND kept = make("Shell Embedding", embedding);
+    HWND otherTop = make("Shell Embedding", nullptr);
+    HWND viewElsewhere = make("Internet Explorer_Server", otherTop);
+    ASSERT_TRUE(host && view && insideView && embedding && nestedView && kept && otherTop && viewElsewhere);
+
+    EXPECT_TRUE(EnumWindows(&OrvoAppBase::DestroyEmbeddedBrowserWindows, 0));
+    EXPECT_TRUE(OrvoAppBase::DestroyEmbeddedBrowserWindows(otherTop, 0));
+    struct Case {
+        const char* what;
+        HWND window;
+        bool alive;
+    } cases[] = {
+        {"host", host, true},
+        {"view", view, false},
+        {"child of a view, with it", insideView, false},
+        {"other child", embedding, true},
+        {"view below another child", nestedView, false},
+        {"other grandchild", kept, true},
+        {"view in another top-level window", viewElsewhere, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsWindow(c.window) != FALSE, c.alive) << c.what;
+    DestroyWindow(host);
+    DestroyWindow(otherTop);
+}
+
 TEST(WindowProcTest, AltKeysStayOutOfTheDefaultProcedureExceptAltF4) {
     WindowedApp app;
     EXPECT_EQ(SendMessageA(app.mMainWindow, WM_SYSKEYDOWN, 'X', 0), 0);

@@ -271,6 +271,49 @@ TEST(D3DTesterTest, FailedDirectXCallEndsAsItsText) {
     EXPECT_EQ(tester->mFailureReason, "DXError - Clear: DDERR_SURFACELOST");
 }
 
+std::string StoredFailureReason(const std::string& key) {
+    win32::HKEY handle = nullptr;
+    if (win32::RegOpenKeyExA(win32::HKEY_CURRENT_USER, ("SOFTWARE\\OrvoTests\\" + key + "\\Test3D").c_str(), 0,
+                             win32::KEY_ALL_ACCESS, &handle) != win32::ERROR_SUCCESS) {
+        return "(no record)";
+    }
+    char text[256] = {};
+    win32::DWORD type = 0;
+    win32::DWORD size = sizeof(text) - 1;
+    const bool read = win32::RegQueryValueExA(handle, "FailureReason", nullptr, &type,
+                                              reinterpret_cast<win32::BYTE*>(text), &size) == win32::ERROR_SUCCESS;
+    win32::RegCloseKey(handle);
+    return read ? std::string(text) : "(no value)";
+}
+
+// A device that does not rasterize in hardware (a software GL renderer) fails before any
+// rendering test, and the stored reason says why; a card passes.
+TEST(D3DTesterTest, SoftwareRasterizerFailsWithItsReasonStored) {
+    struct Case {
+        const char* what;
+        win32::DWORD devCaps;
+        win32::HRESULT capsResult;
+        const char* failure;
+        size_t draws;
+    } cases[] = {
+        {"software", 0, DD_OK, "Not hardware accelerated: opengl: llvmpipe (LLVM 15.0.6, 256 bits)", 0},
+        {"unreadable caps", D3DDEVCAPS_HWRASTERIZATION, DDERR_GENERIC, "DXError - GetCaps: DSERR_GENERIC", 0},
+        {"hardware", D3DDEVCAPS_HWRASTERIZATION, DD_OK, "", 9},
+    };
+    for (const Case& c : cases) {
+        TesterRig rig("software");
+        rig.Describe("opengl: llvmpipe (LLVM 15.0.6, 256 bits)", 0x44);
+        rig.device.recorder.caps.dwDevCaps = c.devCaps;
+        if (c.capsResult != DD_OK) rig.device.recorder.failures["GetCaps"] = c.capsResult;
+        const auto tester = rig.Run();
+        EXPECT_EQ(tester->mFailureReason, c.failure) << c.what;
+        EXPECT_EQ(StoredFailureReason("software"), c.failure) << c.what;
+        EXPECT_EQ(tester->IsSupported(), std::string(c.failure).empty()) << c.what;
+        EXPECT_EQ(rig.Draws(), c.draws) << c.what;
+        EXPECT_EQ(rig.device.recorder.Named("EnumTextureFormats").size(), c.draws == 0 ? 0u : 1u) << c.what;
+    }
+}
+
 TEST(D3DTesterTest, DemoPlaybackTouchesNoHardware) {
     TesterRig rig("demo");
     rig.host.playingDemo = true;

@@ -33,6 +33,7 @@ public:
     std::vector<DeviceCall> calls;
 
     FakeD3DDevice() {
+        caps.dwDevCaps = D3DDEVCAPS_HWRASTERIZATION;
         caps.dwMinTextureWidth = caps.dwMinTextureHeight = 1;
         caps.dwMaxTextureWidth = caps.dwMaxTextureHeight = 1024;
         caps.dwMaxTextureAspectRatio = 0;
