@@ -36,7 +36,9 @@ class FmpLoad {
 public:
     explicit FmpLoad(const std::string& bytes, uint64_t fileSize = 0) {
         std::string path = mDir.Write("map.fmp", bytes);
-        if (fileSize > bytes.size()) EXPECT_EQ(truncate(path.c_str(), off_t(fileSize)), 0) << fileSize;
+        if (fileSize > bytes.size()) {
+            EXPECT_EQ(truncate(path.c_str(), off_t(fileSize)), 0) << fileSize;
+        }
         MapLoader nameOnly;  // the base loader reads nothing: the level just takes the name
         mLevel.LoadLevel(path, &nameOnly);
         mResult = mLoader.LoadMap(&mLevel);

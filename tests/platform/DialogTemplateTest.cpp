@@ -237,7 +237,9 @@ TEST(DialogTemplateTest, ControlsAndBytesAreBoundedOnBothSides) {
         const bool read = Read(bytes.Data(), bytes.Data().size(), form, error);
         EXPECT_EQ(read, end == limit) << end;
         EXPECT_EQ(error, end == limit ? "" : "the template ends early") << end;
-        if (read) EXPECT_EQ(form.controls[0].creationData.size(), end - before);
+        if (read) {
+            EXPECT_EQ(form.controls[0].creationData.size(), end - before);
+        }
     }
 }
 
