@@ -1,7 +1,8 @@
 // The "EDIT" control driven through SDL input as a user drives it: typed text, Backspace,
 // a selection made with Shift and the mouse, the clipboard and the length limit read back
 // through GetWindowTextA; a read-only multi-line field that scrolls a long text with the
-// wheel, the scroll bar and the keys, its picture read back pixel by pixel.
+// wheel, the scroll bar and the keys, its picture read back pixel by pixel; wrapping, the
+// limit, EM_SETSEL and double clicks at their edges.
 #include <gtest/gtest.h>
 
 #include <cstring>
