@@ -15,7 +15,9 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 // ERROR_INVALID_PARAMETER) when the template cannot be read or a window cannot be made;
 // the procedure is then never called. Tab moves the focus among the controls, Enter
 // presses the default button (IDOK when there is none), Escape IDCANCEL, and closing the
-// dialog's window sends WM_COMMAND IDCANCEL unless the procedure handles WM_CLOSE.
+// dialog's window sends WM_COMMAND IDCANCEL unless the procedure handles WM_CLOSE. The end
+// of the session (WM_ENDSESSION) sends WM_COMMAND IDCANCEL too, and ends the dialog with
+// IDCANCEL when the procedure did not end it.
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC dialogProc,
                                 LPARAM initParam);
 // Ends the dialog's loop with the result; FALSE for a window that is no running dialog.

@@ -83,8 +83,11 @@ DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);
 BOOL CloseHandle(HANDLE handle);
 
 // A named mutex that tells a second process of the same name apart: the name is a lock
-// on a file in the runtime folder. When another process holds it, the handle still comes
-// back and the last error is ERROR_ALREADY_EXISTS. Only naming is supported.
+// on a file in a folder only the user can enter (the runtime folder, else one in the
+// user's cache folder). When another process holds it, the handle still comes back and
+// the last error is ERROR_ALREADY_EXISTS. When that folder or file is not the user's own
+// or is open to other users, or a link stands in the file's place, the result is null
+// with ERROR_ACCESS_DENIED and a line in the debug output. Only naming is supported.
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCSTR name);
 
 // The common application-data folder (CSIDL_COMMON_APPDATA): $XDG_DATA_HOME, or

@@ -59,7 +59,9 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 LONG RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize);
 
 // The folder of the store: $ORVO_REGISTRY_ROOT when set, otherwise
-// $XDG_CONFIG_HOME (default ~/.config) followed by "/orvo-registry".
+// $XDG_CONFIG_HOME (default ~/.config) followed by "/orvo-registry". A folder that is not
+// the user's own or that other users may write to is neither read nor written: keys read
+// as missing, changes fail with ERROR_ACCESS_DENIED, and the debug output says so once.
 std::string RegistryFolder();
 
 }  // namespace win32

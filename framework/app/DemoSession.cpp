@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <vector>
 
 #include "framework/app/DemoCommand.h"
 #include "framework/app/MTRand.h"
+#include "framework/core/Common.h"
 #include "framework/core/Debug.h"
 #include "platform/DebugOutput.h"
 #include "platform/Events.h"
@@ -20,8 +20,8 @@ namespace {
 
 constexpr size_t MAX_PRODUCT_VERSION_LENGTH = 255;
 constexpr char INVALID_DEMO_FILE[] = "Invalid demo file.";
-// The stream's bit count is a 32-bit value: a stream must stay below 2^31 bits.
-constexpr uint64_t MAX_STREAM_BYTES = uint64_t(std::numeric_limits<int32_t>::max()) / 8;
+constexpr uint64_t MAX_STREAM_BYTES = DemoSession::MAX_STREAM_BYTES;
+constexpr uint64_t MAX_DEMO_FILE_BYTES = DemoSession::MAX_FILE_BYTES;
 
 // Payload widths of the fixed-size commands.
 constexpr int MOUSE_DELTA_BITS = 6;
@@ -72,27 +72,60 @@ private:
     size_t mPos = 0;
 };
 
-// The whole file; false when it cannot be opened or its length cannot be told.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+enum class FileRead { Ok, NotFound, TooLarge };
+
+// The whole file, unless it cannot be opened, its length cannot be told or it is larger
+// than any demo file can be.
+FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     FILE* file = win32::OpenFile(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return FileRead::NotFound;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
     const long length = ok ? std::ftell(file) : -1;
     ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok && uint64_t(length) > MAX_DEMO_FILE_BYTES) {
+        std::fclose(file);
+        return FileRead::TooLarge;
+    }
     if (ok) {
         bytes.resize(size_t(length));
         ok = length == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
     std::fclose(file);
-    return ok;
+    return ok ? FileRead::Ok : FileRead::NotFound;
 }
 
 }  // namespace
 
-void DemoSession::Save(const std::string& fileName, const FileHeader& header) const {
-    if (!mState.mRecordingDemo) return;
-    FILE* file = win32::OpenFile(fileName.c_str(), "w+b");
-    if (file == nullptr) return;
+std::string DemoSession::ShownPath(const std::string& fileName) { return win32::ToNativePath(fileName); }
+
+std::string DemoSession::CannotWriteText(const std::string& fileName) {
+    return "Demo file cannot be written: " + ShownPath(fileName);
+}
+
+// Opens the file for writing after making its folder, which a fresh home lacks (the shared
+// data folder is made by nothing else); says so in the debug output when it cannot.
+FILE* DemoSession::OpenForWriting(const std::string& fileName, const char* mode) {
+    const std::string folder = GetDirectoryPart(fileName, false);
+    if (!folder.empty()) CreateDirectoryChain(folder);
+    FILE* file = win32::OpenFile(fileName.c_str(), mode);
+    if (file == nullptr) DebugPrintf("%s\r\n", CannotWriteText(fileName).c_str());
+    return file;
+}
+
+bool DemoSession::PrepareFile(const std::string& fileName) {
+    // Opened to append, so that a file that is there keeps its bytes; one made here goes.
+    const bool existed = win32::GetFileAttributesA(fileName.c_str()) != win32::INVALID_FILE_ATTRIBUTES;
+    FILE* file = OpenForWriting(fileName, "ab");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    if (!existed) win32::DeleteFileA(fileName.c_str());
+    return true;
+}
+
+bool DemoSession::Save(const std::string& fileName, const FileHeader& header) const {
+    if (!mState.mRecordingDemo) return true;
+    FILE* file = OpenForWriting(fileName, "w+b");
+    if (file == nullptr) return false;
     WriteU32(file, DEMO_FILE_ID);
     WriteU32(file, DEMO_FILE_VERSION);
     WriteU32(file, header.randSeed);
@@ -112,13 +145,19 @@ void DemoSession::Save(const std::string& fileName, const FileHeader& header) co
     const Buffer& stream = mState.mDemoBuffer;
     if (stream.ByteLength() > 0) std::fwrite(stream.DataPointer(), 1, size_t(stream.ByteLength()), file);
     std::fclose(file);
+    return true;
 }
 
 bool DemoSession::Load(const std::string& fileName, const std::string& productVersion, uint32_t* randSeed,
                        std::string* errorText) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
-        *errorText = "Demo file not found: " + fileName;
+    switch (ReadWholeFile(fileName, bytes)) {
+    case FileRead::Ok: break;
+    case FileRead::NotFound: *errorText = "Demo file not found: " + ShownPath(fileName); return false;
+    case FileRead::TooLarge:
+        DebugPrintf("Demo file is larger than %llu bytes: %s\r\n", (unsigned long long)MAX_DEMO_FILE_BYTES,
+                    ShownPath(fileName).c_str());
+        *errorText = INVALID_DEMO_FILE;
         return false;
     }
     DemoFileReader reader(bytes);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <string>
@@ -61,12 +62,25 @@ public:
     DemoSession& operator=(const DemoSession&) = delete;
 
     // --- The file: its header, markers and stream.
+    // The largest file that can hold the longest stream (whose bit count must stay below
+    // 2^31) beside its fixed fields and the longest version text; a larger one is refused
+    // before anything is read.
+    static constexpr uint64_t MAX_STREAM_BYTES = uint64_t(INT32_MAX) / 8;
+    static constexpr uint64_t MAX_FILE_BYTES = MAX_STREAM_BYTES + 4 + 4 + 4 + 2 + 0xFFFF + 4 + 4;
     struct FileHeader {
         uint32_t randSeed = 0;
         std::string productVersion;
     };
-    // Writes the file while recording; nothing when it cannot be opened.
-    void Save(const std::string& fileName, const FileHeader& header) const;
+    // Writes the file while recording, making its folder when missing; false (with a line
+    // in the debug output) when it cannot be written.
+    bool Save(const std::string& fileName, const FileHeader& header) const;
+    // Before a recording: makes the file's folder and tells whether the file can be
+    // written, leaving what is there as it was.
+    static bool PrepareFile(const std::string& fileName);
+    // A file name as messages show it: in this system's form, one separator throughout.
+    static std::string ShownPath(const std::string& fileName);
+    // What the debug output and the error box say when the file cannot be written.
+    static std::string CannotWriteText(const std::string& fileName);
     // Reads the file for playback; the seed read goes to `randSeed` and the random
     // generator. `productVersion` is the one the file must be for.
     bool Load(const std::string& fileName, const std::string& productVersion, uint32_t* randSeed,
@@ -113,6 +127,8 @@ public:
     bool WaitOnTrackedHandleTimed(win32::HANDLE handle);
 
 private:
+    static FILE* OpenForWriting(const std::string& fileName, const char* mode);
+
     DemoSessionState& mState;
     const int& mUpdateCount;
     const uint32_t& mPrimaryThreadId;

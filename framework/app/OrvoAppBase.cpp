@@ -248,6 +248,7 @@ void OrvoAppBase::Initialize() {
 
     mRandSeed = win32::GetTickCount();
     SeedRandom(mRandSeed);
+    if (mRecordingDemo) CheckDemoFileWritable();
     if (mPlayingDemo) {
         std::string errorText;
         if (!LoadDemoFile(&errorText)) {

@@ -590,6 +590,8 @@ private:
     // Start-up and shutdown steps.
     void CheckDirectXLibraries();
     void SetUpSharedDataFolder();
+    // A recording whose file cannot be written is told with an error box.
+    void CheckDemoFileWritable();
     void RegisterWindowClasses();
     void PrintRunStatistics(uint32_t start);
     void AskAboutHardwareAcceleration();

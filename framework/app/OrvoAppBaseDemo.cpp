@@ -29,6 +29,12 @@ constexpr int CLICK_CODE_BITS = 3;
 
 void OrvoAppBase::SaveDemoFile() { mDemoSession.Save(mDemoFileName, {mRandSeed, mProductVersion}); }
 
+// Told at the start, while the user can still do something about it: the session is
+// recorded all the same, and its save says so again when it fails.
+void OrvoAppBase::CheckDemoFileWritable() {
+    if (!DemoSession::PrepareFile(mDemoFileName)) ShowErrorBoxA(DemoSession::CannotWriteText(mDemoFileName));
+}
+
 bool OrvoAppBase::LoadDemoFile(std::string* errorText) {
     return mDemoSession.Load(mDemoFileName, mProductVersion, &mRandSeed, errorText);
 }

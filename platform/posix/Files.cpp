@@ -15,9 +15,11 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/Library.h"
 #include "platform/posix/CaseFold.h"
 #include "platform/posix/EventTable.h"
+#include "platform/posix/LockFolder.h"
 
 namespace win32 {
 namespace {
@@ -537,23 +539,17 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
 namespace win32 {
 namespace {
 
-// Where the mutex lock files live: the per-user runtime folder, else the temporary one.
-std::string MutexFolder() {
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return runtime;
-    return "/tmp";
-}
-
 // Mutex names become file names: characters other than letters, digits, '-' and '_'
-// are replaced, and the user id keeps two users' programs apart in a shared folder.
-std::string MutexLockPath(const std::string& name) {
+// are replaced, and the user id keeps two users' programs apart should they share a
+// runtime folder.
+std::string MutexFileName(const std::string& name) {
     std::string file = "orvo-mutex-" + std::to_string(unsigned(getuid())) + "-";
     for (char ch : name) {
         const bool plain = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
                            ch == '-' || ch == '_';
         file += plain ? ch : '_';
     }
-    return MutexFolder() + "/" + file;
+    return file;
 }
 
 }  // namespace
@@ -561,11 +557,16 @@ std::string MutexLockPath(const std::string& name) {
 HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
     auto object = std::make_unique<OpenObject>();
     if (name != nullptr && name[0] != '\0') {
-        object->fd = open(MutexLockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (object->fd < 0) {
-            SetLastError(ErrorFromErrno(errno));
+        const platform::detail::LockFile lock = platform::detail::OpenLockFile(MutexFileName(name));
+        if (lock.fd < 0) {
+            // The program goes on without knowing of its other copies rather than trust
+            // a lock another user could hold or have planted.
+            OutputDebugStringA(("Mutex \"" + std::string(name) + "\" is not shared with other processes: " +
+                                lock.why + "\n").c_str());
+            SetLastError(ErrorFromErrno(lock.error));
             return nullptr;
         }
+        object->fd = lock.fd;
         if (flock(object->fd, LOCK_EX | LOCK_NB) != 0) {
             const DWORD error = errno == EWOULDBLOCK ? DWORD(ERROR_ALREADY_EXISTS) : ErrorFromErrno(errno);
             HANDLE handle = AddObject(std::move(object));

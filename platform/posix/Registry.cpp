@@ -28,6 +28,7 @@ struct KeyTable {
     std::mutex mutex;  // also serialises every call, file work included
     std::map<uintptr_t, OpenKey> keys;
     uintptr_t nextNumber = 1;
+    std::string refusedFolder;  // why the store's folder was last refused, as reported
 };
 
 KeyTable& Keys() {
@@ -89,6 +90,15 @@ RegistryKey* Walk(RegistryKey& root, const std::vector<std::string>& path,
     return key;
 }
 
+// Says once per folder that its settings are neither read nor saved. Callers hold the
+// table's lock.
+void ReportUntrusted(const RegistryStore& store) {
+    const std::string& why = store.Error();
+    if (Keys().refusedFolder == why) return;
+    Keys().refusedFolder = why;
+    OutputDebugStringA(("Settings are neither read nor saved, the defaults apply: " + why + "\n").c_str());
+}
+
 // The tree of each hive as last read or written, with the stamp of the file it matches,
 // so calls on an unchanged hive do not read it again. Used under the table's lock.
 struct HiveCache {
@@ -138,6 +148,10 @@ LONG ReadHive(Hive hive, RegistryKey*& root) {
                                 "); it reads as empty\n").c_str());
             cache.root = RegistryKey();
             return ERROR_SUCCESS;
+        case RegistryStore::LoadResult::Untrusted:
+            ReportUntrusted(store);
+            cache.root = RegistryKey();
+            return ERROR_SUCCESS;
         case RegistryStore::LoadResult::Unreadable: break;
     }
     OutputDebugStringA(("Registry store " + store.FilePath() + " cannot be read (" + store.Error() + ")\n").c_str());
@@ -163,6 +177,9 @@ LONG LoadForUpdate(RegistryStore& store, HiveCache& cache) {
                                 (aside.empty() ? std::string("nowhere (the rename failed)") : aside) + "\n").c_str());
             return ERROR_SUCCESS;
         }
+        case RegistryStore::LoadResult::Untrusted:
+            ReportUntrusted(store);
+            return ERROR_ACCESS_DENIED;
         case RegistryStore::LoadResult::Unreadable: break;
     }
     OutputDebugStringA(("Registry store " + store.FilePath() + " cannot be read (" + store.Error() + ")\n").c_str());
@@ -175,6 +192,10 @@ template <typename Change>
 LONG UpdateHive(Hive hive, Change change) {
     RegistryStore store(HivePath(hive));
     if (!store.LockForUpdate()) {
+        if (store.FolderUntrusted()) {
+            ReportUntrusted(store);
+            return ERROR_ACCESS_DENIED;
+        }
         OutputDebugStringA(("Registry store " + store.FilePath() + ": " + store.Error() + "\n").c_str());
         return ERROR_CANTWRITE;
     }

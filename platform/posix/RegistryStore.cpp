@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/posix/CaseFold.h"
+#include "platform/posix/UserOwned.h"
 
 namespace win32 {
 namespace {
@@ -219,6 +220,22 @@ bool MakeFolders(const std::string& folder) {
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Empty when the folder is the user's own and no other user may write to it (a link in
+// its place must be the user's own too), or when it does not exist; otherwise why not.
+std::string FolderDistrust(const std::string& folder) {
+    struct stat own, target;
+    if (lstat(folder.c_str(), &own) != 0) return "";
+    std::string why;
+    if (S_ISLNK(own.st_mode)) {
+        why = platform::detail::WhyNotUsersOwn(own, getuid(), 0);
+        if (!why.empty()) return "the link " + folder + " " + why;
+        if (stat(folder.c_str(), &target) != 0) return "";
+        own = target;
+    }
+    why = platform::detail::WhyNotUsersOwn(own, getuid(), platform::detail::WRITABLE_BY_OTHERS);
+    return why.empty() ? "" : "the folder " + folder + " " + why;
+}
+
 bool WriteAll(int fd, const std::string& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -376,6 +393,8 @@ RegistryStore::LoadResult RegistryStore::Load() {
     mError.clear();
     mLoadedStamp = FileStamp();
     ++gLoadCount;
+    mError = FolderDistrust(FolderOf(mFilePath));
+    if (!mError.empty()) return LoadResult::Untrusted;
     const int fd = open(mFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Loaded;
@@ -438,6 +457,9 @@ bool RegistryStore::LockForUpdate() {
         mError = "cannot make the folder " + folder;
         return false;
     }
+    mError = FolderDistrust(folder);
+    mFolderUntrusted = !mError.empty();
+    if (mFolderUntrusted) return false;
     mLockFd = open((mFilePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (mLockFd < 0 || flock(mLockFd, LOCK_EX) != 0) {
         mError = std::string("cannot lock the store: ") + std::strerror(errno);

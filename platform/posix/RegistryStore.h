@@ -67,7 +67,9 @@ struct FileStamp {
 
 class RegistryStore {
 public:
-    enum class LoadResult { Loaded, Corrupt, Unreadable };
+    // Untrusted: the store's folder is not the user's own or other users may write to it,
+    // so what it holds may have been planted; nothing of it is read.
+    enum class LoadResult { Loaded, Corrupt, Unreadable, Untrusted };
 
     explicit RegistryStore(std::string filePath) : mFilePath(std::move(filePath)) {}
     ~RegistryStore();
@@ -76,10 +78,13 @@ public:
 
     // Takes the hive's lock ("<file>.lock") for a read-modify-write, held until the
     // store object goes away, so writers in several processes do not lose changes.
+    // Makes the folder (owner-only) when missing; fails with FolderUntrusted() when the
+    // folder is not one Load would read.
     bool LockForUpdate();
+    bool FolderUntrusted() const { return mFolderUntrusted; }
 
-    // A missing file is an empty hive. On Corrupt or Unreadable the hive is empty
-    // and Error() says why.
+    // A missing file is an empty hive. On Corrupt, Unreadable or Untrusted the hive is
+    // empty and Error() says why.
     LoadResult Load();
     // The stamp of the file Load read (exists false for a missing file).
     const FileStamp& LoadedStamp() const { return mLoadedStamp; }
@@ -112,6 +117,7 @@ private:
 
     std::string mFilePath;
     int mLockFd = -1;
+    bool mFolderUntrusted = false;
     FileStamp mLoadedStamp;
     RegistryKey mRoot;
     std::string mError;

@@ -1,6 +1,6 @@
 // DialogBox.cpp - template dialogs: the dialog window and its controls made from a read
 // template, the owner disabled and the modal loop with the dialog keys (Tab, Enter,
-// Escape) until EndDialog.
+// Escape) until EndDialog or the end of the session.
 #include "platform/DialogBox.h"
 
 #include <SDL2/SDL.h>
@@ -44,15 +44,35 @@ DLGPROC ProcOf(HWND dialog) {
     return found == Dialogs().end() ? nullptr : found->second.proc;
 }
 
+bool DialogRunning(HWND dialog) {
+    auto found = Dialogs().find(IndexFromHandle(dialog));
+    return found != Dialogs().end() && !found->second.ended && IsWindow(dialog);
+}
+
+// The end of the session ends the dialog as its Cancel button would, and by force when
+// the procedure ignores that: the modal loop must return for the application to end.
+void EndAsCancelled(HWND dialog) {
+    if (DialogRunning(dialog)) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     LPARAM(IndexFromHandle(GetDlgItem(dialog, IDCANCEL))));
+    }
+    if (DialogRunning(dialog)) EndDialog(dialog, IDCANCEL);
+}
+
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_GETFONT) {
         auto found = Dialogs().find(IndexFromHandle(dialog));
         return found == Dialogs().end() ? 0 : reinterpret_cast<LRESULT>(found->second.font);
     }
+    const bool sessionEnds = message == WM_ENDSESSION && wParam;
     if (DLGPROC proc = ProcOf(dialog)) {
         const INT_PTR handled = proc(dialog, message, wParam, lParam);
         if (message == WM_INITDIALOG) return handled;
-        if (handled) return 0;
+        if (handled && !sessionEnds) return 0;
+    }
+    if (sessionEnds) {
+        EndAsCancelled(dialog);
+        return 0;
     }
     if (message == WM_CLOSE) {
         // The close box of a dialog stands for its Cancel button.
@@ -182,11 +202,6 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
         return true;
     default: return false;
     }
-}
-
-bool DialogRunning(HWND dialog) {
-    auto found = Dialogs().find(IndexFromHandle(dialog));
-    return found != Dialogs().end() && !found->second.ended && IsWindow(dialog);
 }
 
 void RunModalLoop(HWND dialog) {

@@ -1,15 +1,19 @@
 // Template dialogs run modally over their owner: the controls of the template sized from
 // dialog units, keys that reach the control with the focus and never the owner, Tab,
-// Enter and Escape, EndDialog's result, and a close of the owner while the dialog is up
-// that ends the dialog and reaches the owner afterwards.
+// Enter and Escape, EndDialog's result, a close of the owner while the dialog is up that
+// ends the dialog and reaches the owner afterwards, and the end of the session (a
+// termination signal) that ends the dialog as cancelled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Controls.h"
 #include "platform/DialogBox.h"
+#include "platform/posix/SessionSignals.h"
 #include "platform/sdl/ControlLook.h"
 #include "tests/platform/WindowTestSupport.h"
 
@@ -94,6 +98,23 @@ INT_PTR EntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         EndDialog(dialog, LOWORD(wParam) == IDOK ? 42 : 7);
         return TRUE;
     }
+    default: return FALSE;
+    }
+}
+
+// A dialog that neither Cancel nor its close box ends.
+INT_PTR StubbornProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        SetTimer(dialog, 1, 10, nullptr);
+        return TRUE;
+    case WM_TIMER:
+        if (gNextStep < gSteps.size()) gSteps[gNextStep++](dialog);
+        return TRUE;
+    case WM_COMMAND:
+        gDialogSaw.emplace_back(message, wParam);
+        return TRUE;
+    case WM_CLOSE: return TRUE;
     default: return FALSE;
     }
 }
@@ -203,6 +224,41 @@ TEST_F(DialogBoxTest, CloseOfTheOwnerEndsTheDialogAndReachesTheOwnerAfter) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     EXPECT_EQ(OwnerMessages(WM_SYSCOMMAND, WM_SYSCOMMAND), 1) << "the close came once the owner was enabled";
     EXPECT_FALSE(IsWindow(mOwner));
+}
+
+}  // namespace
+
+namespace {
+
+// A termination signal, then steps that end a dialog still running with 99 after a while.
+std::vector<std::function<void(HWND dialog)>> SignalThenGiveUp() {
+    std::vector<std::function<void(HWND dialog)>> steps = {[](HWND) { raise(SIGTERM); }};
+    for (int tick = 0; tick < 30; ++tick) steps.push_back([](HWND) {});
+    steps.push_back([](HWND dialog) { EndDialog(dialog, 99); });
+    return steps;
+}
+
+TEST_F(DialogBoxTest, TheEndOfTheSessionEndsTheDialogAsCancelled) {
+    platform::detail::CatchSessionEndSignals();
+    struct Case {
+        const char* what;
+        DLGPROC proc;
+        INT_PTR result;
+    } cases[] = {
+        {"the dialog's own Cancel", &EntryProc, 7},
+        {"a dialog that ignores Cancel and its close box", &StubbornProc, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        gSteps = SignalThenGiveUp();
+        gNextStep = 0;
+        gDialogSaw.clear();
+        Received().clear();
+        EXPECT_EQ(DialogBoxIndirectParamA(nullptr, EntryTemplate().Data(), mOwner, c.proc, 0), c.result) << c.what;
+        const auto cancel = std::pair<UINT, WPARAM>(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+        EXPECT_EQ(std::count(gDialogSaw.begin(), gDialogSaw.end(), cancel), 1) << c.what << ": Cancel was pressed once";
+        EXPECT_EQ(OwnerMessages(WM_ENDSESSION, WM_ENDSESSION), 1) << c.what << ": the owner is told too";
+        EXPECT_TRUE(IsWindowEnabled(mOwner)) << c.what;
+    }
 }
 
 }  // namespace

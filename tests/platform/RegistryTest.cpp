@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 #include "platform/posix/RegistryStore.h"
 #include "tests/support/DebugCapture.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 using namespace win32;
@@ -648,4 +649,81 @@ TEST_F(RegistryTest, OnlyLettersFoldWhenNamesAreMatched) {
             << c.stored << " / " << c.asked;
         RegCloseKey(key);
     }
+}
+
+// A settings folder another user owns or may write to could hold settings planted for
+// this user: the program runs with the defaults, saves nothing there, and says so once.
+TEST_F(RegistryTest, AStoreFolderOfAnotherUserOrWritableByOthersIsNeitherReadNorWritten) {
+    constexpr uid_t OTHER_USER = 65534;
+    struct Case {
+        mode_t mode;
+        bool otherOwner;
+        const char* why;  // empty when the folder is used; "@" stands for the folder
+    } cases[] = {
+        {0700, false, ""},
+        {0755, false, ""},  // others may read and enter, not write
+        {0750, false, ""},
+        {0770, false, "the folder @ is open to other users (mode 0770)"},
+        {0720, false, "the folder @ is open to other users (mode 0720)"},
+        {0702, false, "the folder @ is open to other users (mode 0702)"},
+        {01777, false, "the folder @ is open to other users (mode 1777)"},
+        {0700, true, "the folder @ belongs to user 65534"},
+    };
+    const std::string planted =
+        "orvo-registry 1\nkey \"\"\nkey \"SOFTWARE\"\nkey \"SOFTWARE\\Company\"\nkey \"SOFTWARE\\Company\\Game\"\n"
+        "value \"Level\" 1 706c616e746564\nend\n";
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string folder = mRoot.File("store" + std::to_string(index++));
+        SCOPED_TRACE(folder);
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder + "/current_user.txt") << planted;
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        if (c.otherOwner && chown(folder.c_str(), OTHER_USER, OTHER_USER) != 0) continue;  // not root: no other owner
+        ScopedEnv env;
+        env.Set("ORVO_REGISTRY_ROOT", folder);
+        DebugCapture capture;
+        std::string why = c.why;
+        if (why.empty()) {
+            EXPECT_EQ(Query(GAME_KEY, "Level"), "planted");
+            SetString(GAME_KEY, "Level", "saved");
+            EXPECT_EQ(Query(GAME_KEY, "Level"), "saved");
+            EXPECT_EQ(capture.Output(), "");
+            continue;
+        }
+        why.replace(why.find('@'), 1, folder);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(Query(GAME_KEY, "Level"), "<error " + std::to_string(ERROR_FILE_NOT_FOUND) + ">");
+            HKEY key = nullptr;
+            EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_ACCESS_DENIED);
+            EXPECT_EQ(key, nullptr);
+        }
+        EXPECT_EQ(capture.Output(), "Settings are neither read nor saved, the defaults apply: " + why + "\n");
+        EXPECT_EQ(ReadWholeFile(folder + "/current_user.txt"), planted);
+        EXPECT_FALSE(std::filesystem::exists(folder + "/current_user.txt.lock")) << "nothing is made in the folder";
+    }
+}
+
+// A link in the settings folder's place is followed only when it is the user's own.
+TEST_F(RegistryTest, ALinkInTheStoreFoldersPlaceMustBeTheUsersOwn) {
+    const std::string target = mRoot.File("target");
+    const std::string link = mRoot.File("link");
+    ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ScopedEnv env;
+    env.Set("ORVO_REGISTRY_ROOT", link);
+    SetString(GAME_KEY, "Level", "through the link");
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "through the link");
+    EXPECT_TRUE(std::filesystem::exists(target + "/current_user.txt"));
+
+    const std::string otherLink = mRoot.File("other-link");
+    ASSERT_EQ(symlink(target.c_str(), otherLink.c_str()), 0);
+    if (lchown(otherLink.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "files cannot be given away here";
+    env.Set("ORVO_REGISTRY_ROOT", otherLink);
+    DebugCapture capture;
+    EXPECT_EQ(Query(GAME_KEY, "Level"), "<error " + std::to_string(ERROR_FILE_NOT_FOUND) + ">");
+    EXPECT_EQ(capture.Output(), "Settings are neither read nor saved, the defaults apply: the link " + otherLink +
+                                    " belongs to user 65534\n");
 }

@@ -152,20 +152,29 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
 }
 
 // A logout, `kill` or Ctrl+C ends the session the way a close does: the settings the run
-// changed are saved and the program ends with its normal code.
+// changed are saved and the program ends with its normal code. `timeout` sends its signal
+// twice a moment apart (to the program, then to its process group): still one request.
 TEST_F(ExampleAppTest, SessionEndSignalsShutDownThroughTheUsualPathAndSaveTheSettings) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    struct Case {
+        int signal;
+        int times;
+    } cases[] = {{SIGTERM, 1}, {SIGHUP, 1}, {SIGINT, 1}, {SIGTERM, 2}};
+    for (const Case& c : cases) {
+        const int signal = c.signal;
         ForgetRun();
         ASSERT_TRUE(Start()) << signal;
         ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
         // While it runs the settings say so; only a graceful end puts it back to 0.
         EXPECT_NE(ReadAllFiles(mHome.File("registry")).find("value \"InProgress\" 4 01000000"), std::string::npos)
             << signal;
-        kill(mPid, signal);
+        for (int time = 0; time < c.times; ++time) {
+            if (time > 0) usleep(5 * 1000);
+            kill(mPid, signal);
+        }
         int status = -1;
-        ASSERT_TRUE(WaitExit(mPid, 10000, &status)) << "still running after signal " << signal;
+        ASSERT_TRUE(WaitExit(mPid, 10000, &status)) << "still running after signal " << signal << " x" << c.times;
         mPid = -1;
-        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " ended it with status " << status;
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " x" << c.times << " ended it with status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
         const std::string settings = ReadAllFiles(mHome.File("registry"));
         EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << signal << settings;

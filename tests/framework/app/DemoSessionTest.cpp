@@ -3,6 +3,9 @@
 // anywhere ends the playback once, with no read past its end.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -223,3 +226,72 @@ TEST(DemoSessionTest, TheFileKeepsSeedVersionMarkersAndStream) {
 }
 
 }  // namespace
+
+// A recording into a folder that is not there yet (a fresh home has no shared data folder)
+// makes the folders; a file that still cannot be written is said so in the debug output,
+// with the path in one separator style, and leaves nothing behind.
+TEST(DemoSessionTest, SavingMakesMissingFoldersOrSaysWhyItCannot) {
+    TempDir dir;
+    const std::string plainFile = dir.Write("plain", "x");
+    struct Case {
+        const char* what;
+        std::string name;    // as the application holds it, '\' and '/' mixed
+        std::string shown;   // as messages show it
+        bool writable;
+    } cases[] = {
+        {"two missing folders", dir.Path() + "\\share\\Product\\s.dmo", dir.File("share/Product/s.dmo"), true},
+        {"a file where a folder should be", plainFile + "\\s.dmo", plainFile + "/s.dmo", false},
+        {"a folder where the file should be", dir.Path() + "\\share", dir.File("share"), false},
+    };
+    for (const Case& c : cases) {
+        DebugCapture capture;
+        EXPECT_EQ(DemoSession::PrepareFile(c.name), c.writable) << c.what;
+        if (c.writable) {
+            EXPECT_NE(access(c.shown.c_str(), F_OK), 0) << c.what << ": the check leaves no file";
+        }
+        Session recorder;
+        recorder.state.mRecordingDemo = true;
+        recorder.state.mDemoBuffer.PutBits(0x2A5, 10);
+        EXPECT_EQ(recorder.demo.Save(c.name, {1, "1.0"}), c.writable) << c.what;
+        const std::string message = "Demo file cannot be written: " + c.shown + "\r\n";
+        EXPECT_EQ(capture.Output(), c.writable ? "" : message + message) << c.what;
+        if (!c.writable) continue;
+        Session player;
+        uint32_t seed = 0;
+        std::string error;
+        EXPECT_TRUE(player.demo.Load(c.shown, "1.0", &seed, &error)) << c.what << ": " << error;
+    }
+    // A file that is there keeps its bytes through the check.
+    EXPECT_TRUE(DemoSession::PrepareFile(plainFile));
+    EXPECT_EQ(ReadWholeFile(plainFile), "x");
+}
+
+// A file is measured before it is read: one byte over the largest file that can hold a
+// stream is refused unread (a sparse file of 64 GB too); one of exactly that size is read
+// and then refused for its contents.
+TEST(DemoSessionTest, AFileLargerThanAnyStreamIsRefusedBeforeItIsRead) {
+    TempDir dir;
+    struct Case {
+        uint64_t size;
+        bool refusedUnread;
+    } cases[] = {
+        {DemoSession::MAX_FILE_BYTES, false},
+        {DemoSession::MAX_FILE_BYTES + 1, true},
+        {uint64_t(64) << 30, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write("big.dmo", "");
+        FILE* file = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), off_t(c.size)), 0) << c.size;
+        std::fclose(file);
+        DebugCapture capture;
+        Session player;
+        uint32_t seed = 0;
+        std::string error;
+        EXPECT_FALSE(player.demo.Load(path, "1.0", &seed, &error)) << c.size;
+        EXPECT_EQ(error, "Invalid demo file.") << c.size;
+        EXPECT_EQ(capture.Output().find("Demo file is larger than") != std::string::npos, c.refusedUnread) << c.size;
+        std::remove(path.c_str());
+    }
+}

@@ -2,17 +2,22 @@
 // other threads) and its construction defaults.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/app/OrvoAppBase.h"
+#include "framework/core/Common.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/DirectDraw.h"
+#include "platform/Files.h"
 #include "platform/SystemInfo.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
+#include "tests/framework/app/BoxCapture.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -114,6 +119,56 @@ TEST(StartupTest, TheStoredDirect3DChoiceDecidesTheTest) {
         EXPECT_EQ(app.mRun3DTest, c.runTest) << c.stored << c.enableWhenRecommended;
         EXPECT_FALSE(app.mEnable3DWhenRecommended) << c.stored << c.enableWhenRecommended;
     }
+}
+
+// "-record" as the command line gives it: the default demo name, or the one named.
+class RecordingStartup : public StartupRecorder {
+public:
+    explicit RecordingStartup(const std::string& demoName) : mDemoName(demoName) { mCompanyName = "DemoFolderTest"; }
+    void ReadCommandLine() override {
+        StartupRecorder::ReadCommandLine();
+        mRecordingDemo = true;
+        if (!mDemoName.empty()) mDemoFileName = mDemoName;
+    }
+    std::string mDemoName;
+};
+
+// Removes the company folder of the shared data folder, also when a test fails.
+struct SharedCompanyFolder {
+    ~SharedCompanyFolder() { RemoveFolderTree(std::string(std::getenv("XDG_DATA_HOME")) + "/DemoFolderTest"); }
+};
+
+// A recording on a fresh home, whose shared data folder nothing made before, is saved
+// into it at the end of the session.
+TEST(StartupTest, ARecordingWithTheDefaultNameIsSavedIntoAFreshDataFolder) {
+    win32::DirectDrawSetDesktop(win32::DirectDrawDesktop{1024, 768, win32::DirectDrawRgbFormat(32)});
+    SharedCompanyFolder cleanup;
+    const std::string demoFile =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/DemoFolderTest/StartupRecorderTest/orvoapp.dmo";
+    BoxCapture boxes;
+    {
+        RecordingStartup app("");
+        app.Initialize();
+        EXPECT_EQ(win32::ToNativePath(app.mDemoFileName), demoFile);
+    }
+    EXPECT_TRUE(boxes.mBoxes.empty()) << boxes.mBoxes.front();
+    EXPECT_EQ(ReadWholeFile(demoFile).substr(0, 4), "\x78\xEF\xBE\x42");
+}
+
+// A demo file that cannot be written is told at the start, in one separator style.
+TEST(StartupTest, ARecordingThatCannotBeSavedIsToldAtTheStart) {
+    win32::DirectDrawSetDesktop(win32::DirectDrawDesktop{1024, 768, win32::DirectDrawRgbFormat(32)});
+    TempDir dir;
+    const std::string plainFile = dir.Write("plain", "x");
+    BoxCapture boxes;
+    {
+        RecordingStartup app(plainFile + "\\session.dmo");
+        app.Initialize();
+        app.mRecordingDemo = false;
+    }
+    ASSERT_EQ(boxes.mBoxes.size(), 1u);
+    EXPECT_NE(boxes.mBoxes[0].find("|Demo file cannot be written: " + plainFile + "/session.dmo"), std::string::npos)
+        << boxes.mBoxes[0];
 }
 
 TEST(ShutdownTest, RunsItsBodyOnce) {
