@@ -1,6 +1,7 @@
 // The open list's sort against a plain selection sort (first minimum, swapped into place)
-// on random tie-heavy lists, and whole searches against a search written with plain
-// lists, linear look-ups and that sort, on random tie-heavy maps.
+// on random tie-heavy lists and on small lists whose new entries reach the back, Clear with
+// entries still pending, and whole searches against a search written with plain lists,
+// linear look-ups and that sort, on random tie-heavy maps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -281,4 +282,125 @@ TEST(OpenListTest, SearchesMatchThePlainListSearchOnLargerMaps) {
             ExpectSearchMatchesPlainSearch(random, width, height, wallOdds, ErrorCheck::Always, found));
     }
     EXPECT_GT(found, 50) << "most rounds should find a path";
+}
+
+// Clear, and a Reset to the same map size, forget every entry: the sorted ones, those
+// appended since the last sort and a changed one, as a search that ends right after an
+// expansion leaves them. The same tiles can then be opened afresh.
+TEST(OpenListTest, ClearForgetsEntriesStillPending) {
+    enum class Forget { CLEAR, RESET_SAME_SIZE };
+    for (Forget forget : {Forget::CLEAR, Forget::RESET_SAME_SIZE}) {
+        SCOPED_TRACE(forget == Forget::CLEAR ? "Clear" : "Reset to the same size");
+        constexpr int COLUMNS = 8;
+        std::deque<PathTile> records;
+        auto make = [&](int tile, int f) {
+            records.emplace_back();
+            records.back().mTileX = tile % COLUMNS;
+            records.back().mTileY = tile / COLUMNS;
+            records.back().mF = f;
+            return &records.back();
+        };
+        OpenList list;
+        list.Reset(COLUMNS, COLUMNS);
+        // Ties, so that the sorted part holds groups of one F.
+        const int sortedF[] = {30, 20, 20, 40, 20, 30, 30};
+        for (int tile = 0; tile < 7; ++tile) list.Append(make(tile, sortedF[tile]));
+        list.Sort();
+        list.PopFront();
+        for (int tile = 7; tile < 10; ++tile) list.Append(make(tile, 25));
+        PathTile* changed = list.At(3);
+        changed->mF = 10;
+        list.Changed(changed);
+        ASSERT_EQ(list.Size(), 9);
+
+        if (forget == Forget::CLEAR) list.Clear();
+        else list.Reset(COLUMNS, COLUMNS);
+        EXPECT_TRUE(list.IsEmpty());
+        EXPECT_EQ(list.Size(), 0);
+        for (int tile = 0; tile < COLUMNS * COLUMNS; ++tile) {
+            EXPECT_EQ(list.Find(tile % COLUMNS, tile / COLUMNS), nullptr) << "tile " << tile;
+        }
+
+        // A new search over the same tiles, those left pending among them: rounds of appends
+        // with ties, changes, a sort and pops, as in a search.
+        std::mt19937 random(5);
+        std::vector<PathTile*> plain;
+        int nextTile = 0;
+        for (int step = 0; step < 40; ++step) {
+            for (int k = int(random() % 4); k > 0 && nextTile < COLUMNS * COLUMNS; --k) {
+                plain.push_back(make(nextTile++, 20 + int(random() % 3) + step / 4));
+                list.Append(plain.back());
+            }
+            if (!plain.empty() && random() % 3 == 0) {
+                PathTile* lower = plain[random() % plain.size()];
+                lower->mF -= 1 + int(random() % 3);
+                list.Changed(lower);
+            }
+            list.Sort();
+            SelectionSort(plain);
+            ASSERT_EQ(list.Size(), int(plain.size())) << "step " << step;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                ASSERT_EQ(list.At(int(i)), plain[i]) << "step " << step << " at " << i;
+                ASSERT_EQ(list.Find(plain[i]->mTileX, plain[i]->mTileY), plain[i]) << "step " << step << " at " << i;
+            }
+            for (int pop = int(random() % 3); pop > 0 && !plain.empty(); --pop) {
+                list.PopFront();
+                plain.erase(plain.begin());
+            }
+        }
+    }
+}
+
+// Sorts whose range of new F values reaches the back of the sorted part, so that every
+// sorted entry moves to make room: new entries of the largest F, one of every F, and a
+// changed entry at either end, against the plain selection sort.
+TEST(OpenListTest, SortWhenTheNewEntriesReachTheBackOfTheList) {
+    struct Case {
+        const char* what;
+        std::vector<int> sortedF;    // appended and sorted first
+        std::vector<int> appendedF;  // appended after that sort
+        int changedAt;               // position in the sorted list, -1: none
+        int changedF;
+    } const cases[] = {
+        {"the largest F appended", {10, 20, 20, 30}, {30, 40}, -1, 0},
+        {"every F appended", {10, 20, 20, 30}, {30, 20, 10, 40}, -1, 0},
+        {"the back entry lowered to the front", {10, 20, 20, 30}, {35}, 3, 5},
+        {"the front entry lowered", {10, 20, 20, 30}, {30}, 0, 5},
+        {"all of one F", {20, 20, 20}, {20, 20}, 2, 20},
+        {"groups at both ends", {10, 10, 30, 30}, {30, 10}, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::deque<PathTile> records;
+        int nextTile = 0;
+        auto make = [&](int f) {
+            records.emplace_back();
+            records.back().mTileX = nextTile % 8;
+            records.back().mTileY = nextTile / 8;
+            records.back().mF = f;
+            ++nextTile;
+            return &records.back();
+        };
+        OpenList list;
+        list.Reset(8, 8);
+        std::vector<PathTile*> plain;
+        for (int f : c.sortedF) {
+            plain.push_back(make(f));
+            list.Append(plain.back());
+        }
+        list.Sort();
+        SelectionSort(plain);
+        for (int f : c.appendedF) {
+            plain.push_back(make(f));
+            list.Append(plain.back());
+        }
+        if (c.changedAt >= 0) {
+            plain[size_t(c.changedAt)]->mF = c.changedF;
+            list.Changed(plain[size_t(c.changedAt)]);
+        }
+        list.Sort();
+        SelectionSort(plain);
+        ASSERT_EQ(list.Size(), int(plain.size()));
+        for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(list.At(int(i)), plain[i]) << "at " << i;
+    }
 }

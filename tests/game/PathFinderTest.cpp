@@ -233,6 +233,9 @@ TEST(PathFinderTest, SecondSearchStartsFromScratch) {
         int sx, sy, dx, dy;
     };
     const std::vector<std::string> maze = {"......", ".####.", ".#..#.", ".#.##.", "......"};
+    // Straight to (3, 0) in the open: the destination's expansion opens (4, 0) and (4, 1),
+    // which are still waiting for their first sort when the search ends.
+    const std::vector<std::string> field = {"......", "......", "......", "......", "......"};
     struct Case {
         const char* name;
         Search first, second;
@@ -242,6 +245,8 @@ TEST(PathFinderTest, SecondSearchStartsFromScratch) {
         {"a failed search first", {{"..#..", "..#.."}, 0, 0, 4, 0}, {{".....", "..#.."}, 0, 1, 4, 1}},
         {"a larger map first", {maze, 0, 4, 5, 0}, {{"...", ".#.", "..."}, 0, 0, 2, 2}},
         {"a smaller map first", {{"...", ".#.", "..."}, 0, 0, 2, 2}, {maze, 0, 0, 5, 4}},
+        {"entries left pending, then through them", {field, 0, 0, 3, 0}, {field, 4, 1, 0, 4}},
+        {"entries left pending, then way back", {field, 0, 0, 3, 0}, {field, 3, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

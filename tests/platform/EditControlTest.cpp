@@ -1,7 +1,8 @@
 // The "EDIT" control driven through SDL input as a user drives it: typed text, Backspace,
 // a selection made with Shift and the mouse, the clipboard and the length limit read back
 // through GetWindowTextA; a read-only multi-line field that scrolls a long text with the
-// wheel, the scroll bar and the keys, its picture read back pixel by pixel.
+// wheel, the scroll bar and the keys, its picture read back pixel by pixel; wrapping, the
+// limit, EM_SETSEL and double clicks at their edges.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -61,6 +62,13 @@ protected:
         char buffer[4096];
         GetWindowTextA(window, buffer, sizeof(buffer));
         return buffer;
+    }
+
+    // The whole text, however long.
+    static std::string LongText(HWND window) {
+        std::string text(size_t(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+        text.resize(size_t(SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+        return text;
     }
 
     static std::pair<DWORD, DWORD> Selection(HWND edit) {
@@ -311,6 +319,153 @@ TEST_F(EditControlTest, AnUnfocusedFieldDrawsEachLineItsOwnText) {
     EXPECT_GT(inkAtTop, 0) << "the first line is drawn";
     EXPECT_EQ(inkBelow, 0) << "a later line drew the text before it";
     DestroyWindow(edit);
+}
+
+// A line breaks only where its text would run past the field: text exactly as wide as the
+// field stays on one line, one pixel less breaks it, also on a line that a wrap began.
+TEST_F(EditControlTest, WrapBreaksOnlyPastTheFieldWidth) {
+    const platform::detail::FontMeasure& measure = platform::detail::MeasureFont(nullptr);
+    auto widthOf = [&](const char* text) { return platform::detail::TextWidth(measure, text, std::strlen(text)); };
+    struct Case {
+        const char* text;
+        const char* fits;  // the text as wide as the field, give or take `spare`
+        int spare;
+        std::vector<LRESULT> wantStarts;
+    } const cases[] = {
+        {"one two", "one two", 0, {0}},
+        {"one two", "one two", -1, {0, 4}},
+        {"ab wxyz", "wxyz", 0, {0, 3}},        // the wrapped line fills the field exactly
+        {"ab wxyz", "wxyz", -1, {0, 3, 6}},
+        {"abcdef", "abcdef", 0, {0}},          // one word, no blank to break at
+        {"abcdef", "abcdef", -1, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in the width of \"" + c.fits + "\" " + std::to_string(c.spare));
+        // Inside the field: the sunken edge and the text margin on each side.
+        HWND edit = MakeEdit(ES_MULTILINE, widthOf(c.fits) + c.spare + 2 * (2 + 2), 100);
+        SetWindowTextA(edit, c.text);
+        ASSERT_EQ(SendMessageA(edit, EM_GETLINECOUNT, 0, 0), LRESULT(c.wantStarts.size()));
+        for (size_t line = 0; line < c.wantStarts.size(); ++line) {
+            EXPECT_EQ(SendMessageA(edit, EM_LINEINDEX, WPARAM(line), 0), c.wantStarts[line]) << "line " << line;
+        }
+        DestroyWindow(edit);
+    }
+}
+
+// The limit holds back what the user types and pastes to the room left once the selection
+// is gone; EM_LIMITTEXT with 0 takes the limit away.
+TEST_F(EditControlTest, LimitHoldsTypingAndPastingToTheRoomLeft) {
+    enum class Input { TYPE, PASTE };
+    struct Case {
+        const char* what;
+        WPARAM limit;
+        const char* text;
+        int selStart, selEnd;
+        Input input;
+        std::string entered;
+        std::string want;
+    } const cases[] = {
+        {"typing up to the limit", 5, "abc", 3, 3, Input::TYPE, "defg", "abcde"},
+        {"typing at the limit", 5, "abcde", 5, 5, Input::TYPE, "x", "abcde"},
+        {"typing over a selection at the limit", 5, "abcde", 1, 3, Input::TYPE, "XYZ", "aXYde"},
+        {"pasting into the room left", 5, "abcd", 4, 4, Input::PASTE, "XYZ", "abcdX"},
+        {"pasting over a selection", 5, "abcde", 1, 3, Input::PASTE, "XYZ", "aXYde"},
+        {"pasting over everything", 5, "abcde", 0, 5, Input::PASTE, "12345678", "12345"},
+        {"pasting at the limit", 5, "abcde", 2, 2, Input::PASTE, "XYZ", "abcde"},
+        {"no limit: a long paste", 0, "ab", 1, 1, Input::PASTE, std::string(40000, 'p'), "a" + std::string(40000, 'p') + "b"},
+        {"no limit: typing", 0, "", 0, 0, Input::TYPE, "typed", "typed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND edit = MakeEdit(ES_AUTOHSCROLL, 200, 24);
+        SendMessageA(edit, EM_LIMITTEXT, c.limit, 0);
+        EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), c.limit == 0 ? 0x7FFFFFFE : LRESULT(c.limit));
+        SetWindowTextA(edit, c.text);
+        SendMessageA(edit, EM_SETSEL, WPARAM(c.selStart), c.selEnd);
+        if (c.input == Input::TYPE) {
+            Type(c.entered.c_str());
+        } else {
+            PutOnClipboard(c.entered);
+            SendMessageA(edit, WM_PASTE, 0, 0);
+        }
+        const std::string text = LongText(edit);
+        EXPECT_EQ(text.size(), c.want.size());
+        EXPECT_TRUE(text == c.want) << text.substr(0, 40);
+        DestroyWindow(edit);
+    }
+}
+
+// EM_SETSEL takes its ends in either order and puts the caret at the second; an end of -1
+// or any other negative value is the end of the text, and a start of -1 drops the
+// selection where the caret is.
+TEST_F(EditControlTest, SetSelectionWithAnEndOfZeroOrNegative) {
+    struct Case {
+        intptr_t start, end;
+        DWORD wantStart, wantEnd;
+        DWORD wantCaret;
+    } const cases[] = {
+        {0, -1, 0, 8, 8},  {2, -1, 2, 8, 8},   {3, -2, 3, 8, 8},  {3, 0, 0, 3, 0},  {0, 0, 0, 0, 0},
+        {6, 2, 2, 6, 2},   {5, 100, 5, 8, 8},  {100, 2, 2, 8, 2}, {-1, 0, 5, 5, 5}, {-1, -1, 5, 5, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + ", " + std::to_string(c.end));
+        HWND edit = MakeEdit(ES_AUTOHSCROLL, 200, 24);
+        SetWindowTextA(edit, "abcdefgh");
+        SendMessageA(edit, EM_SETSEL, 2, 5);  // the caret at 5
+        SendMessageA(edit, EM_SETSEL, WPARAM(c.start), LPARAM(c.end));
+        EXPECT_EQ(Selection(edit), std::make_pair(c.wantStart, c.wantEnd));
+        // Shift+Right moves the caret end of the selection by one.
+        Key(SDLK_RIGHT, SDL_SCANCODE_RIGHT, {SDLK_LSHIFT});
+        const DWORD anchor = c.wantCaret == c.wantStart ? c.wantEnd : c.wantStart;
+        const DWORD caret = std::min<DWORD>(c.wantCaret + 1, 8);
+        EXPECT_EQ(Selection(edit), std::make_pair(std::min(anchor, caret), std::max(anchor, caret))) << "caret " << c.wantCaret;
+        DestroyWindow(edit);
+    }
+}
+
+// A double click selects the word under it, without the blanks around it, wherever on the
+// word it falls: on either half of its first or last character, or before the text.
+TEST_F(EditControlTest, DoubleClickSelectsTheWordFromEitherEnd) {
+    const char* const text = "alpha beta gamma";
+    const platform::detail::FontMeasure& measure = platform::detail::MeasureFont(nullptr);
+    struct Case {
+        const char* what;
+        int character;  // -1: the margin before the text
+        bool rightHalf;
+        DWORD wantStart, wantEnd;
+    } const cases[] = {
+        {"first character of the text", 0, false, 0, 5},
+        {"first character of the text, right half", 0, true, 0, 5},
+        {"before the text", -1, false, 0, 5},
+        {"first character of a word", 6, false, 6, 10},
+        {"first character of a word, right half", 6, true, 6, 10},
+        {"last character of a word", 9, false, 6, 10},
+        {"last character of a word, right half", 9, true, 6, 10},
+        {"last character of the text", 15, false, 11, 16},
+        {"last character of the text, right half", 15, true, 11, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND edit = MakeEdit(ES_AUTOHSCROLL, 300, 24);
+        SetWindowTextA(edit, text);
+        // The text starts inside the sunken edge and the margin.
+        const int textLeft = EDIT_X + 2 + 2;
+        int x = EDIT_X + 3;
+        if (c.character >= 0) {
+            const int charWidth = measure.widths[uint8_t(text[c.character])];
+            ASSERT_GE(charWidth, 4);
+            x = textLeft + platform::detail::TextWidth(measure, text, size_t(c.character)) +
+                (c.rightHalf ? charWidth * 3 / 4 : charWidth / 4);
+        }
+        const int y = EDIT_Y + 12;
+        PushButton(mHost, SDL_BUTTON_LEFT, true, 1, x, y);
+        PushButton(mHost, SDL_BUTTON_LEFT, false, 1, x, y);
+        PushButton(mHost, SDL_BUTTON_LEFT, true, 2, x, y);
+        PushButton(mHost, SDL_BUTTON_LEFT, false, 2, x, y);
+        Pump();
+        EXPECT_EQ(Selection(edit), std::make_pair(c.wantStart, c.wantEnd));
+        DestroyWindow(edit);
+    }
 }
 
 }  // namespace
