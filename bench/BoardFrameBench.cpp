@@ -1,7 +1,7 @@
 // BoardFrameBench.cpp - one full frame of the game board (clear, visible tiles, position
-// text, path outlines, walker, target) drawn at 800 x 600 onto the 32-bit screen surface,
-// beside a plain copy of the frame's bytes, and the same frame on a 5-6-5 screen; prints
-// the ratio of the 32-bit frame to the copy and both frames' pixels per second at the end.
+// text, path outlines, walker, target) drawn at 800 x 600 onto the 32-bit screen surface
+// and onto a 5-6-5 screen, each beside a plain copy of a frame of its own depth; prints the
+// ratio of each frame to the copy of its depth and both frames' pixels per second at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,15 +71,21 @@ void BM_BoardFrame(benchmark::State& state) { DrawFrames(state, 32); }
 
 void BM_BoardFrame565(benchmark::State& state) { DrawFrames(state, 16); }
 
-void BM_FrameCopy(benchmark::State& state) {
-    std::vector<uint32_t> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, 0xFF336699u);
-    std::vector<uint32_t> to(from.size());
+// A copy of a whole frame of the given pixel type: the least a frame of that depth costs.
+template <typename Pixel>
+void CopyFrames(benchmark::State& state, Pixel value) {
+    std::vector<Pixel> from(size_t(SCREEN_WIDTH) * SCREEN_HEIGHT, value);
+    std::vector<Pixel> to(from.size());
     for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(Pixel));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * SCREEN_WIDTH * SCREEN_HEIGHT);
 }
+
+void BM_FrameCopy(benchmark::State& state) { CopyFrames<uint32_t>(state, 0xFF336699u); }
+
+void BM_FrameCopy565(benchmark::State& state) { CopyFrames<uint16_t>(state, uint16_t(0x334D)); }
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -91,11 +97,9 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatio() const {
-        auto frame = mTimes.find("BM_BoardFrame");
-        auto copy = mTimes.find("BM_FrameCopy");
-        if (frame == mTimes.end() || copy == mTimes.end()) return;
-        std::printf("board frame / frame copy = %.2f\n", frame->second / copy->second);
+    void PrintRatios() const {
+        PrintRatio("BM_BoardFrame", "BM_FrameCopy", "32-bit board frame / 32-bit frame copy");
+        PrintRatio("BM_BoardFrame565", "BM_FrameCopy565", "5-6-5 board frame / 5-6-5 frame copy");
     }
     void PrintPixelRates() const {
         auto rate32 = mPixelRates.find("BM_BoardFrame");
@@ -106,6 +110,13 @@ public:
     }
 
 private:
+    void PrintRatio(const char* frameName, const char* copyName, const char* label) const {
+        auto frame = mTimes.find(frameName);
+        auto copy = mTimes.find(copyName);
+        if (frame == mTimes.end() || copy == mTimes.end()) return;
+        std::printf("%s = %.2f\n", label, frame->second / copy->second);
+    }
+
     std::map<std::string, double> mTimes;
     std::map<std::string, double> mPixelRates;
 };
@@ -115,12 +126,13 @@ private:
 BENCHMARK(BM_BoardFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BoardFrame565)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameCopy565)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    reporter.PrintRatios();
     reporter.PrintPixelRates();
     std::fflush(stdout);
     gGame.reset();

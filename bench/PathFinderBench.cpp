@@ -1,13 +1,18 @@
 // PathFinderBench.cpp - the game's path search on generated maps (25% walls, corner to
 // corner, a reachable and an unreachable destination) beside Boost.Graph's A* on the same
-// grid and costs in the same run; prints the time ratio of each pair at the end.
+// grid and costs in the same run, repetitions interleaved; prints each side's CPU time and
+// expansions at the end, and the time ratio of each pair that does the same work. With this
+// heuristic (ten times the Manhattan distance, steps of 0 to 14) Boost's search reopens
+// closed tiles where the destination cannot be reached, so those rows are not ranked.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -124,20 +129,37 @@ private:
 
 struct FoundGoal {};
 
+// Counts the expansions (a vertex taken from the queue, reopened ones each time) and ends
+// the search at the goal.
 class GoalVisitor : public boost::default_astar_visitor {
 public:
-    explicit GoalVisitor(Vertex goal) : mGoal(goal) {}
+    GoalVisitor(Vertex goal, size_t* expansions) : mGoal(goal), mExpansions(expansions) {}
     void examine_vertex(Vertex v, const Graph&) {
+        ++*mExpansions;
         if (v == mGoal) throw FoundGoal();
     }
 
 private:
     Vertex mGoal;
+    size_t* mExpansions;
+};
+
+// Boost's per-tile tables, kept between calls as our finder keeps its own: the search
+// still sets every entry at its start, and makes its queue's position table per call
+// (astar_search takes no such table from outside).
+struct BoostTables {
+    explicit BoostTables(size_t vertices)
+        : predecessors(vertices), distances(vertices), ranks(vertices), colors(vertices) {}
+    std::vector<Vertex> predecessors;
+    std::vector<int> distances;
+    std::vector<int> ranks;
+    std::vector<boost::default_color_type> colors;
 };
 
 struct Setup {
     std::unique_ptr<Level> level;
     Graph graph;
+    std::unique_ptr<BoostTables> tables;
 };
 
 Setup& SetupFor(int size, bool sealed) {
@@ -148,6 +170,7 @@ Setup& SetupFor(int size, bool sealed) {
     Setup& setup = setups[key];
     setup.level = MapFor(size, sealed);
     BuildGraph(*setup.level, setup.graph);
+    setup.tables = std::make_unique<BoostTables>(boost::num_vertices(setup.graph));
     return setup;
 }
 
@@ -162,7 +185,7 @@ void BM_PathFinder(benchmark::State& state) {
         benchmark::DoNotOptimize(found);
     }
     if (found == sealed) state.SkipWithError("unexpected search result");
-    state.counters["closed"] = finder.GetClosedCount();
+    state.counters["expansions"] = finder.GetClosedCount();
     state.counters["points"] = finder.GetPathLength();
 }
 
@@ -182,7 +205,7 @@ void BM_PathSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(finished);
     }
     if (finished) state.SkipWithError("the search ran to its end");
-    state.counters["closed"] = finder.GetClosedCount();
+    state.counters["expansions"] = finder.GetClosedCount();
 }
 
 void BM_BoostAStar(benchmark::State& state) {
@@ -191,46 +214,96 @@ void BM_BoostAStar(benchmark::State& state) {
     Setup& setup = SetupFor(size, sealed);
     const Vertex start = 0;
     const Vertex goal = Vertex(size * size - 1);
-    std::vector<Vertex> predecessors(boost::num_vertices(setup.graph));
-    std::vector<int> distances(boost::num_vertices(setup.graph));
+    BoostTables& tables = *setup.tables;
     bool found = false;
+    size_t expansions = 0;
     for (auto _ : state) {
         found = false;
+        expansions = 0;
         try {
             boost::astar_search(setup.graph, start, ManhattanHeuristic(size, goal),
-                                boost::predecessor_map(predecessors.data())
-                                    .distance_map(distances.data())
-                                    .visitor(GoalVisitor(goal)));
+                                boost::predecessor_map(tables.predecessors.data())
+                                    .distance_map(tables.distances.data())
+                                    .rank_map(tables.ranks.data())
+                                    .color_map(tables.colors.data())
+                                    .visitor(GoalVisitor(goal, &expansions)));
         } catch (const FoundGoal&) {
             found = true;
         }
         benchmark::DoNotOptimize(found);
     }
     if (found == sealed) state.SkipWithError("unexpected search result");
+    state.counters["expansions"] = double(expansions);
 }
 
-// Keeps each run's time so that the pairs can be compared at the end.
+// Keeps each benchmark's CPU time (the median of its repetitions, or its one run) and its
+// expansions, so that the pairs can be compared at the end. The other aggregates (mean,
+// standard deviation, coefficient of variation) are not compared.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            if (run.error_occurred || (!median && !single)) continue;
+            auto expansions = run.counters.find("expansions");
+            mResults[run.run_name.str()] =
+                Result{run.GetAdjustedCPUTime(), expansions != run.counters.end() ? expansions->second.value : 0};
+        }
         ConsoleReporter::ReportRuns(runs);
     }
+
     void PrintRatios() const {
+        std::printf("\nCPU time (median of the repetitions) and expansions per search; ratio: ours / Boost.Graph\n");
+        std::printf("%-36s %10s %12s %12s %12s  %s\n", "ours", "ours us", "expansions", "Boost us", "expansions",
+                    "ratio");
         for (const char* ours : {"BM_PathFinder", "BM_PathSearch"}) {
             const std::string prefix = ours;
-            for (const auto& [name, time] : mTimes) {
+            for (const auto& [name, result] : mResults) {
                 if (name.rfind(prefix, 0) != 0) continue;
-                auto other = mTimes.find("BM_BoostAStar" + name.substr(prefix.size()));
-                if (other == mTimes.end()) continue;
-                std::printf("%-40s ours / Boost.Graph = %.2f\n", name.c_str(), time / other->second);
+                auto other = mResults.find("BM_BoostAStar" + name.substr(prefix.size()));
+                if (other == mResults.end()) continue;
+                const Result& peer = other->second;
+                std::printf("%-36s %10.1f %12.0f %12.1f %12.0f  ", name.c_str(), result.cpuTime, result.expansions,
+                            peer.cpuTime, peer.expansions);
+                if (SameWork(result.expansions, peer.expansions)) {
+                    std::printf("%.2f\n", result.cpuTime / peer.cpuTime);
+                } else {
+                    std::printf("not the same work (Boost expands %.1fx as often)\n",
+                                peer.expansions / std::max(result.expansions, 1.0));
+                }
             }
         }
     }
 
 private:
-    std::map<std::string, double> mTimes;
+    struct Result {
+        double cpuTime;
+        double expansions;
+    };
+    // Within a quarter of each other: the searches differ only in how they break ties.
+    static bool SameWork(double ours, double peer) {
+        return ours > 0 && peer > 0 && std::max(ours, peer) <= 1.25 * std::min(ours, peer);
+    }
+
+    std::map<std::string, Result> mResults;
 };
+
+// Repetitions interleaved in a random order unless the command line says otherwise, so
+// that a change in the machine's load falls on both sides alike.
+std::vector<char*> WithDefaultFlags(int argc, char** argv) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    std::vector<char*> args(argv, argv + argc);
+    auto given = [&](const char* flag) {
+        return std::any_of(args.begin(), args.end(), [&](const char* arg) { return std::strstr(arg, flag) != nullptr; });
+    };
+    if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleave);
+    if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+    if (!given("aggregates_only")) args.push_back(aggregatesOnly);
+    return args;
+}
 
 }  // namespace
 
@@ -239,7 +312,10 @@ BENCHMARK(BM_PathSearch)->ArgsProduct({{64, 256}, {0, 1}})->ArgNames({"size", "s
 BENCHMARK(BM_BoostAStar)->ArgsProduct({{64, 256}, {0, 1}})->ArgNames({"size", "sealed"})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = WithDefaultFlags(argc, argv);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

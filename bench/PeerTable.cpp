@@ -10,8 +10,9 @@
 // peer's time (the best of its batches) and the ratio to the faster peer (above 1: we are
 // slower), taken round by round so that the machine's load cancels; a peer that cannot
 // draw the same picture is shown but not ranked, and the row says why. Before timing, each
-// side draws the scene once from the same first content and the share of pixels in which
-// a peer's picture is off from ours is printed: a scene that is not the same work shows.
+// side draws the scene once from the same first content and the share of the pixels the
+// row draws in which a peer's picture is off from ours is printed: a scene that is not the
+// same work shows.
 // Run by hand: build/release/bench/PeerTable.
 #include <SDL.h>
 #include <pixman.h>
@@ -158,20 +159,32 @@ Canvas SurfaceCanvas(DDImage& screen, const Picture& content) {
                   }};
 }
 
-// The share of pixels in which a channel of b is off from a by more than `tolerance`
-// levels; alpha counts only where the destination holds it.
-double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int tolerance, bool alpha) {
-    if (a.size() != b.size() || a.empty()) return 1.0;
-    size_t differing = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        for (int shift = alpha ? 24 : 16; shift >= 0; shift -= 8) {
-            if (std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)) > tolerance) {
-                ++differing;
-                break;
-            }
-        }
+// One side's picture before and after it drew.
+struct Drawn {
+    std::vector<uint32_t> before, after;
+};
+
+bool Off(uint32_t a, uint32_t b, int tolerance, bool alpha) {
+    for (int shift = alpha ? 24 : 16; shift >= 0; shift -= 8) {
+        if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return true;
     }
-    return double(differing) / double(a.size());
+    return false;
+}
+
+// Of the pixels the row draws (those either side changed, and any that end off), the share
+// in which a channel of b is off from a by more than `tolerance` levels; alpha counts only
+// where the destination holds it. A scene drawing a few tiles on a large frame is judged
+// by those tiles, not by the untouched rest.
+double Differing(const Drawn& a, const Drawn& b, int tolerance, bool alpha) {
+    const size_t count = a.after.size();
+    if (b.after.size() != count || a.before.size() != count || b.before.size() != count || count == 0) return 1.0;
+    size_t drawn = 0, differing = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const bool off = Off(a.after[i], b.after[i], tolerance, alpha);
+        differing += off;
+        drawn += off || a.after[i] != a.before[i] || b.after[i] != b.before[i];
+    }
+    return drawn == 0 ? 0.0 : double(differing) / double(drawn);
 }
 
 // ---- the peers' pictures and frames
@@ -347,7 +360,7 @@ struct Row {
     double pixman;  // < 0: no such peer
     double sdl;
     double ratio;   // ours over the faster ranked peer, paired by round
-    double pixmanDiffers;  // share of pixels off from ours after one draw; < 0: no peer
+    double pixmanDiffers;  // share of the drawn pixels off from ours after one draw; < 0: no peer
     double sdlDiffers;
     std::string note;  // what a peer draws differently, if anything
     bool sdlRanked;
@@ -385,13 +398,15 @@ struct SdlSide {
 Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work& pixman, const SdlSide& sdl,
             std::string note = "") {
     auto picture = [](const Canvas& canvas, const Work& draw) {
+        Drawn drawn;
         canvas.reset();
+        drawn.before = canvas.read();
         draw();
-        std::vector<uint32_t> pixels = canvas.read();
+        drawn.after = canvas.read();
         canvas.reset();
-        return pixels;
+        return drawn;
     };
-    const std::vector<uint32_t> reference = picture(scene.ours, ours);
+    const Drawn reference = picture(scene.ours, ours);
     auto differing = [&](const Canvas& canvas, const Work& draw) {
         return draw ? Differing(reference, picture(canvas, draw), scene.tolerance, scene.alpha) : -1.0;
     };
@@ -431,8 +446,9 @@ Row Measure(const std::string& work, Scene& scene, const Work& ours, const Work&
 
 void PrintTable(const std::vector<Row>& rows) {
     std::printf("ms: the best batch of each side; ratio: the median over rounds of ours over the faster peer in the\n"
-                "same round; pixels off: the share of pixels a peer's picture is off from ours by more than the\n"
-                "rounding of its format, after one draw from the same first content.\n\n");
+                "same round; pixels off: of the pixels the row draws (changed by ours or the peer), the share in\n"
+                "which a peer's picture is off from ours by more than the rounding of its format, after one draw\n"
+                "from the same first content.\n\n");
     std::printf("%-26s %-17s %9s %10s %10s %7s  %s\n", "work", "route", "ours ms", "pixman ms", "SDL ms", "ratio",
                 "pixels off (pixman/SDL)");
     for (const Row& row : rows) {
