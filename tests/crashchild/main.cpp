@@ -99,12 +99,16 @@ __attribute__((noinline)) void CorruptAndFree() {
     std::free(gKept[1]);
 }
 
-// Each call keeps a page of its own on the stack until the stack runs out.
+// Each call keeps a page of its own on the stack until the stack runs out: the recursion
+// without an end is the point, so the compiler's warning about it is turned off here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int Recurse(int depth) {
     volatile char page[4096];
     page[0] = char(depth);
     return Recurse(depth + 1) + page[0];
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
