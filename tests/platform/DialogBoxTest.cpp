@@ -81,14 +81,20 @@ size_t gNextStep = 0;
 std::vector<std::pair<UINT, WPARAM>> gDialogSaw;
 std::string gTextAtOk;
 
+// Both dialogs run the steps the same way: a timer from the start, a step a tick.
+INT_PTR RunSteps(HWND dialog, UINT message) {
+    if (message == WM_INITDIALOG) {
+        SetTimer(dialog, 1, 10, nullptr);
+    } else if (gNextStep < gSteps.size()) {
+        gSteps[gNextStep++](dialog);
+    }
+    return TRUE;
+}
+
 INT_PTR EntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        SetTimer(dialog, 1, 10, nullptr);
-        return TRUE;
-    case WM_TIMER:
-        if (gNextStep < gSteps.size()) gSteps[gNextStep++](dialog);
-        return TRUE;
+    case WM_TIMER: return RunSteps(dialog, message);
     case WM_COMMAND: {
         gDialogSaw.emplace_back(message, wParam);
         if (HIWORD(wParam) != BN_CLICKED) return FALSE;
@@ -106,11 +112,7 @@ INT_PTR EntryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
 INT_PTR StubbornProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
-        SetTimer(dialog, 1, 10, nullptr);
-        return TRUE;
-    case WM_TIMER:
-        if (gNextStep < gSteps.size()) gSteps[gNextStep++](dialog);
-        return TRUE;
+    case WM_TIMER: return RunSteps(dialog, message);
     case WM_COMMAND:
         gDialogSaw.emplace_back(message, wParam);
         return TRUE;
