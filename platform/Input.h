@@ -27,7 +27,11 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 
 BOOL GetCursorPos(POINT* point);
+// The tick count of the last input anywhere on the display, as the X server tells it;
+// without one, of the last input to our windows.
 BOOL GetLastInputInfo(LASTINPUTINFO* info);
+// Test hook: later calls answer `*time`; null lets the system answer again.
+void SetLastInputTimeForTesting(const DWORD* time);
 
 }  // namespace win32
 

@@ -1,7 +1,6 @@
 // SystemInfo.h - what the program asks about the system: screen metrics, the work area,
-// the screen saver (never active here), display modes (the desktop mode is never
-// changed) and the Windows version (a Vista-or-later one, so per-user data folders are
-// used).
+// the screen saver (the X server's), display modes (the desktop mode is never changed)
+// and the Windows version (a Vista-or-later one, so per-user data folders are used).
 #pragma once
 
 #include <string>
@@ -70,7 +69,18 @@ static_assert(sizeof(OSVERSIONINFOA) == 148 && sizeof(OSVERSIONINFOEXA) == 156);
 constexpr BYTE VER_NT_WORKSTATION = 1;
 
 int GetSystemMetrics(int index);
+// The screen-saver questions are answered from the X server (its timeout, and whether
+// the saver runs now); without one the saver is off, with timeout 0.
 BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID data, UINT winIni);
+
+// What SystemParametersInfoA answers of the screen saver.
+struct ScreenSaverState {
+    BOOL active;         // SPI_GETSCREENSAVEACTIVE
+    int timeoutSeconds;  // SPI_GETSCREENSAVETIMEOUT
+    BOOL running;        // SPI_GETSCREENSAVERRUNNING
+};
+// Test hook: later questions get `state`; null lets the system answer again.
+void SetScreenSaverStateForTesting(const ScreenSaverState* state);
 // Changing the desktop mode always fails, so callers keep to windowed or to the
 // display's own full screen; restoring (a null mode) succeeds.
 LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);

@@ -9,7 +9,8 @@ PACKAGES=(
     libopenmpt-dev libmpg123-dev libvorbis-dev libmp3lame-dev libopenjp2-7-dev
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation
     libboost-graph-dev libpixman-1-dev libgif-dev
-    xvfb xauth xdotool x11-apps xfonts-base xclip openbox
+    libxss-dev
+    xvfb xauth xdotool x11-apps x11-xserver-utils xfonts-base xclip openbox
     libgl1-mesa-dri libglx-mesa0
 )
 

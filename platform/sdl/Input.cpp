@@ -10,8 +10,10 @@
 
 #include "platform/Library.h"
 #include "platform/MessageQueue.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/sdl/WindowSystem.h"
+#include "platform/x11/XScreenSaver.h"
 
 namespace platform {
 namespace {
@@ -422,8 +424,29 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
+namespace {
+std::atomic<bool> gLastInputInjected{false};
+std::atomic<DWORD> gInjectedLastInput{0};
+}  // namespace
+
+void SetLastInputTimeForTesting(const DWORD* time) {
+    if (time != nullptr) gInjectedLastInput.store(*time);
+    gLastInputInjected.store(time != nullptr);
+}
+
 BOOL GetLastInputInfo(LASTINPUTINFO* info) {
     if (!info) return FALSE;
+    if (gLastInputInjected.load()) {
+        info->dwTime = gInjectedLastInput.load();
+        return TRUE;
+    }
+    // The X server sees the input of every program on the display, as the system's own
+    // answer would; without it only our windows' input counts.
+    platform::detail::XScreenSaverAnswers answers;
+    if (platform::detail::QueryXScreenSaver(&answers) && answers.idleKnown) {
+        info->dwTime = GetTickCount() - answers.idleMs;
+        return TRUE;
+    }
     info->dwTime = platform::gLastInputTime.load();
     return TRUE;
 }

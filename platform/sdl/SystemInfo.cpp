@@ -1,4 +1,5 @@
-// SystemInfo.cpp - metrics from SDL's first display, cached for other threads.
+// SystemInfo.cpp - metrics from SDL's first display, cached for other threads, and the
+// X server's screen saver.
 #include "platform/SystemInfo.h"
 
 #include <SDL2/SDL.h>
@@ -10,10 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/Threads.h"
 #include "platform/sdl/WindowSystem.h"
+#include "platform/x11/XScreenSaver.h"
 
 namespace win32 {
 namespace {
@@ -55,7 +59,27 @@ DisplayInfo Display() {
     return DisplayInfo{};
 }
 
+std::mutex gScreenSaverLock;
+std::optional<ScreenSaverState> gScreenSaverOverride;
+
+ScreenSaverState ScreenSaver() {
+    {
+        std::lock_guard<std::mutex> guard(gScreenSaverLock);
+        if (gScreenSaverOverride) return *gScreenSaverOverride;
+    }
+    platform::detail::XScreenSaverAnswers answers;
+    if (!platform::detail::QueryXScreenSaver(&answers)) return ScreenSaverState{FALSE, 0, FALSE};
+    return ScreenSaverState{answers.timeoutSeconds > 0 ? TRUE : FALSE, answers.timeoutSeconds,
+                            answers.running ? TRUE : FALSE};
+}
+
 }  // namespace
+
+void SetScreenSaverStateForTesting(const ScreenSaverState* state) {
+    std::lock_guard<std::mutex> guard(gScreenSaverLock);
+    gScreenSaverOverride.reset();
+    if (state != nullptr) gScreenSaverOverride = *state;
+}
 
 int DisplayDpiFromReport(int result, float verticalDpi) {
     if (result != 0 || !std::isfinite(verticalDpi)) return DEFAULT_DISPLAY_DPI;
@@ -93,13 +117,16 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID data, UINT) {
         *static_cast<RECT*>(data) = Display().work;
         return TRUE;
     case SPI_GETSCREENSAVEACTIVE:
+        if (!data) return FALSE;
+        *static_cast<BOOL*>(data) = ScreenSaver().active;
+        return TRUE;
     case SPI_GETSCREENSAVERRUNNING:
         if (!data) return FALSE;
-        *static_cast<BOOL*>(data) = FALSE;
+        *static_cast<BOOL*>(data) = ScreenSaver().running;
         return TRUE;
     case SPI_GETSCREENSAVETIMEOUT:
         if (!data) return FALSE;
-        *static_cast<int*>(data) = 0;
+        *static_cast<int*>(data) = ScreenSaver().timeoutSeconds;
         return TRUE;
     case SPI_SCREENSAVERRUNNING:
         return TRUE;

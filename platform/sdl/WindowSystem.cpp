@@ -130,6 +130,9 @@ bool EnsureVideo() {
     // one it destroys the window and makes it again: the window the user sees vanishes and
     // comes back under another handle, and a click on the first one is lost.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The system screen saver may start while the program runs (the main loop pauses
+    // for it); left alone, SDL keeps it off for as long as video is started.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     CatchSessionEndSignals();
     gVideoStarted.store(true);
