@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "framework/app/CrashFacts.h"
 #include "framework/app/CrashHandler.h"
+#include "framework/app/CrashNotes.h"
 #include "tests/framework/app/LoopbackServer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XServer.h"
@@ -171,6 +173,38 @@ TEST_F(CrashReportWindowTest, AbortEndsASlowUpload) {
     close(channel);
     ASSERT_NE(status, -1) << "Abort did not end the upload";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The helper hides the crashed program's main window by the window system's id it was
+// handed: a program's window that shows before does not after.
+TEST_F(CrashReportWindowTest, TheCrashedProgramsWindowIsHidden) {
+    std::vector<std::string> env = mEnv;
+    for (const char* name : {"XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="}) {
+        env.push_back(name + mFolder.Path());
+    }
+    const pid_t program = testsupport::Spawn({std::string(ORVO_BINARY_DIR) + "/tools/exampleapp"}, env, -1);
+    ASSERT_GT(program, 0);
+    const std::vector<std::string> search = {mXdotool, "search", "--onlyvisible", "--name", "^Orvo Example$"};
+    std::vector<std::string> waitForIt = search;
+    waitForIt.insert(waitForIt.begin() + 2, "--sync");
+    const uint64_t id = std::strtoull(testsupport::RunTool(waitForIt, mEnv, 30000).c_str(), nullptr, 10);
+    if (id == 0) {
+        testsupport::StopChild(program);
+        FAIL() << "the program's window did not show";
+    }
+    CrashFacts facts = Facts("");
+    facts.mHeader.mShowWindow = 0;
+    CrashNotes::Content notes;
+    notes.mWindowId = id;
+    facts.mAppNotes = CrashNotes::Encode(notes);
+    int channel = -1;
+    const pid_t helper = StartHelper(mFolder, facts, mEnv, &channel);
+    const int status = helper > 0 ? HelperStatus(helper) : -1;
+    close(channel);
+    const std::string shown = testsupport::RunTool(search, mEnv, 10000);
+    testsupport::StopChild(program);
+    ASSERT_NE(status, -1) << "the helper did not end";
+    EXPECT_EQ(shown, "") << "the crashed program's window is still shown";
 }
 
 }  // namespace
