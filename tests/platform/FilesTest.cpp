@@ -14,6 +14,7 @@
 
 #include "platform/Files.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingFolder.h"
 
 using namespace win32;
 
@@ -86,6 +87,8 @@ TEST(FilesTest, PathTranslationFindsNamesWithoutRegardToCase) {
     }
     EXPECT_EQ(ToNativePath(""), "");
 
+    // The folder goes with the test: the next test must not run inside it.
+    testsupport::WorkingFolder returnAfterwards(".");
     ASSERT_TRUE(SetCurrentDirectoryA((windowsRoot + "DATA").c_str()));
     EXPECT_EQ(ToNativePath("images\\TILE.PNG"), "Images/Tile.PNG") << "relative to the current folder";
     char buffer[4096];

@@ -16,6 +16,7 @@
 #include "framework/resourcemanager/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingFolder.h"
 
 namespace ResourceTest {
 
@@ -117,17 +118,12 @@ inline std::vector<uint32_t> Filled(int count, uint32_t pixel) { return std::vec
 // A folder that is the working directory for the test's life.
 class ScratchCwd {
 public:
-    ScratchCwd() : mDir("orvo-res") {
-        char old[4096];
-        mOld = getcwd(old, sizeof(old)) ? old : "/";
-        EXPECT_EQ(chdir(mDir.Path().c_str()), 0);
-    }
-    ~ScratchCwd() { (void)!chdir(mOld.c_str()); }
+    ScratchCwd() : mDir("orvo-res"), mHere(mDir.Path()) {}
     const TempDir& Dir() const { return mDir; }
 
 private:
     TempDir mDir;
-    std::string mOld;
+    testsupport::WorkingFolder mHere;
 };
 
 // A manifest document of one group's body.

@@ -10,6 +10,7 @@
 
 #include "framework/resources/PakInterface.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorkingFolder.h"
 #include "tools/pakwriter/PakWriter.h"
 
 namespace PakTest {
@@ -30,18 +31,13 @@ inline std::string Scramble(const std::string& plain) {
 // A scratch folder that is the working directory for the test's life.
 class ScratchCwd {
 public:
-    ScratchCwd() : mDir("orvo-pak") {
-        char old[4096];
-        mOld = getcwd(old, sizeof(old)) ? old : "/";
-        EXPECT_EQ(chdir(mDir.Path().c_str()), 0);
-    }
-    ~ScratchCwd() { (void)!chdir(mOld.c_str()); }
+    ScratchCwd() : mDir("orvo-pak"), mHere(mDir.Path()) {}
     const TempDir& Dir() const { return mDir; }
     std::string Write(const std::string& name, const std::string& bytes) const { return mDir.Write(name, bytes); }
 
 private:
     TempDir mDir;
-    std::string mOld;
+    testsupport::WorkingFolder mHere;
 };
 
 // The process's published interface; one is made (and so published) when none exists.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/WorkingFolder.h"
+
 namespace SoundBytes {
 
 inline std::string U16(uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
@@ -41,21 +43,6 @@ inline std::string Au(uint32_t encoding, uint32_t rate, uint32_t channels, const
 }
 
 // Runs a test inside a folder, so relative sound names (and their cache) live there.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& folder) {
-        char buffer[4096];
-        if (getcwd(buffer, sizeof(buffer)) != nullptr) mPrevious = buffer;
-        mChanged = chdir(folder.c_str()) == 0;
-        EXPECT_TRUE(mChanged) << folder;
-    }
-    ~WorkingDirectory() {
-        if (mChanged && chdir(mPrevious.c_str()) != 0) ADD_FAILURE() << "cannot return to " << mPrevious;
-    }
-
-private:
-    std::string mPrevious;
-    bool mChanged = false;
-};
+using WorkingDirectory = testsupport::WorkingFolder;
 
 }  // namespace SoundBytes
