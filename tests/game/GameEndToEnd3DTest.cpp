@@ -229,8 +229,12 @@ TEST_F(GameEndToEnd3DTest, SavedChoiceRunsTheGameOnTheRendererWithTheSamePicture
         for (const auto& [switched, boxUp] : {std::pair{&switchedTo2D, &boxUpTo2D}, {&switchedBack, &boxUpBack}}) {
             keys("shift+F8");
             // The box stands over the game's window (200 x 100 from client (412, 230)), its one
-            // button below the text. The window beside it shows the game meanwhile.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            // button below the text. The window beside it shows the game meanwhile. A busy
+            // machine may take seconds to switch: the box is waited for, not a fixed time.
+            if (!WaitForTopLevelWindow(xdotool, start.Env(), "Mode Switch", 60000)) {
+                return Failed(failure, "the mode box did not show after Shift+F8");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             if (!FindVisibleWindow(xdotool, start.Env(), "^Quillmoor: Pathfinding Prototype - v1\\.0$", &id, &x, &y)) {
                 return Failed(failure, "the game window went away while the box was up");
             }

@@ -28,6 +28,19 @@ bool ReadReady(OutputLines& output, int& originX, int& originY) {
 
 }  // namespace
 
+bool WaitForTopLevelWindow(const std::string& xdotool, const std::vector<std::string>& env, const std::string& title,
+                           int milliseconds) {
+    for (int waited = 0; waited <= milliseconds; waited += 250) {
+        // An empty class pattern matches every window, with or without a class.
+        std::istringstream ids(RunTool({xdotool, "search", "--onlyvisible", "--maxdepth", "1", "--class", ""}, env, 10000));
+        for (std::string id; std::getline(ids, id);) {
+            if (RunTool({xdotool, "getwindowname", id}, env, 10000) == title + "\n") return true;
+        }
+        usleep(250 * 1000);
+    }
+    return false;
+}
+
 bool GrabScreen(const std::string& xwd, const std::vector<std::string>& env, const std::string& path,
                 WindowDump* screen, std::string* failure) {
     std::string unused;

@@ -31,6 +31,12 @@ using GrabCheck = std::function<std::vector<std::string>(const WindowDump& scree
 bool GrabScreen(const std::string& xwd, const std::vector<std::string>& env, const std::string& path,
                 WindowDump* screen, std::string* failure = nullptr);
 
+// Waits up to `milliseconds` for a shown top-level window titled exactly `title`. Unlike
+// FindVisibleWindow it finds windows whose title only a UTF-8 property carries (SDL's
+// message boxes), which a search by name passes over.
+bool WaitForTopLevelWindow(const std::string& xdotool, const std::vector<std::string>& env, const std::string& title,
+                           int milliseconds);
+
 // Looks once for the visible window whose name matches `namePattern` (a regular
 // expression): its id and its client area's screen position. False while there is none
 // or its place cannot be read yet.
