@@ -213,7 +213,13 @@ TEST_F(ExampleAppTest, TheSavedPositionHoldsUnderAWindowManagerThatDrawsFrames) 
             EXPECT_TRUE(KeysUntil("alt+Return", "display windowed=1 800x600")) << Output();
             usleep(1000 * 1000);
         }
-        const int status = CloseWithAltF4();
+        // Ended as a logout ends it (the settings are saved as at a close): under the window
+        // manager Alt+F4 is the manager's own key, and on a busy machine its focus may not
+        // yet be on our window.
+        kill(mPid, SIGTERM);
+        int status = -1;
+        ASSERT_TRUE(WaitExit(mPid, 20000, &status)) << "still running after SIGTERM";
+        mPid = -1;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         saved.push_back(SavedPosition(ReadAllFiles(mHome.File("registry"))));
     }
