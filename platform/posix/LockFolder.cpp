@@ -30,14 +30,6 @@ std::string CacheFolder() {
     return "";
 }
 
-// Makes every missing folder of the path, owner-only.
-bool MakeMissingFolders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
 LockFile Refused(int error, std::string why) { return LockFile{-1, error, std::move(why)}; }
 
 LockFile RefusedWithErrno(const std::string& what) {
@@ -47,7 +39,7 @@ LockFile RefusedWithErrno(const std::string& what) {
 
 // The lock folder, open; -1 with `refusal` filled when it cannot be used.
 int OpenFolder(const std::string& folder, bool makeIt, LockFile& refusal) {
-    if (makeIt && !MakeMissingFolders(folder)) {
+    if (makeIt && !MakeOwnerOnlyFolders(folder)) {
         refusal = RefusedWithErrno("cannot make the lock folder " + folder);
         return -1;
     }

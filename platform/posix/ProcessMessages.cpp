@@ -17,6 +17,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/posix/UserOwned.h"
+
 namespace platform::detail {
 namespace {
 
@@ -29,8 +31,8 @@ std::string PrivateFolder() {
     const std::string folder = MessageFolderPath();
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return "";
     struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid() ||
-        (info.st_mode & 077) != 0) {
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        !WhyNotUsersOwn(info, getuid(), OPEN_TO_OTHERS).empty()) {
         return "";
     }
     return folder;

@@ -209,13 +209,9 @@ std::string FolderOf(const std::string& filePath) {
     return slash == 0 ? "/" : filePath.substr(0, slash);
 }
 
-// Makes every missing folder of the path, owner-only.
+// Makes every missing folder of the path, owner-only; true when the folder is there.
 bool MakeFolders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) break;
-    }
+    if (!platform::detail::MakeOwnerOnlyFolders(folder)) return false;
     struct stat info;
     return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

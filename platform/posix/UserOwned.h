@@ -17,4 +17,9 @@ constexpr mode_t WRITABLE_BY_OTHERS = 022;
 // not, as the end of a sentence ("belongs to user 1001", "is open to other users (mode 0755)").
 std::string WhyNotUsersOwn(const struct stat& info, uid_t user, mode_t forbidden);
 
+// Makes every missing folder of an absolute path, owner-only; false at the first that
+// can be neither made nor found (errno tells why). Folders already there are left as
+// they are: the caller checks the one it uses.
+bool MakeOwnerOnlyFolders(const std::string& folder);
+
 }  // namespace platform::detail
