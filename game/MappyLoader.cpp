@@ -3,41 +3,13 @@
 #include "game/MappyLoader.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "framework/core/Common.h"
 #include "game/Level.h"
-#include "platform/Files.h"
 
 namespace Quillmoor {
 
 namespace {
-
-// The whole file in one allocation of its size; null when it was read, otherwise the
-// loader's error. A file larger than the loader takes is refused before any byte is read.
-const char* ReadMapFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    FILE* file = win32::OpenFile(path.c_str(), "rb");
-    if (file == nullptr) return "Map failed to load";
-    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1L;
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return "Map failed to load";
-    }
-    if (uint64_t(size) > MappyLoader::MAX_FILE_SIZE) {
-        std::fclose(file);
-        return "Map file too large";
-    }
-    bytes.resize(size_t(size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const size_t step = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
-        if (step == 0) break;
-        got += step;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes.resize(got);  // a file cut short while it was read gives what it had
-    return failed ? "Map failed to load" : nullptr;
-}
 
 // How many records of recordSize bytes a chunk of `length` bytes holds (a last, partial
 // record counts), but no more than the rest of the file starts.
@@ -58,7 +30,12 @@ MappyLoader::~MappyLoader() = default;
 bool MappyLoader::LoadMap(Level* level) {
     mError.clear();
     std::vector<uint8_t> bytes;
-    if (const char* error = ReadMapFile(level->GetName(), bytes)) return Fail(error);
+    switch (Orvo::ReadWholeFile(level->GetName(), MAX_FILE_SIZE, bytes)) {
+    case Orvo::WholeFileRead::Read:
+    case Orvo::WholeFileRead::CutShort: break;  // a file cut short while it was read gives what it had
+    case Orvo::WholeFileRead::TooLarge: return Fail("Map file too large");
+    default: return Fail("Map failed to load");
+    }
     MapStream stream(std::move(bytes));
     bool result = ReadFileHeader(level, stream);
     // The chunks are read even after a bad file header.

@@ -67,28 +67,6 @@ private:
     size_t mPos = 0;
 };
 
-enum class FileRead { Ok, NotFound, TooLarge };
-
-// The whole file, unless it cannot be opened, its length cannot be told or it is larger
-// than any demo file can be.
-FileRead ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    FILE* file = win32::OpenFile(path.c_str(), "rb");
-    if (file == nullptr) return FileRead::NotFound;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok && uint64_t(length) > MAX_DEMO_FILE_BYTES) {
-        std::fclose(file);
-        return FileRead::TooLarge;
-    }
-    if (ok) {
-        bytes.resize(size_t(length));
-        ok = length == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok ? FileRead::Ok : FileRead::NotFound;
-}
-
 }  // namespace
 
 std::string DemoSession::ShownPath(const std::string& fileName) { return win32::ToNativePath(fileName); }
@@ -146,14 +124,14 @@ bool DemoSession::Save(const std::string& fileName, const FileHeader& header) co
 bool DemoSession::Load(const std::string& fileName, const std::string& productVersion, uint32_t* randSeed,
                        std::string* errorText) {
     std::vector<uint8_t> bytes;
-    switch (ReadWholeFile(fileName, bytes)) {
-    case FileRead::Ok: break;
-    case FileRead::NotFound: *errorText = "Demo file not found: " + ShownPath(fileName); return false;
-    case FileRead::TooLarge:
+    switch (ReadWholeFile(fileName, MAX_DEMO_FILE_BYTES, bytes)) {
+    case WholeFileRead::Read: break;
+    case WholeFileRead::TooLarge:
         DebugPrintf("Demo file is larger than %llu bytes: %s\r\n", (unsigned long long)MAX_DEMO_FILE_BYTES,
                     ShownPath(fileName).c_str());
         *errorText = INVALID_DEMO_FILE;
         return false;
+    default: *errorText = "Demo file not found: " + ShownPath(fileName); return false;
     }
     DemoFileReader reader(bytes);
     uint32_t fileId = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace Orvo {
 
@@ -93,6 +94,17 @@ std::string StripTrailingSlash(const std::string& path);
 std::string EnsureTrailingSlash(const std::string& path, bool backslash);
 // Creates every folder along the path; folders that exist are passed over.
 void CreateDirectoryChain(const std::string& path);
+// How ReadWholeFile went.
+enum class WholeFileRead {
+    Read,        // every byte the file's size told of
+    CutShort,    // the file ended before its size while it was read: `bytes` holds what came
+    CannotOpen,  // it cannot be opened or its size cannot be told
+    TooLarge,    // its size is past the limit: nothing was read
+    ReadFailed,  // reading it failed
+};
+// Reads a file whole into one allocation of its size, refusing by its size alone one
+// larger than `maxBytes`.
+WholeFileRead ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 // Deletes a folder with everything in it. Symbolic links are removed, never followed.
 bool RemoveFolderTree(const std::string& folder);
 bool PathExists(const std::string& path);

@@ -1,6 +1,7 @@
 // CommonFiles.cpp - folder and file helpers over the platform's file calls: the working
 // directory, folder chains and trees, existence and time stamps, the version checks.
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "framework/core/Common.h"
@@ -129,6 +130,33 @@ bool RemoveFolderTree(const std::string& folder) {
 
     if (!win32::RemoveDirectoryA(folder.c_str())) ok = false;
     return ok;
+}
+
+WholeFileRead ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
+    FILE* file = win32::OpenFile(path.c_str(), "rb");
+    if (file == nullptr) return WholeFileRead::CannotOpen;
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1L;
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return WholeFileRead::CannotOpen;
+    }
+    if (uint64_t(size) > maxBytes) {
+        std::fclose(file);
+        return WholeFileRead::TooLarge;
+    }
+    bytes.resize(size_t(size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const size_t step = std::fread(bytes.data() + got, 1, bytes.size() - got, file);
+        if (step == 0) break;
+        got += step;
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return WholeFileRead::ReadFailed;
+    if (got == bytes.size()) return WholeFileRead::Read;
+    bytes.resize(got);
+    return WholeFileRead::CutShort;
 }
 
 bool PathExists(const std::string& path) {
