@@ -347,6 +347,9 @@ public:
     virtual void RunFractionalUpdate(float fraction);
     virtual bool RedrawIfNeeded();
     virtual void PresentScreen(Rect* area);
+    // Draws the dirty widgets into the screen image, flagged as drawing meanwhile; true
+    // when anything was drawn.
+    bool DrawDirtyWidgets();
     // Draws what is dirty and shows the frame at once, outside the loop's pacing: a display
     // set up anew is blank until the loop draws again, and a box can hold the loop.
     void ShowFrameNow();

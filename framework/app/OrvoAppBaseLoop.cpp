@@ -294,9 +294,7 @@ bool OrvoAppBase::RedrawIfNeeded() {
         return false;
     }
 
-    mDrawing = true;
-    const bool drawn = mWidgetMgr != nullptr && mWidgetMgr->mScreenImage != nullptr && mWidgetMgr->DrawScreen();
-    mDrawing = false;
+    const bool drawn = DrawDirtyWidgets();
 
     const bool wanted = drawn || TickDiff(now, mLastPresentTime) >= 1000 || mForcePresent;
     if (!wanted || TickDiff(now, mNextDrawTime.load()) < 0) {
@@ -335,13 +333,18 @@ bool OrvoAppBase::RedrawIfNeeded() {
     return true;
 }
 
+bool OrvoAppBase::DrawDirtyWidgets() {
+    mDrawing = true;
+    const bool drawn = mWidgetMgr != nullptr && mWidgetMgr->mScreenImage != nullptr && mWidgetMgr->DrawScreen();
+    mDrawing = false;
+    return drawn;
+}
+
 void OrvoAppBase::ShowFrameNow() {
     if (mWidgetMgr == nullptr || mWidgetMgr->mScreenImage == nullptr) return;
     {
         RandomForbiddenScope noRandom;
-        mDrawing = true;
-        mWidgetMgr->DrawScreen();
-        mDrawing = false;
+        DrawDirtyWidgets();
     }
     PresentScreen(nullptr);
 }
