@@ -9,6 +9,8 @@ namespace {
 
 // The most backlog the accumulator keeps, in ms.
 constexpr double MAX_BACKLOG_MS = 200.0;
+// The most updates counted between draws: far above any speed's cap, far below overflow.
+constexpr int MAX_UPDATES_BEFORE_DRAW = 1 << 24;
 
 // Signed difference a - b of two wrapping millisecond clocks.
 int32_t TickDiff(uint32_t a, uint32_t b) { return int32_t(a - b); }
@@ -23,6 +25,14 @@ double FrameClock::Period(const FrameSettings& settings) {
 float FrameClock::UpdatesPerPeriod(const FrameSettings& settings) {
     if (settings.refreshLocked) return float(1000.0 / int(settings.updateIntervalMs * settings.refreshRate));
     return 1.0f;
+}
+
+int FrameClock::UpdatesBeforeDraw(double speed) {
+    return int(std::min(std::ceil(10.0 * speed), double(MAX_UPDATES_BEFORE_DRAW)));
+}
+
+void FrameClock::CountUpdateSinceDraw() {
+    if (mState.mUpdatesSinceDraw < MAX_UPDATES_BEFORE_DRAW) ++mState.mUpdatesSinceDraw;
 }
 
 void FrameClock::Accumulate(uint32_t now) {
@@ -45,9 +55,11 @@ FramePass FrameClock::Plan(int stepState, const FrameSettings& settings, bool lo
     const double period = Period(settings);
     if (!settings.refreshLocked) Accumulate(now);
     if (stepState == STEP_UPDATE_WANTED) {
-        ++mState.mUpdatesSinceDraw;
         // At most about ten updates in a row (at speed 1) once loading is over: then a draw.
-        const int cap = int(std::ceil(10.0 * settings.speed));
+        const int cap = UpdatesBeforeDraw(settings.speed);
+        // The count saturates at the cap, which is all it is compared with: a loop that
+        // keeps attempting updates without drawing cannot make it overflow.
+        if (mState.mUpdatesSinceDraw < cap) ++mState.mUpdatesSinceDraw;
         if (!(mState.mUpdatesSinceDraw >= cap && loadingReported)) {
             const bool due = settings.refreshLocked ? (!drawPending || int(0.75 * period) <= mState.mUpdateTimeAcc)
                                                     : period <= mState.mUpdateTimeAcc;

@@ -57,6 +57,12 @@ public:
     static double Period(const FrameSettings& settings);
     static float UpdatesPerPeriod(const FrameSettings& settings);
 
+    // How many updates may run in a row at a speed before a draw is forced (once
+    // loading is over).
+    static int UpdatesBeforeDraw(double speed);
+    // Counts an update of a catch-up burst toward that limit.
+    void CountUpdateSinceDraw();
+
     // Adds the time since the last accumulation to the backlog, at most 200 ms of it.
     void Accumulate(uint32_t now);
     // Forgets the backlog; with holdOff it is dropped after every update for a second.

@@ -357,6 +357,11 @@ public:
     void AccumulateElapsedTime();
     void FlushWidgetDeletes();
     void CheckScreenSaverIdle(uint32_t now);
+    // The screen-saver check as the loop runs it: at most once a second, and a pause that
+    // no longer applies lifted at once.
+    void WatchScreenSaver(uint32_t now);
+    // Ends the screen-saver pause; everything is drawn anew.
+    void LiftScreenSaverPause();
     void DrawFpsOverlay();
     void DrawMouseOverlay(int x, int y);
     void DrawDemoTimeOverlay();
@@ -662,6 +667,8 @@ private:
     // The extra updates owed in refresh-locked mode, then the partial update.
     void RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw);
     bool RunDemoFastForward(float updatesPerPeriod);
+    // The timing pass while the screen saver is due.
+    bool RestForScreenSaver(bool allowSleep);
     // Brings back the sound a fast-forward muted, once it is over.
     void EndFastForwardMute();
     void ReportLoadingDone();

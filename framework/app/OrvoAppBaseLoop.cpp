@@ -97,6 +97,10 @@ FrameSettings OrvoAppBase::CurrentFrameSettings() const {
 bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     if (mShutdownRequested) PerformShutdown();
 
+    // Paused for the screen saver: before anything else, a demo fast-forward included,
+    // since no update may run.
+    if (gIdleForScreenSaver) return RestForScreenSaver(allowSleep);
+
     const FrameSettings settings = CurrentFrameSettings();
     const float updatesPerPeriod = FrameClock::UpdatesPerPeriod(settings);
 
@@ -128,7 +132,9 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     switch (pass.action) {
     case FrameAction::Update:
         CheckUpdateSpeed(start);
-        if (TryRunUpdate()) mStepState = STEP_UPDATE_RAN;
+        // An update that may not run yet (a played-back command or loading not yet due)
+        // ends the pass: what it waits for comes through the next message pass.
+        mStepState = TryRunUpdate() ? STEP_UPDATE_RAN : STEP_PASS_DONE;
         mDrawPending = true;
         break;
     case FrameAction::CatchUp:
@@ -164,6 +170,26 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
     return true;
 }
 
+// While the screen saver is due the game leaves the machine alone: no update and no
+// draw, but every pass still takes the messages (the session's end among them) and
+// then sleeps one period. The watch decides when the pause is over; the time it lasted
+// is not caught up.
+bool OrvoAppBase::RestForScreenSaver(bool allowSleep) {
+    mStepState = STEP_PASS_DONE;
+    mUpdatesSinceDraw = 0;
+    WatchScreenSaver(win32::timeGetTime());
+    if (gIdleForScreenSaver) {
+        if (!allowSleep) return false;
+        ++mSleepCount;
+        win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 1)));
+    } else {
+        mDrawPending = true;
+    }
+    ResetFrameTiming(false);
+    FlushWidgetDeletes();
+    return true;
+}
+
 // Refresh-locked timing gives itself up once a second's worth of updates keeps finishing
 // in 800 ms or less: the refresh rate it assumed is too low.
 void OrvoAppBase::CheckUpdateSpeed(uint32_t start) {
@@ -177,7 +203,7 @@ void OrvoAppBase::RunCatchUpUpdates(float updatesPerPeriod, bool countSinceDraw)
     FlushWidgetDeletes();
     while (mUpdateFractionAcc >= 1.0) {
         FeedDemoPlayback();
-        if (countSinceDraw) ++mUpdatesSinceDraw;
+        if (countSinceDraw) mFrameClock.CountUpdateSinceDraw();
         const bool hasRealUpdate = TryRunUpdate();
         ORVO_ASSERT(hasRealUpdate, "hasRealUpdate");
         if (!hasRealUpdate) break;
@@ -209,10 +235,13 @@ bool OrvoAppBase::RunDemoFastForward(float updatesPerPeriod) {
             mStepState = STEP_PASS_DONE;
             return true;
         }
+        // About once a second the fast-forward shows a frame and ends its pass, so that the
+        // messages (the playback keys, the session's end) are taken.
         if (win32::GetTickCount() - fastForwardTimestamp >= 1000 || mDemoRedrawNow) {
             mDemoRedrawNow = false;
             fastForwardTimestamp = win32::GetTickCount();
             RedrawIfNeeded();
+            mStepState = STEP_PASS_DONE;
             return true;
         }
     }
@@ -284,10 +313,7 @@ bool OrvoAppBase::RedrawIfNeeded() {
     }
 
     const uint32_t now = win32::timeGetTime();
-    if (TickDiff(now, mLastIdleCheckTime) > 1000) {
-        mLastIdleCheckTime = now;
-        CheckScreenSaverIdle(now);
-    }
+    WatchScreenSaver(now);
     if (gIdleForScreenSaver) {
         mDrawPending = false;
         mNothingPresented = true;
@@ -402,8 +428,31 @@ void OrvoAppBase::RecoverDisplay(uint32_t now) {
     }
 }
 
+// A pause that no longer applies (full screen, screen-saver mode) ends at once; the
+// system is asked at most once a second.
+void OrvoAppBase::WatchScreenSaver(uint32_t now) {
+    if (!mWindowedNow || mScreenSaverMode) {
+        LiftScreenSaverPause();
+        return;
+    }
+    if (TickDiff(now, mLastIdleCheckTime) <= 1000) return;
+    mLastIdleCheckTime = now;
+    CheckScreenSaverIdle(now);
+}
+
+void OrvoAppBase::LiftScreenSaverPause() {
+    if (!gIdleForScreenSaver) return;
+    gIdleForScreenSaver = false;
+    if (mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+}
+
+// The pause holds only in a window, and only once loading has been reported: an update
+// refused for the pause cannot report it, and the game's first frames are shown.
 void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
-    if (!mWindowedNow || mScreenSaverMode) return;
+    if (!mWindowedNow || mScreenSaverMode || !mLoadingDoneReported) {
+        LiftScreenSaverPause();
+        return;
+    }
     if (TickDiff(now, mScreenSaverReadTime) > 10000) {
         mScreenSaverReadTime = now;
         int timeout = 0;
@@ -412,7 +461,7 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
         win32::SystemParametersInfoA(win32::SPI_GETSCREENSAVEACTIVE, 0, &active, 0);
         mScreenSaverLimitMs = std::max(timeout - 2, 1) * 1000;
         mScreenSaverEnabled = active != win32::FALSE;
-        if (!mScreenSaverEnabled) gIdleForScreenSaver = false;
+        if (!mScreenSaverEnabled) LiftScreenSaverPause();
     }
     if (mGetLastInputInfoFunc != nullptr) {
         win32::LASTINPUTINFO info{};
@@ -426,8 +475,7 @@ void OrvoAppBase::CheckScreenSaverIdle(uint32_t now) {
         win32::BOOL running = win32::FALSE;
         win32::SystemParametersInfoA(win32::SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
         if (running || idle >= mScreenSaverLimitMs) return;
-        gIdleForScreenSaver = false;
-        if (mWidgetMgr != nullptr) mWidgetMgr->MarkAllDirty();
+        LiftScreenSaverPause();
     } else if (idle > mScreenSaverLimitMs) {
         gIdleForScreenSaver = true;
     }

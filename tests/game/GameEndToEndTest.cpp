@@ -5,6 +5,7 @@
 // the window ends the game with exit code 0.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,47 @@ void SaveScreenshot(const Frame& frame, const std::string& path) {
     ImageLib::WritePngImage(path, &image);
 }
 
+// The game's window, found by its exact title among visible windows (the hidden helper
+// window carries the same title), with its name and geometry as xdotool prints them.
+// Right after start-up a window found may be replaced by the one the display settles on,
+// or its name and place may not be readable yet: the search is made again until both read.
+void FindGameWindow(const std::string& xdotool, const std::vector<std::string>& env, std::string& id,
+                    std::string& name, std::string& geometry) {
+    for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
+                     env, 60000);
+        if (id.find('\n') == std::string::npos) continue;
+        id.erase(id.find('\n'));
+        name = RunTool({xdotool, "getwindowname", id}, env, 10000);
+        geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
+    }
+    if (id.find_first_not_of("0123456789") != std::string::npos) id.clear();
+}
+
+// The client area's place on the screen, from xdotool's geometry.
+bool ReadOrigin(const std::string& geometry, Frame& frame) {
+    const size_t at = geometry.find("Position:");
+    return at != std::string::npos &&
+           std::sscanf(geometry.c_str() + at, "Position: %d,%d", &frame.originX, &frame.originY) == 2;
+}
+
+// The processor time the process has used so far, in clock ticks.
+long CpuTicks(pid_t pid) {
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(name + 2));
+    std::string field;
+    long user = -1, system = -1;
+    // After the name: state is field 3, user time 14 and system time 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) user = std::stol(field);
+        if (index == 15) system = std::stol(field);
+    }
+    return user < 0 || system < 0 ? -1 : user + system;
+}
+
 class GameRun {
 public:
     GameRun(const std::string& xwd, const std::vector<std::string>& env) : mXwd(xwd), mEnv(env) {}
@@ -208,28 +250,12 @@ TEST_F(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
         ~Reaper() { StopChild(pid); }
     } reaper{game};
 
-    // The window, found by its exact title among visible windows (the hidden helper window
-    // carries the same title), and its client area on the screen. Right after start-up a
-    // window found may be replaced by the one the display settles on, or its name and place
-    // may not be readable yet: the search is made again until both read.
     std::string id, name, geometry;
-    for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        id = RunTool({mXdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                     env, 60000);
-        if (id.find('\n') == std::string::npos) continue;
-        id.erase(id.find('\n'));
-        name = RunTool({mXdotool, "getwindowname", id}, env, 10000);
-        geometry = RunTool({mXdotool, "getwindowgeometry", id}, env, 10000);
-    }
+    FindGameWindow(mXdotool, env, id, name, geometry);
     ASSERT_FALSE(id.empty()) << "no window with the title";
     EXPECT_EQ(name, std::string(TITLE) + "\n") << "window " << id;
-    ASSERT_NE(geometry.find("Position:"), std::string::npos) << geometry;
     Frame frame;
-    ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Position:")).c_str(), "Position: %d,%d", &frame.originX,
-                          &frame.originY),
-              2)
-        << geometry;
+    ASSERT_TRUE(ReadOrigin(geometry, frame)) << geometry;
     EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
 
     GameRun run(mXwd, env);
@@ -271,4 +297,89 @@ TEST_F(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     reaper.pid = -1;
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The game started on a display that has been idle past the screen saver's time (3 s):
+// it shows its game, then rests while the saver is due, using less processor time than
+// while it plays; input wakes it, and one end-of-session signal ends it cleanly, with
+// its settings saved.
+TEST_F(GameEndToEndTest, OnAnIdleDisplayTheGameShowsItselfRestsWakesAndEndsOnOneSignal) {
+    const std::string xset = FindProgram("xset");
+    ASSERT_FALSE(xset.empty()) << "xset (x11-xserver-utils) is not installed";
+    Expected expected;
+    ASSERT_TRUE(expected.Ready()) << "the media did not load";
+    int tileX = 0, tileY = 0;
+    ASSERT_TRUE(PickDestination(expected, tileX, tileY));
+
+    // -noreset: the server keeps the saver's time after xset has gone.
+    XServer server(mXvfb, {"-noreset"});
+    ASSERT_TRUE(server.Started()) << "Xvfb did not start";
+    TempDir home("game-saver");
+    // The settings go to the scratch home, whatever the test's own environment says.
+    std::vector<std::string> env;
+    for (const std::string& entry : XClientEnvironment(server.Display())) {
+        if (entry.rfind("ORVO_REGISTRY_ROOT=", 0) != 0 && entry.rfind("XDG_", 0) != 0) env.push_back(entry);
+    }
+    env.push_back("ORVO_REGISTRY_ROOT=" + home.File("registry"));
+    for (const char* name : {"XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="}) env.push_back(name + home.Path());
+    RunTool({xset, "s", "3"}, env, 10000);
+    RunTool({xset, "s", "reset"}, env, 10000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+
+    const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
+    ASSERT_GT(game, 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() { StopChild(pid); }
+    } reaper{game};
+    std::string id, name, geometry;
+    FindGameWindow(mXdotool, env, id, name, geometry);
+    ASSERT_FALSE(id.empty()) << "no window with the title";
+    Frame frame;
+    ASSERT_TRUE(ReadOrigin(geometry, frame)) << geometry;
+    GameRun run(mXwd, env);
+    const bool shown = run.WaitFor(frame, 60000, [&](const Frame& f) {
+        return TileMatch(f, expected, 0, 0, 64, 64) > 0.95 && WalkerMatch(f, expected, 64, 64) > 0.9;
+    });
+    ASSERT_TRUE(shown) << "the game never showed: tiles " << TileMatch(frame, expected, 0, 0, 64, 64);
+
+    // Resting: within two seconds of its first frames the game pauses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const long restStart = CpuTicks(game);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const long rested = CpuTicks(game) - restStart;
+
+    // Playing: the mouse keeps moving (the display never idles for the saver's second)
+    // and a click sends the walker on its way.
+    const auto moveTo = [&](int x, int y) {
+        RunTool({mXdotool, "mousemove", "--window", id, std::to_string(x), std::to_string(y)}, env, 10000);
+    };
+    moveTo(400, 300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long playStart = CpuTicks(game);
+    const auto playEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(3000);
+    for (int step = 0; std::chrono::steady_clock::now() < playEnd; ++step) {
+        moveTo(400 + step % 2 * 20, 300);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const long played = CpuTicks(game) - playStart;
+    ASSERT_GE(rested, 0);
+    EXPECT_LT(rested, played) << "processor time resting " << rested << " ticks, playing " << played;
+
+    const int clickX = tileX * TILE + 16, clickY = tileY * TILE + 16;
+    RunTool({mXdotool, "mousemove", "--window", id, std::to_string(clickX), std::to_string(clickY), "click", "1"}, env,
+            10000);
+    EXPECT_TRUE(run.WaitFor(frame, 10000, [&](const Frame& f) { return IsRed(f.At(clickX + 16, clickY)); }))
+        << "the woken game did not draw the path";
+
+    // Resting again, one SIGTERM ends it: exit 0, and the settings say it ended normally.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(game, SIGTERM);
+    int status = -1;
+    ASSERT_TRUE(WaitExit(game, 10000, &status)) << "the game did not end on one SIGTERM";
+    reaper.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string settings = ReadAllFilesIn(home.File("registry"));
+    EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << settings;
 }

@@ -49,3 +49,13 @@ std::string FindFileBelow(const std::string& folder, const std::string& name) {
     }
     return "";
 }
+
+std::string ReadAllFilesIn(const std::string& folder) {
+    std::string all;
+    std::error_code error;
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file(error)) all += ReadWholeFile(it->path().string());
+    }
+    return all;
+}

@@ -29,3 +29,6 @@ std::string ReadWholeFile(const std::string& path);
 
 // The first file of that name anywhere below the folder; empty while there is none.
 std::string FindFileBelow(const std::string& folder, const std::string& name);
+
+// Every regular file directly in the folder, concatenated; empty when there is none.
+std::string ReadAllFilesIn(const std::string& folder);

@@ -94,13 +94,14 @@ std::string RunTool(const std::vector<std::string>& args, const std::vector<std:
     return output.Text();
 }
 
-XServer::XServer(const std::string& xvfbPath) {
+XServer::XServer(const std::string& xvfbPath, const std::vector<std::string>& extraArgs) {
     int fds[2];
     if (pipe(fds) != 0) return;
     // Xvfb writes the display number it chose, then a newline, to this descriptor.
     const std::string fdText = std::to_string(fds[1]);
-    mPid = Spawn({xvfbPath, "-displayfd", fdText, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                 XClientEnvironment(":0"), -1);
+    std::vector<std::string> args = {xvfbPath, "-displayfd", fdText, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    mPid = Spawn(args, XClientEnvironment(":0"), -1);
     close(fds[1]);
     OutputLines output(fds[0]);
     std::string number;

@@ -34,7 +34,9 @@ std::string RunTool(const std::vector<std::string>& args, const std::vector<std:
 // Xvfb on a display number it picks itself, 1024 x 768 x 24, stopped by the destructor.
 class XServer {
 public:
-    explicit XServer(const std::string& xvfbPath);
+    // `extraArgs` go to Xvfb after ours (say "-noreset", so that settings made with
+    // xset outlive the client that made them).
+    explicit XServer(const std::string& xvfbPath, const std::vector<std::string>& extraArgs = {});
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;

@@ -4,16 +4,13 @@
 // as a demo plays back with the same widget calls at the same update counts.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,21 +19,6 @@
 namespace {
 
 using namespace testsupport;
-
-// Every file under the folder, concatenated.
-std::string ReadAllFiles(const std::string& folder) {
-    std::string all;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return all;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        std::ifstream in(folder + "/" + name, std::ios::binary);
-        all.append(std::istreambuf_iterator<char>(in), {});
-    }
-    closedir(dir);
-    return all;
-}
 
 // Whether the line reports the call: "widget <update count> <call>".
 bool IsWidgetCall(const std::string& line, const std::string& call) {
@@ -140,7 +122,7 @@ TEST_F(ExampleAppTest, OpensClicksSwitchesModesAndClosesCleanly) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    const std::string settings = ReadAllFiles(mHome.File("registry"));
+    const std::string settings = ReadAllFilesIn(mHome.File("registry"));
     EXPECT_NE(settings.find("key \"SOFTWARE\\OrvoExample\""), std::string::npos) << settings;
     // Saved in the mode it ended in: windowed, 0.
     const std::string output = Output();
@@ -165,7 +147,7 @@ TEST_F(ExampleAppTest, SessionEndSignalsShutDownThroughTheUsualPathAndSaveTheSet
         ASSERT_TRUE(Start()) << signal;
         ASSERT_TRUE(WaitForOrigin("loaded", 20000)) << Output();
         // While it runs the settings say so; only a graceful end puts it back to 0.
-        EXPECT_NE(ReadAllFiles(mHome.File("registry")).find("value \"InProgress\" 4 01000000"), std::string::npos)
+        EXPECT_NE(ReadAllFilesIn(mHome.File("registry")).find("value \"InProgress\" 4 01000000"), std::string::npos)
             << signal;
         for (int time = 0; time < c.times; ++time) {
             if (time > 0) usleep(5 * 1000);
@@ -176,7 +158,7 @@ TEST_F(ExampleAppTest, SessionEndSignalsShutDownThroughTheUsualPathAndSaveTheSet
         mPid = -1;
         ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " x" << c.times << " ended it with status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << signal;
-        const std::string settings = ReadAllFiles(mHome.File("registry"));
+        const std::string settings = ReadAllFilesIn(mHome.File("registry"));
         EXPECT_NE(settings.find("value \"InProgress\" 4 00000000"), std::string::npos) << signal << settings;
         EXPECT_NE(settings.find("value \"ScreenMode\" 4 00000000"), std::string::npos) << signal << settings;
     }
@@ -221,7 +203,7 @@ TEST_F(ExampleAppTest, TheSavedPositionHoldsUnderAWindowManagerThatDrawsFrames) 
         ASSERT_TRUE(WaitExit(mPid, 20000, &status)) << "still running after SIGTERM";
         mPid = -1;
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        saved.push_back(SavedPosition(ReadAllFiles(mHome.File("registry"))));
+        saved.push_back(SavedPosition(ReadAllFilesIn(mHome.File("registry"))));
     }
     StopChild(manager);
     // Centred on the 1024 x 768 screen: x = (1024 - 800) / 2, y = 0.382 of the free height.

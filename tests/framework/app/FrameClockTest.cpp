@@ -171,4 +171,28 @@ TEST(FrameClockTest, ThreeFastSecondsInARowAreTooFast) {
     EXPECT_TRUE(second(800));
 }
 
+// Update attempts that never run (a loop waiting for loading to be reported) and a speed
+// beyond reason keep the counts in range.
+TEST(FrameClockTest, CountsBetweenDrawsStayInRange) {
+    struct Case {
+        const char* what;
+        double speed;
+        int want;  // the count after the attempts
+    } cases[] = {{"speed 1", 1.0, 10}, {"speed 0.25", 0.25, 3}, {"speed 1e300", 1e300, 50000}};
+    for (const Case& c : cases) {
+        FrameClockState state;
+        FrameClock clock(state);
+        FrameSettings settings;
+        settings.speed = c.speed;
+        clock.Reset(100000, false);
+        clock.Accumulate(100200);
+        for (int attempt = 0; attempt < 50000; ++attempt) {
+            EXPECT_EQ(clock.Plan(STEP_UPDATE_WANTED, settings, false, false, 100200).action, FrameAction::Update)
+                << c.what;
+        }
+        EXPECT_EQ(state.mUpdatesSinceDraw, c.want) << c.what;
+        EXPECT_GE(FrameClock::UpdatesBeforeDraw(c.speed), 1) << c.what;
+    }
+}
+
 }  // namespace
