@@ -532,11 +532,21 @@ TEST(RegistryStoreTest, LimitsAreKeptOnBothSides) {
 }
 
 // What Load reports tells a caller whether to set the file aside (corrupt) or leave it
-// alone (unreadable); a missing file is a new, empty store.
+// alone (unreadable); a missing file is a new, empty store, and so is one whose folder
+// cannot exist because a regular file stands in its path.
 TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
     using Result = RegistryStore::LoadResult;
-    struct Case { const char* what; std::function<void(const std::string&)> make; Result result; std::string error; } cases[] = {
+    // `make` sets up one path; the store's file is that path, or `below` it when set.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        Result result;
+        std::string error;
+        const char* below = "";
+    } cases[] = {
         {"missing", [](const std::string&) {}, Result::Loaded, ""},
+        {"under a regular file", [](const std::string& file) { std::ofstream{file} << "not a folder"; },
+         Result::Loaded, "", "/sub/current_user.txt"},
         {"a folder", [](const std::string& file) { std::filesystem::create_directory(file); }, Result::Unreadable,
          "not a regular file"},
         {"empty", [](const std::string& file) { std::ofstream{file}; }, Result::Corrupt,
@@ -554,7 +564,7 @@ TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
     for (const Case& c : cases) {
         const std::string file = mRoot.File(std::string("store-") + c.what);
         c.make(file);
-        RegistryStore store(file);
+        RegistryStore store(file + c.below);
         EXPECT_EQ(store.Load(), c.result) << c.what;
         EXPECT_EQ(store.Error(), c.error) << c.what;
         EXPECT_TRUE(store.Root().subkeys.empty() && store.Root().values.empty()) << c.what;
@@ -574,6 +584,7 @@ TEST_F(RegistryTest, LoadTellsMissingUnreadableAndCorruptApart) {
 // refused and never reaches an entry of the shorter name.
 // A store folder that cannot exist because a regular file stands where a folder of its
 // path must be: every call fails with its error and says why, and the file is untouched.
+// Reading finds an empty store (the caller's defaults apply), not an unreadable one.
 TEST_F(RegistryTest, AStoreUnderARegularFileFailsWithItsError) {
     const std::string plain = mRoot.Write("plain", "not a folder");
     for (const std::string& root : {plain, plain + "/sub", plain + "/sub/deeper"}) {
@@ -586,7 +597,8 @@ TEST_F(RegistryTest, AStoreUnderARegularFileFailsWithItsError) {
                   ERROR_CANTWRITE);
         EXPECT_EQ(key, nullptr);
         EXPECT_NE(capture.Output().find("cannot make the folder " + root), std::string::npos) << capture.Output();
-        EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, GAME_KEY, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(capture.Output().find("cannot be read"), std::string::npos) << capture.Output();
         EXPECT_EQ(mRoot.Read("plain"), "not a folder");
     }
 }

@@ -3,12 +3,16 @@
 // of the video statistics box.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include <string>
 #include <vector>
 
+#include "framework/app/ModVal.h"
 #include "framework/app/OrvoAppBase.h"
 #include "framework/app/Profiler.h"
 #include "framework/core/Common.h"
@@ -140,26 +144,53 @@ TEST(DebugKeysTest, ControlAltDTurnsTheKeysOnAndOff) {
     EXPECT_EQ(app.mActions, "S");
 }
 
+// Whether the next 50 ms the audio device mixes hold any sound; the test pulls them.
+bool SomethingAudible() {
+    std::vector<int16_t> frames(2 * 2205);
+    if (!DirectSoundPullFrames(frames.data(), 2205)) return false;
+    return std::any_of(frames.begin(), frames.end(), [](int16_t sample) { return sample != 0; });
+}
+
 // Switching the keys either way sounds the confirmation through the audio device; a
 // plain 'D' does not.
 TEST(DebugKeysTest, ControlAltDSoundsTheConfirmation) {
     DirectSoundSetManualMixing(true);
-    const auto audible = [] {
-        std::vector<int16_t> frames(2 * 2205);
-        if (!DirectSoundPullFrames(frames.data(), 2205)) return false;
-        return std::any_of(frames.begin(), frames.end(), [](int16_t sample) { return sample != 0; });
-    };
     DebugKeyApp app;
     PlaySoundA(nullptr, nullptr, 0);
     app.KeyDownMessage('D');
-    EXPECT_FALSE(audible());
+    EXPECT_FALSE(SomethingAudible());
     for (bool enabled : {true, false}) {
         app.Hold(false, true, true);
         app.KeyDownMessage('D');
         EXPECT_EQ(app.mDebugKeysEnabled, enabled);
-        EXPECT_TRUE(audible()) << enabled;
+        EXPECT_TRUE(SomethingAudible()) << enabled;
         PlaySoundA(nullptr, nullptr, 0);
     }
+}
+
+// Alt+R sounds the confirmation when the re-read of the tweakable constants found a
+// source newer than any seen; when it found none, a warning box says so and nothing sounds.
+TEST(DebugKeysTest, AltRSoundsTheConfirmationWhenASourceChanged) {
+    DirectSoundSetManualMixing(true);
+    BoxCapture boxes;
+    TempDir dir("debug-alt-r");
+    const std::string source = dir.Write("tweaks.cpp", "int unused = 0;\n");
+    GetModValueRegistry()[source].mUsed = true;
+    DebugKeyApp app;
+    app.mDebugKeysEnabled = true;
+    PlaySoundA(nullptr, nullptr, 0);
+    for (bool newer : {false, true}) {
+        const int64_t seconds = newer ? std::max<int64_t>(gModValueNewestTime, std::time(nullptr)) + 10 : 1;
+        const struct timeval times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
+        ASSERT_EQ(utimes(source.c_str(), times), 0);
+        boxes.mBoxes.clear();
+        app.Hold(false, false, true);
+        app.KeyDownMessage('R');
+        EXPECT_EQ(SomethingAudible(), newer) << newer;
+        EXPECT_EQ(boxes.mBoxes.size(), newer ? 0u : 1u) << newer;
+        PlaySoundA(nullptr, nullptr, 0);
+    }
+    GetModValueRegistry().erase(source);
 }
 
 TEST(DebugKeysTest, ControlF10SwitchesSlowMotion) {

@@ -151,23 +151,46 @@ TEST(DemoSyncTest, AResultReadOfTheWrongCommandIsReported) {
     player.mPlayingDemo = false;
 }
 
-TEST(DemoSyncTest, ACountBeyondTheStreamEndsPlaybackWithoutReading) {
-    Buffer stream;
-    stream.PutBits(0, 4);
-    stream.PutBits(0, 1);
-    stream.PutBits(DEMO_SYNC, 5);
-    stream.PutLong(0x7FFFFFFF);
-    stream.PutByte(1);
-    DemoApp player;
-    player.mPlayingDemo = true;
-    player.mDemoBuffer = stream;
-    Buffer value;
-    value.PutByte(9);
-    player.SyncDemoBuffer(value);
-    EXPECT_EQ(value.mData, std::vector<uint8_t>{9}) << "left as it was";
-    EXPECT_TRUE(player.mDemoStreamEnded);
-    EXPECT_TRUE(player.mDemoBuffer.AtEnd());
-    player.mPlayingDemo = false;
+// A synchronised value whose count is more than the stream holds ends playback unread; a
+// negative count is passed over and the next value still plays. Either way the caller's
+// value is left as it was.
+TEST(DemoSyncTest, ACountBeyondTheStreamEndsPlaybackANegativeCountIsPassedOver) {
+    const auto putSyncHeader = [](Buffer& stream) {
+        stream.PutBits(0, 4);
+        stream.PutBits(0, 1);
+        stream.PutBits(DEMO_SYNC, 5);
+    };
+    struct Case {
+        int32_t count;
+        bool ends;
+        std::vector<uint8_t> wantNext;
+    } cases[] = {
+        {0x7FFFFFFF, true, {5}},
+        {-1, false, {1}},
+        {INT32_MIN, false, {1}},
+    };
+    for (const Case& c : cases) {
+        Buffer stream;
+        putSyncHeader(stream);
+        stream.PutLong(c.count);
+        putSyncHeader(stream);  // then a value of one byte
+        stream.PutLong(1);
+        stream.PutByte(1);
+        DemoApp player;
+        player.mPlayingDemo = true;
+        player.mDemoBuffer = stream;
+        Buffer value;
+        value.PutByte(9);
+        player.SyncDemoBuffer(value);
+        EXPECT_EQ(value.mData, std::vector<uint8_t>{9}) << c.count << ": left as it was";
+        Buffer next;
+        next.PutByte(5);
+        player.SyncDemoBuffer(next);
+        EXPECT_EQ(next.mData, c.wantNext) << c.count;
+        EXPECT_EQ(player.mDemoStreamEnded, c.ends) << c.count;
+        EXPECT_TRUE(player.mDemoBuffer.AtEnd()) << c.count;
+        player.mPlayingDemo = false;
+    }
 }
 
 TEST(DemoMarkerTest, MarkersAreKeptWhileRecordingAndStopARunToTheNextMarker) {

@@ -250,6 +250,33 @@ TEST(DDImageBlitTest, VolatilePartialAlphaInEveryLayout) {
     }
 }
 
+// The blue-high 5-6-5 blend rounds with a nudge of its mask, a sixteenth of a step or so:
+// a channel that lands just below a step takes it, one halfway stays down. Exact fields,
+// over a destination that is none of the answers.
+TEST(DDImageBlitTest, VolatileBlueHighSixteenBitsNudgesPartialAlphaUpAStep) {
+    const DDPIXELFORMAT f = DirectDrawRgbFormat(16, true);
+    struct Case {
+        uint32_t source;
+        Fields dest, want;
+    } cases[] = {
+        // Half of 16/255 of a red step of 31 over red 10 is 5.97: 6 (truncated, 5); green
+        // 20.99 and blue 10.97 likewise.
+        {0x80100810, {10, 40, 20}, {6, 21, 11}},
+        // Black at half over odd fields: 5.5, 20.5 and 10.5 stay down.
+        {0x80000000, {11, 41, 21}, {5, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        TestDisplay t(f);
+        auto source = t.Picture({c.source}, 1, 1);
+        source->SetVolatile(true);
+        auto screen = t.Screen(2, 1);
+        FillRaw(*screen, Pack(f, c.dest.red, c.dest.green, c.dest.blue));
+        screen->Blit(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_MODE_NORMAL);
+        EXPECT_EQ(FieldsOf(Raw(*screen, 0, 0), f), c.want) << std::hex << c.source;
+        EXPECT_EQ(FieldsOf(Raw(*screen, 1, 0), f), c.dest) << std::hex << c.source;
+    }
+}
+
 // Additive runs whose first pixel has a colour in only one channel, pure blue above all:
 // the run is drawn, not taken for black.
 TEST(DDImageBlitTest, AdditiveRunsStartingWithOneChannel) {

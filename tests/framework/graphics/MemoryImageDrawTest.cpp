@@ -334,6 +334,7 @@ TEST(MemoryImageDrawTest, BlitFollowsItsFormulasOverAColouredDestination) {
         Color(255, 255, 255, 128),  // white with alpha tints too (the grey formula)
         Color(200, 120, 40, 255),   // per-channel tint
         Color(200, 120, 40, 170),   // per-channel tint with alpha
+        Color(200, 200, 100, 255),  // red and green alike, blue not: per channel, not grey
         Color(10, 240, 90, 1),      // nearly transparent: most pixels left alone
     };
     for (const std::vector<uint32_t>* sourceRow : {&withAlpha, &keyed}) {

@@ -179,11 +179,20 @@ TEST_F(SWTriDriverTest, ClipperCases) {
         EXPECT_TRUE(out[k]->y == 0.0f || out[k]->y == 10.0f);
         EXPECT_NEAR(out[k]->u, (out[k]->x + 10) / 50, 1e-6);
     }
-    // Halfway from opaque black to opaque blue: blue 127 (127.5 truncated), alpha 255.
-    TriangleVertex black{-10, 5, 0, 0, 0xFF000000}, blue{10, 5, 0, 0, 0xFF0000FF}, blue2{10, 6, 0, 0, 0xFF0000FF};
-    TriangleVertex* mixed[3] = {&black, &blue, &blue2};
-    ASSERT_EQ(SWTri_ClipTriangle(out, mixed, 0, 10, 0, 10), 4);
-    EXPECT_EQ(out[0]->color, 0xFF00007Fu);
+    // Black outside the left edge, blue inside: each cut's colour is taken from the black
+    // end by the share of the edge left of the cut, truncated (alpha stays 255).
+    struct ColourCase { float blackX, blueX; uint32_t want; } colourCases[] = {
+        {-10, 10, 0xFF00007F},  // halfway: 127.5
+        {-2, 6, 0xFF00003F},    // a quarter of the way: 63.75 (191 from the blue end)
+    };
+    for (const ColourCase& c : colourCases) {
+        TriangleVertex black{c.blackX, 5, 0, 0, 0xFF000000}, blue{c.blueX, 5, 0, 0, 0xFF0000FF},
+            blue2{c.blueX, 6, 0, 0, 0xFF0000FF};
+        TriangleVertex* mixed[3] = {&black, &blue, &blue2};
+        ASSERT_EQ(SWTri_ClipTriangle(out, mixed, 0, 10, 0, 10), 4) << c.blackX;
+        EXPECT_EQ(out[0]->color, c.want) << c.blackX;  // the cut of black to blue
+        EXPECT_EQ(out[3]->color, c.want) << c.blackX;  // the cut of blue2 to black
+    }
 }
 
 TEST(SWTriDriverDrawTest, PolygonEqualToTheClipStopsOneShortOfItsEdges) {
