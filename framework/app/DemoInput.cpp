@@ -77,7 +77,7 @@ void DemoInput::RecordMessage(const win32::MSG& msg, win32::HWND mainWindow, win
         Put(stream, WHEEL_STEPS, int16_t((msg.wParam >> 16) & 0xFFFF) / win32::WHEEL_DELTA);
         return;
     case win32::WM_CLOSE:
-        if (msg.hwnd == mainWindow || msg.hwnd == invisibleWindow) mSession.WriteLongCommand(DEMO_WINDOW_CLOSED);
+        if (msg.hwnd == mainWindow || msg.hwnd == invisibleWindow) RecordWindowClosed();
         return;
     default: break;
     }
@@ -113,6 +113,10 @@ void DemoInput::RecordMousePosition(int x, int y) {
 
 void DemoInput::RecordMouseTransit(bool entered) {
     if (mState.mRecordingDemo) mSession.WriteLongCommand(entered ? DEMO_MOUSE_ENTERED : DEMO_MOUSE_LEFT);
+}
+
+void DemoInput::RecordWindowClosed() {
+    if (mState.mRecordingDemo) mSession.WriteLongCommand(DEMO_WINDOW_CLOSED);
 }
 
 void DemoInput::RecordLoadingDone() {

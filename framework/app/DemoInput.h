@@ -86,6 +86,9 @@ public:
     // for the main or the invisible window.
     void RecordMessage(const win32::MSG& msg, win32::HWND mainWindow, win32::HWND invisibleWindow);
     void RecordMouseTransit(bool entered);
+    // The application's window was closed: by the user (a queued close) or by the end of
+    // the session, which a playback must meet as the same close.
+    void RecordWindowClosed();
     void RecordLoadingDone();
     void RecordVideoData(bool windowed, int refreshRate);
 

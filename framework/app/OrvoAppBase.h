@@ -694,6 +694,9 @@ private:
     void FinishMainWindow();
     win32::LRESULT HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                           win32::LPARAM lParam);
+    // The end of the session (WM_ENDSESSION, told to every window): the application shuts
+    // down as at a close of its window, and a recording keeps it as one.
+    void EndSession();
     // A close that came while a box was up, carried out when the box goes.
     win32::HWND mCloseAfterPopup = nullptr;
 

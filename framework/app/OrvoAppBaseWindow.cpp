@@ -311,6 +311,15 @@ win32::LRESULT OrvoAppBase::HandleWindowMessage(win32::HWND window, win32::UINT 
     return HandleImmediateMessage(window, message, wParam, lParam);
 }
 
+// The close goes into a recording before the shutdown's settings writes, whose results
+// follow it in the stream: a playback meets the close at the same update and shuts down,
+// and those writes then take their results in order. Only the first window told records
+// it; the shutdown is done by then.
+void OrvoAppBase::EndSession() {
+    if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordWindowClosed();
+    PerformShutdown();
+}
+
 win32::LRESULT OrvoAppBase::HandleImmediateMessage(win32::HWND window, win32::UINT message, win32::WPARAM wParam,
                                                    win32::LPARAM lParam) {
     switch (message) {
@@ -329,7 +338,7 @@ win32::LRESULT OrvoAppBase::HandleImmediateMessage(win32::HWND window, win32::UI
         if (!CanRestoreWindow()) return 0;
         break;
     case win32::WM_ERASEBKGND: return 1;
-    case win32::WM_ENDSESSION: PerformShutdown(); break;
+    case win32::WM_ENDSESSION: EndSession(); break;
     case win32::WM_SETCURSOR:
         if (!mCrashed) ApplyCursor();
         return 1;

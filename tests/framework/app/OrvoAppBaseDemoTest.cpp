@@ -245,6 +245,88 @@ TEST(DemoReplayTest, ActivationMinimisingCloseAndLoadingDoneReplay) {
     EXPECT_EQ(player.mUpdateCount, 9);
 }
 
+// Gives the application an invisible window beside its main one, and lets the window
+// procedure find the application on both, as start-up does.
+void OwnWindows(DemoApp& app) {
+    app.mInvisibleWindow = CreateWindowExA(0, "AppDemoTest", "invisible", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                           nullptr, nullptr);
+    for (HWND window : {app.mMainWindow, app.mInvisibleWindow}) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&app));
+    }
+}
+
+// A session that ends (a termination signal or a logout) while it is recorded: input, then
+// every window is told of the end at update 40, and the shutdown writes the settings, whose
+// results the stream keeps. An earlier build ran the shutdown alone. The recorder's stream
+// and widget calls are returned.
+constexpr int SESSION_END_UPDATE = 40;
+constexpr char SESSION_END_SETTINGS[] = "Quillmoor\\DemoSessionEnd";
+
+Buffer RecordSessionEnd(bool toldToWindows, std::vector<std::string>* log) {
+    DemoApp recorder;
+    OwnWindows(recorder);
+    recorder.mRecordingDemo = true;
+    recorder.mRegistryKey = SESSION_END_SETTINGS;
+    recorder.mSettingsRead = true;  // the shutdown writes the settings
+    DemoTest::RecordScript(recorder, {{2, WM_MOUSEMOVE, 0, 200, 150},
+                                      {3, WM_LBUTTONDOWN, MK_LBUTTON, 200, 150},
+                                      {4, WM_LBUTTONUP, 0, 200, 150},
+                                      {9, WM_KEYDOWN, 'K', 0, 0}});
+    recorder.RunUpdatesTo(SESSION_END_UPDATE);
+    if (toldToWindows) {
+        OrvoAppBase::MainWindowProc(recorder.mMainWindow, WM_ENDSESSION, TRUE, 0);
+        const int bitsAfterFirst = recorder.mDemoBuffer.BitLength();
+        OrvoAppBase::MainWindowProc(recorder.mInvisibleWindow, WM_ENDSESSION, TRUE, 0);
+        EXPECT_EQ(recorder.mDemoBuffer.BitLength(), bitsAfterFirst) << "the second window records nothing more";
+    } else {
+        recorder.PerformShutdown();
+    }
+    EXPECT_TRUE(recorder.mIsShutDown);
+    recorder.mRecordingDemo = false;
+    *log = recorder.mLog;
+    return recorder.mDemoBuffer;
+}
+
+// Plays a session's stream with the settings read, so that its shutdown writes them.
+void PlaySessionEnd(DemoApp& player, const Buffer& stream) {
+    player.mRegistryKey = SESSION_END_SETTINGS;
+    player.mSettingsRead = true;
+    PlayStream(player, stream);
+    player.mPlayingDemo = false;
+}
+
+// The recording keeps the end as the window's close, once and ahead of the settings'
+// results, so the replay closes at the same update and the writes take their results.
+TEST(DemoReplayTest, ARecordingEndedWithTheSessionReplaysToItsClose) {
+    std::vector<std::string> recordedLog;
+    const Buffer stream = RecordSessionEnd(true, &recordedLog);
+    DemoApp player;
+    DebugCapture capture;
+    PlaySessionEnd(player, stream);
+    EXPECT_EQ(player.mLog, recordedLog);
+    EXPECT_TRUE(player.mIsShutDown) << "the replay ends as the recording did";
+    EXPECT_EQ(player.mUpdateCount, SESSION_END_UPDATE);
+    EXPECT_TRUE(player.mDemoBuffer.AtEnd()) << "the settings writes take their recorded results";
+    EXPECT_EQ(capture.Assertions(), std::vector<std::string>{});
+}
+
+// An earlier build's recording of such a session has no close: it replays as it always
+// did, its input at the recorded updates, then the results nobody asked for reported at
+// its end, and it stays open.
+TEST(DemoReplayTest, ASessionEndRecordedWithoutTheCloseReplaysAsBefore) {
+    std::vector<std::string> recordedLog;
+    const Buffer stream = RecordSessionEnd(false, &recordedLog);
+    DemoApp player;
+    DebugCapture capture;
+    PlaySessionEnd(player, stream);
+    ASSERT_GE(player.mLog.size(), recordedLog.size());
+    player.mLog.resize(recordedLog.size());  // what follows is the misread end
+    EXPECT_EQ(player.mLog, recordedLog);
+    EXPECT_FALSE(player.mIsShutDown);
+    ASSERT_FALSE(capture.Assertions().empty());
+    EXPECT_EQ(capture.Assertions().front(), "Invalid Demo Command");
+}
+
 TEST(DemoFileTest, SavedFileHoldsTheFieldsAtTheirOffsets) {
     TempDir dir;
     DemoApp app;
