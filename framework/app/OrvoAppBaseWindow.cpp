@@ -314,9 +314,11 @@ win32::LRESULT OrvoAppBase::HandleWindowMessage(win32::HWND window, win32::UINT 
 // The close goes into a recording before the shutdown's settings writes, whose results
 // follow it in the stream: a playback meets the close at the same update and shuts down,
 // and those writes then take their results in order. Only the first window told records
-// it; the shutdown is done by then.
+// it; the shutdown is done by then. A playback ended this way closes as at a close of its
+// window: the writes take nothing of the stream's rest.
 void OrvoAppBase::EndSession() {
     if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordWindowClosed();
+    if (mPlayingDemo) mCloseRequested = true;
     PerformShutdown();
 }
 

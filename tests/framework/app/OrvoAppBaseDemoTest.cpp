@@ -327,6 +327,28 @@ TEST(DemoReplayTest, ASessionEndRecordedWithoutTheCloseReplaysAsBefore) {
     EXPECT_EQ(capture.Assertions().front(), "Invalid Demo Command");
 }
 
+// A playback ended by the end of the session shuts down as at a close of its window:
+// the shutdown's settings writes take nothing from the rest of the stream.
+TEST(DemoReplayTest, APlaybackEndedWithTheSessionShutsDownQuietly) {
+    std::vector<std::string> recordedLog;
+    const Buffer stream = RecordSessionEnd(true, &recordedLog);
+    DemoApp player;
+    OwnWindows(player);
+    DebugCapture capture;
+    player.mRegistryKey = SESSION_END_SETTINGS;
+    player.mSettingsRead = true;
+    player.mPlayingDemo = true;
+    player.mDemoBuffer = stream;
+    player.mDemoBuffer.RewindRead();
+    player.PlayToEnd(20);
+    const int32_t readAt = player.mDemoBuffer.mReadBitPos;
+    OrvoAppBase::MainWindowProc(player.mMainWindow, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(player.mIsShutDown);
+    EXPECT_EQ(player.mDemoBuffer.mReadBitPos, readAt) << "the settings writes read nothing of the stream";
+    EXPECT_EQ(capture.Assertions(), std::vector<std::string>{});
+    player.mPlayingDemo = false;
+}
+
 TEST(DemoFileTest, SavedFileHoldsTheFieldsAtTheirOffsets) {
     TempDir dir;
     DemoApp app;
