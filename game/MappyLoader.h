@@ -26,7 +26,8 @@ struct BLKSTR {
     int GetCost() const { return ValueAt(20); }
 };
 
-class MappyLoader : public MapLoader {
+// Final: the base has no virtual destructor, so a loader is always deleted as itself.
+class MappyLoader final : public MapLoader {
 public:
     static constexpr size_t HEADER_SIZE = 40;
     // The most cells a map may have (1024 x 1024, or any other shape of that area): each

@@ -20,7 +20,6 @@ namespace {
 
 constexpr size_t MAX_PRODUCT_VERSION_LENGTH = 255;
 constexpr char INVALID_DEMO_FILE[] = "Invalid demo file.";
-constexpr uint64_t MAX_STREAM_BYTES = DemoSession::MAX_STREAM_BYTES;
 constexpr uint64_t MAX_DEMO_FILE_BYTES = DemoSession::MAX_FILE_BYTES;
 
 void WriteU16(FILE* file, uint32_t value) {

@@ -25,6 +25,9 @@ template <class... Calls>
 struct Overloaded : Calls... {
     using Calls::operator()...;
 };
+// Spelled out because clang 14 does not yet deduce an aggregate's template arguments.
+template <class... Calls>
+Overloaded(Calls...) -> Overloaded<Calls...>;
 
 }  // namespace
 

@@ -141,8 +141,14 @@ void BlendRun(Pixel* dest, const Source& source, size_t at, int count, const Ble
 
 // A plain copy of a run through the C library's copy. Kept apart from its callers on
 // purpose: where the compiler sees that a run holds at most 255 pixels it expands the copy
-// inline as a string move, whose start-up costs more than the copy of a tile row.
-[[gnu::noipa]] void CopyPixels(uint32_t* dest, const uint32_t* source, int count) {
+// inline as a string move, whose start-up costs more than the copy of a tile row. Clang
+// has no attribute that hides a function from its callers' analysis; not inlining it does.
+#if defined(__clang__)
+[[gnu::noinline]]
+#else
+[[gnu::noipa]]
+#endif
+void CopyPixels(uint32_t* dest, const uint32_t* source, int count) {
     std::memcpy(dest, source, size_t(count) * sizeof(uint32_t));
 }
 

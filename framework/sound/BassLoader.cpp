@@ -20,6 +20,7 @@ win32::LONG gBassRefCount = 0;
 namespace {
 
 constexpr int FATAL_EXIT_CODE = 1;
+constexpr uint32_t MUSIC_ATTRIBUTE_AMPLIFY = 0;
 
 [[noreturn]] void FailFatally(const std::string& text) {
     win32::MessageBoxA(nullptr, text.c_str(), "Error", win32::MB_ICONERROR | win32::MB_OK);
@@ -122,7 +123,7 @@ BASS_QWORD BASS_INSTANCE::OrderPosition(int order) {
 }
 
 BASS_BOOL BASS_INSTANCE::SetMusicAmplify(uint32_t handle, int amplify) {
-    BASS_MusicSetAttribute(handle, 0, uint32_t(amplify));
+    BASS_MusicSetAttribute(handle, MUSIC_ATTRIBUTE_AMPLIFY, uint32_t(amplify));
     return 1;
 }
 

@@ -23,7 +23,6 @@ constexpr uint32_t CONFIG_STREAM_VOLUME = 5;
 constexpr uint32_t BUFFER_LENGTH_MS = 2000;
 constexpr uint32_t ACTIVE_PLAYING = 1;
 constexpr uint32_t ACTIVE_PAUSED = 3;
-constexpr uint32_t MUSIC_ATTRIBUTE_AMPLIFY = 0;
 constexpr win32::DWORD MIXER_VOLUME_MAXIMUM = 65535;
 
 BASS_INSTANCE& Bass() { return *gBassInstance; }

@@ -27,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzApp app;
     app.mDemoFilePrefix = Fuzz::ScratchFolder() + "/orvoapp";
     app.SplitCommandLine(std::string(reinterpret_cast<const char*>(data), size));
+    // An input may ask for a recording, to the default name in the working directory or
+    // to any path it gives; the app would write that file when it is destroyed at exit.
+    app.mRecordingDemo = false;
     return 0;
 }

@@ -172,8 +172,8 @@ TEST_F(SysFontFixture, ImageFontOfAllCharactersMeasuresAndDrawsLikeTheSystemFont
     for (const char* text : {"a", "Hello", "W!"}) EXPECT_EQ(bitmap->StringWidth(text), font.StringWidth(text)) << text;
     const FontLayer& layer = bitmap->mFontData->mLayerList.front();
     const int cell = 2 * font.CharWidth('W');
-    EXPECT_EQ(layer.mCharData['a'].mImageRect, Rect('a' * cell, 0, cell, 2 * font.GetHeight()));
-    EXPECT_EQ(layer.mCharData['a'].mOffset, Point(-(cell / 4), -(font.GetHeight() / 2)));
+    EXPECT_EQ(layer.mCharData[uint8_t('a')].mImageRect, Rect('a' * cell, 0, cell, 2 * font.GetHeight()));
+    EXPECT_EQ(layer.mCharData[uint8_t('a')].mOffset, Point(-(cell / 4), -(font.GetHeight() / 2)));
 
     // The same text from both fonts covers the same pixels.
     MemoryImage fromSystem;

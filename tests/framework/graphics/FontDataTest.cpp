@@ -93,27 +93,27 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
          {{"Invalid Paramater Type", 3, "LayerSetColorAdd main (1 1 1 1 1)"}}, nullptr},
         {"LayerSetKerningPairs main ('ab' 'cd') (200 -3)", true, {},
          [](FontData& d) {
-             EXPECT_EQ(Main(d).mCharData['a'].mKerningOffsets['b'], -56);
-             EXPECT_EQ(Main(d).mCharData['c'].mKerningOffsets['d'], -3);
+             EXPECT_EQ(Main(d).mCharData[uint8_t('a')].mKerningOffsets[uint8_t('b')], -56);
+             EXPECT_EQ(Main(d).mCharData[uint8_t('c')].mKerningOffsets[uint8_t('d')], -3);
          }},
         {"SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')", false,
          {{"Invalid Paramater Type", 3, "SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')"}},
          [](FontData& d) {
-             EXPECT_EQ(d.mCharMap['a'], 'x');
-             EXPECT_EQ(d.mCharMap['b'], 'b');
-             EXPECT_EQ(d.mCharMap['d'], 'z');
+             EXPECT_EQ(d.mCharMap[uint8_t('a')], 'x');
+             EXPECT_EQ(d.mCharMap[uint8_t('b')], 'b');
+             EXPECT_EQ(d.mCharMap[uint8_t('d')], 'z');
          }},
         {"SetCharMap ('a' 'b') ('x')", false, {{"List Size Mismatch", 3, "SetCharMap ('a' 'b') ('x')"}},
-         [](FontData& d) { EXPECT_EQ(d.mCharMap['a'], 'a'); }},
+         [](FontData& d) { EXPECT_EQ(d.mCharMap[uint8_t('a')], 'a'); }},
         {"LayerSetCharWidths main ('a' 'b') (1 x)", false,
          {{"Unable to Dereference \"x\"", 3, "LayerSetCharWidths main ('a' 'b') (1 x)"},
           {"Invalid Paramater Type", 3, "LayerSetCharWidths main ('a' 'b') (1 x)"}},
          nullptr},
         {"Define W (5 6);\nLayerSetCharWidths main ('a' 'b') W;\nLayerSetCharOrders main ('a') (-3)", true, {},
          [](FontData& d) {
-             EXPECT_EQ(Main(d).mCharData['a'].mWidth, 5);
-             EXPECT_EQ(Main(d).mCharData['b'].mWidth, 6);
-             EXPECT_EQ(Main(d).mCharData['a'].mOrder, -3);
+             EXPECT_EQ(Main(d).mCharData[uint8_t('a')].mWidth, 5);
+             EXPECT_EQ(Main(d).mCharData[uint8_t('b')].mWidth, 6);
+             EXPECT_EQ(Main(d).mCharData[uint8_t('a')].mOrder, -3);
          }},
         {"CreateLayer MAIN;\nLayerSetAscent main 4", true, {{"Layer Already Exists", 3, "CreateLayer MAIN"}},
          [](FontData& d) {
@@ -136,15 +136,15 @@ TEST(FontDataTest, CommandsTheirEffectsAndTheirErrors) {
         {"LayerSetImageMap main ('a' 'b') ((0 0 4 4) (4 0 5 4))", false,
          {{"Image rectangle out of bounds", 3, "LayerSetImageMap main ('a' 'b') ((0 0 4 4) (4 0 5 4))"}},
          [](FontData& d) {
-             EXPECT_EQ(Main(d).mCharData['a'].mImageRect, Rect(0, 0, 4, 4));
-             EXPECT_EQ(Main(d).mCharData['b'].mImageRect, Rect());
+             EXPECT_EQ(Main(d).mCharData[uint8_t('a')].mImageRect, Rect(0, 0, 4, 4));
+             EXPECT_EQ(Main(d).mCharData[uint8_t('b')].mImageRect, Rect());
          }},
         {"LayerSetImageMap main ('a') ((0 1 2 -1))", false,
          {{"Image rectangle out of bounds", 3, "LayerSetImageMap main ('a') ((0 1 2 -1))"}}, nullptr},
         {"LayerSetImageMap main ('a' 'b') ((0 0 8 4) (0 1 1 3));\nLayerSetCharOffsets main ('b') ((1 9))", true, {},
          [](FontData& d) {
              EXPECT_EQ(Main(d).mDefaultHeight, 4);
-             EXPECT_EQ(Main(d).mCharData['b'].mOffset, Point(1, 9));
+             EXPECT_EQ(Main(d).mCharData[uint8_t('b')].mOffset, Point(1, 9));
          }},
         {"CreateLayer bare;\nLayerSetImageMap bare ('a') ((0 0 1 1))", false,
          {{"Layer image not set", 4, "LayerSetImageMap bare ('a') ((0 0 1 1))"}}, nullptr},
@@ -218,16 +218,16 @@ TEST(FontDataTest, LegacyWidthsFiles) {
         {"widths side by side", "5 9\na 3 b 4\nC 2", true,
          [](FontData& d) {
              const FontLayer& layer = d.mLayerList.front();
-             EXPECT_EQ(layer.mCharData[' '].mWidth, 5);
+             EXPECT_EQ(layer.mCharData[uint8_t(' ')].mWidth, 5);
              EXPECT_EQ(layer.mAscent, 9);
              EXPECT_EQ(layer.mDefaultHeight, 6);
-             EXPECT_EQ(layer.mCharData['a'].mImageRect, Rect(0, 0, 3, 6));
-             EXPECT_EQ(layer.mCharData['b'].mImageRect, Rect(3, 0, 4, 6));
-             EXPECT_EQ(layer.mCharData['C'].mImageRect, Rect(7, 0, 2, 6));
-             EXPECT_EQ(d.mCharMap['A'], 'a');
-             EXPECT_EQ(d.mCharMap['c'], 'C');
-             EXPECT_EQ(d.mCharMap['a'], 'a');
-             EXPECT_EQ(d.mCharMap['D'], 'D');
+             EXPECT_EQ(layer.mCharData[uint8_t('a')].mImageRect, Rect(0, 0, 3, 6));
+             EXPECT_EQ(layer.mCharData[uint8_t('b')].mImageRect, Rect(3, 0, 4, 6));
+             EXPECT_EQ(layer.mCharData[uint8_t('C')].mImageRect, Rect(7, 0, 2, 6));
+             EXPECT_EQ(d.mCharMap[uint8_t('A')], 'a');
+             EXPECT_EQ(d.mCharMap[uint8_t('c')], 'C');
+             EXPECT_EQ(d.mCharMap[uint8_t('a')], 'a');
+             EXPECT_EQ(d.mCharMap[uint8_t('D')], 'D');
          }},
         {"only the header", "7 12", true,
          [](FontData& d) {

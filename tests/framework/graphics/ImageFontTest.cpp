@@ -120,8 +120,8 @@ TEST_F(ImageFontFixture, ScaledLayersGrowWidthsOffsetsAndGlyphs) {
     ASSERT_EQ(font->mActiveLayers.size(), 1u);
     const ActiveFontLayer& active = font->mActiveLayers.front();
     ASSERT_TRUE(active.mOwnsImage);
-    EXPECT_EQ(active.mScaledCharRects['a'], Rect(0, 0, 3, 6));
-    EXPECT_EQ(active.mScaledCharRects['b'], Rect(3, 0, 3, 6));
+    EXPECT_EQ(active.mScaledCharRects[uint8_t('a')], Rect(0, 0, 3, 6));
+    EXPECT_EQ(active.mScaledCharRects[uint8_t('b')], Rect(3, 0, 3, 6));
     EXPECT_EQ(active.mScaledImage->mWidth, 6);
     EXPECT_EQ(active.mScaledImage->mHeight, 6);
 

@@ -28,7 +28,8 @@ TEST(SharedImageHandleTest, CountsReferencesAndRequestsCleanUpAtZero) {
         SharedImageHandle second(first);
         EXPECT_EQ(record.mRefCount, 2);
         EXPECT_EQ(second.GetImage(), &picture);
-        second = second;  // self-assignment keeps the reference
+        const SharedImageHandle& sameHandle = second;
+        second = sameHandle;  // self-assignment keeps the reference
         EXPECT_EQ(record.mRefCount, 2);
         first = &record;  // re-assigning the same record never passes through 0
         EXPECT_EQ(record.mRefCount, 2);
