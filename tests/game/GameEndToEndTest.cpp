@@ -245,10 +245,7 @@ TEST_F(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     const auto env = XClientEnvironment(server.Display());
     const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
     ASSERT_GT(game, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopChild(pid); }
-    } reaper{game};
+    ChildReaper reaper{game};
 
     std::string id, name, geometry;
     FindGameWindow(mXdotool, env, id, name, geometry);
@@ -328,10 +325,7 @@ TEST_F(GameEndToEndTest, OnAnIdleDisplayTheGameShowsItselfRestsWakesAndEndsOnOne
 
     const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
     ASSERT_GT(game, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopChild(pid); }
-    } reaper{game};
+    ChildReaper reaper{game};
     std::string id, name, geometry;
     FindGameWindow(mXdotool, env, id, name, geometry);
     ASSERT_FALSE(id.empty()) << "no window with the title";

@@ -64,10 +64,7 @@ TEST_F(GameScreenshotEndToEndTest, F11SavesWhatTheWindowShows) {
     env.push_back("XDG_CONFIG_HOME=" + home.Path());
     const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
     ASSERT_GT(game, 0);
-    struct Reaper {
-        pid_t pid;
-        ~Reaper() { StopChild(pid); }
-    } reaper{game};
+    ChildReaper reaper{game};
 
     // The window with its client area on the screen. Right after start-up the window found
     // may be replaced by the one the display settles on: it is looked up again once the

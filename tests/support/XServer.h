@@ -27,6 +27,13 @@ bool WaitExit(pid_t pid, int milliseconds, int* status);
 // Ends a child that is still running and reaps it.
 void StopChild(pid_t pid);
 
+// Stops and reaps the child when it goes out of scope; a test that saw the child end
+// sets `pid` to -1.
+struct ChildReaper {
+    pid_t pid;
+    ~ChildReaper() { StopChild(pid); }
+};
+
 // Runs a program and returns all it printed by the time it closed its output or the
 // time ran out; the program is then given five seconds to end before it is stopped.
 std::string RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env, int milliseconds);
