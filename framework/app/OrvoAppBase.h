@@ -669,6 +669,8 @@ private:
     bool RunDemoFastForward(float updatesPerPeriod);
     // The timing pass while the screen saver is due.
     bool RestForScreenSaver(bool allowSleep);
+    // The end of a pass that runs no update: one period's sleep.
+    bool RestOnePeriod(bool allowSleep);
     // Brings back the sound a fast-forward muted, once it is over.
     void EndFastForwardMute();
     void ReportLoadingDone();
@@ -697,6 +699,8 @@ private:
     // The end of the session (WM_ENDSESSION, told to every window): the application shuts
     // down as at a close of its window, and a recording keeps it as one.
     void EndSession();
+    // Shuts down as at a close of the main window.
+    void ShutDownAsClosed();
     // A close that came while a box was up, carried out when the box goes.
     win32::HWND mCloseAfterPopup = nullptr;
 

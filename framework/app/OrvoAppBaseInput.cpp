@@ -39,8 +39,7 @@ bool OrvoAppBase::DrainQueuedMessages(bool onlyOne) {
         if (!mPlayingDemo) {
             RouteMessage(msg);
         } else if (msg.message == win32::WM_CLOSE && (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow)) {
-            mCloseRequested = true;
-            PerformShutdown();
+            ShutDownAsClosed();
         }
         if (onlyOne) break;
     }
@@ -94,10 +93,7 @@ void OrvoAppBase::RouteMessage(const win32::MSG& msg) {
         if (mWidgetMgr != nullptr) mWidgetMgr->MouseWheel(int(int8_t(int16_t((msg.wParam >> 16) & 0xFFFF) / 120)));
         return;
     case win32::WM_CLOSE:
-        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) {
-            mCloseRequested = true;
-            PerformShutdown();
-        }
+        if (msg.hwnd == mMainWindow || msg.hwnd == mInvisibleWindow) ShutDownAsClosed();
         return;
     default:
         if (IsMouseMessage(msg.message)) RouteMouse(msg);

@@ -118,11 +118,7 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
         mStepState = STEP_PASS_DONE;
         mUpdatesSinceDraw = 0;
         if (mDrawPending) RedrawIfNeeded();
-        if (!allowSleep) return false;
-        ++mSleepCount;
-        win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 1)));
-        ResetFrameTiming(false);
-        return true;
+        return RestOnePeriod(allowSleep);
     }
 
     const uint32_t start = win32::timeGetTime();
@@ -177,16 +173,21 @@ bool OrvoAppBase::ProcessFrameTiming(bool allowSleep) {
 bool OrvoAppBase::RestForScreenSaver(bool allowSleep) {
     mStepState = STEP_PASS_DONE;
     mUpdatesSinceDraw = 0;
-    WatchScreenSaver(win32::timeGetTime());
-    if (gIdleForScreenSaver) {
-        if (!allowSleep) return false;
-        ++mSleepCount;
-        win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 1)));
-    } else {
-        mDrawPending = true;
-    }
-    ResetFrameTiming(false);
     FlushWidgetDeletes();
+    WatchScreenSaver(win32::timeGetTime());
+    if (gIdleForScreenSaver) return RestOnePeriod(allowSleep);
+    mDrawPending = true;
+    ResetFrameTiming(false);
+    return true;
+}
+
+// A pass that runs no update sleeps one period, so that a pause does not spin, and the
+// time it slept is not owed to updates.
+bool OrvoAppBase::RestOnePeriod(bool allowSleep) {
+    if (!allowSleep) return false;
+    ++mSleepCount;
+    win32::Sleep(win32::DWORD(std::max(mUpdateIntervalMs, 1)));
+    ResetFrameTiming(false);
     return true;
 }
 

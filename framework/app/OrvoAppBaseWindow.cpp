@@ -318,7 +318,12 @@ win32::LRESULT OrvoAppBase::HandleWindowMessage(win32::HWND window, win32::UINT 
 // window: the writes take nothing of the stream's rest.
 void OrvoAppBase::EndSession() {
     if (mRecordingDemo && !mIsShutDown) mDemoInput.RecordWindowClosed();
-    if (mPlayingDemo) mCloseRequested = true;
+    ShutDownAsClosed();
+}
+
+// From here on a playback's results are not in its stream: the recording had ended.
+void OrvoAppBase::ShutDownAsClosed() {
+    mCloseRequested = true;
     PerformShutdown();
 }
 
