@@ -164,29 +164,33 @@ void SaveScreenshot(const Frame& frame, const std::string& path) {
     ImageLib::WritePngImage(path, &image);
 }
 
-// The game's window, found by its exact title among visible windows (the hidden helper
-// window carries the same title), with its name and geometry as xdotool prints them.
-// Right after start-up a window found may be replaced by the one the display settles on,
-// or its name and place may not be readable yet: the search is made again until both read.
-void FindGameWindow(const std::string& xdotool, const std::vector<std::string>& env, std::string& id,
-                    std::string& name, std::string& geometry) {
-    for (int attempt = 0; attempt < 40 && (name.empty() || geometry.find("Geometry") == std::string::npos); ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        id = RunTool({xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"},
-                     env, 60000);
-        if (id.find('\n') == std::string::npos) continue;
-        id.erase(id.find('\n'));
-        name = RunTool({xdotool, "getwindowname", id}, env, 10000);
-        geometry = RunTool({xdotool, "getwindowgeometry", id}, env, 10000);
-    }
-    if (id.find_first_not_of("0123456789") != std::string::npos) id.clear();
-}
+// The game's window as xdotool prints it.
+struct GameWindow {
+    std::string id, name, geometry;
+};
 
-// The client area's place on the screen, from xdotool's geometry.
-bool ReadOrigin(const std::string& geometry, Frame& frame) {
-    const size_t at = geometry.find("Position:");
+// The game's window, found by its exact title among visible windows (the hidden helper
+// window carries the same title), and its client area's place on the screen, kept in
+// `frame`; false when either could not be read. Right after start-up a window found may be
+// replaced by the one the display settles on, or its name and place may not be readable
+// yet: the search is made again until both read.
+bool FindGameWindow(const std::string& xdotool, const std::vector<std::string>& env, GameWindow& window,
+                    Frame& frame) {
+    for (int attempt = 0;
+         attempt < 40 && (window.name.empty() || window.geometry.find("Geometry") == std::string::npos); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        window.id = RunTool(
+            {xdotool, "search", "--sync", "--onlyvisible", "--name", "^Quillmoor: Pathfinding Prototype - v1\\.0$"}, env,
+            60000);
+        if (window.id.find('\n') == std::string::npos) continue;
+        window.id.erase(window.id.find('\n'));
+        window.name = RunTool({xdotool, "getwindowname", window.id}, env, 10000);
+        window.geometry = RunTool({xdotool, "getwindowgeometry", window.id}, env, 10000);
+    }
+    if (window.id.empty() || window.id.find_first_not_of("0123456789") != std::string::npos) return false;
+    const size_t at = window.geometry.find("Position:");
     return at != std::string::npos &&
-           std::sscanf(geometry.c_str() + at, "Position: %d,%d", &frame.originX, &frame.originY) == 2;
+           std::sscanf(window.geometry.c_str() + at, "Position: %d,%d", &frame.originX, &frame.originY) == 2;
 }
 
 // The processor time the process has used so far, in clock ticks.
@@ -247,13 +251,12 @@ TEST_F(GameEndToEndTest, ClickWalksAlongAPathAndTheViewFollows) {
     ASSERT_GT(game, 0);
     ChildReaper reaper{game};
 
-    std::string id, name, geometry;
-    FindGameWindow(mXdotool, env, id, name, geometry);
-    ASSERT_FALSE(id.empty()) << "no window with the title";
-    EXPECT_EQ(name, std::string(TITLE) + "\n") << "window " << id;
+    GameWindow window;
     Frame frame;
-    ASSERT_TRUE(ReadOrigin(geometry, frame)) << geometry;
-    EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
+    ASSERT_TRUE(FindGameWindow(mXdotool, env, window, frame)) << "no window with the title: " << window.geometry;
+    EXPECT_EQ(window.name, std::string(TITLE) + "\n") << "window " << window.id;
+    EXPECT_NE(window.geometry.find("Geometry: 800x600"), std::string::npos) << window.geometry;
+    const std::string& id = window.id;
 
     GameRun run(mXwd, env);
     // The first frame: tiles from the corner of the map, the text, the walker at (64, 64).
@@ -326,11 +329,10 @@ TEST_F(GameEndToEndTest, OnAnIdleDisplayTheGameShowsItselfRestsWakesAndEndsOnOne
     const pid_t game = Spawn({std::string(ORVO_BINARY_DIR) + "/game/quillmoor"}, env, -1);
     ASSERT_GT(game, 0);
     ChildReaper reaper{game};
-    std::string id, name, geometry;
-    FindGameWindow(mXdotool, env, id, name, geometry);
-    ASSERT_FALSE(id.empty()) << "no window with the title";
+    GameWindow window;
     Frame frame;
-    ASSERT_TRUE(ReadOrigin(geometry, frame)) << geometry;
+    ASSERT_TRUE(FindGameWindow(mXdotool, env, window, frame)) << "no window with the title: " << window.geometry;
+    const std::string& id = window.id;
     GameRun run(mXwd, env);
     const bool shown = run.WaitFor(frame, 60000, [&](const Frame& f) {
         return TileMatch(f, expected, 0, 0, 64, 64) > 0.95 && WalkerMatch(f, expected, 64, 64) > 0.9;

@@ -40,11 +40,11 @@ std::string Markers(const std::vector<std::pair<std::string, int>>& list, uint32
 }
 
 // Plays a stream of raw bytes in a fresh application.
-void PlayStream(DemoApp& app, const Buffer& stream) {
+void PlayStream(DemoApp& app, const Buffer& stream, int limit = 100000) {
     app.mPlayingDemo = true;
     app.mDemoBuffer = stream;
     app.mDemoBuffer.RewindRead();
-    app.PlayToEnd();
+    app.PlayToEnd(limit);
 }
 
 TEST(DemoReplayTest, RecordedInputReplaysAsTheSameCallsAtTheSameUpdates) {
@@ -337,10 +337,7 @@ TEST(DemoReplayTest, APlaybackEndedWithTheSessionShutsDownQuietly) {
     DebugCapture capture;
     player.mRegistryKey = SESSION_END_SETTINGS;
     player.mSettingsRead = true;
-    player.mPlayingDemo = true;
-    player.mDemoBuffer = stream;
-    player.mDemoBuffer.RewindRead();
-    player.PlayToEnd(20);
+    PlayStream(player, stream, 20);
     const int32_t readAt = player.mDemoBuffer.mReadBitPos;
     OrvoAppBase::MainWindowProc(player.mMainWindow, WM_ENDSESSION, TRUE, 0);
     EXPECT_TRUE(player.mIsShutDown);
